@@ -1,0 +1,32 @@
+// Reading SELVAN.CFG (or the file named by the one command-line argument) into the settings.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "support/string_tree.h"
+
+namespace selvan {
+
+// The configuration file name for these arguments (program name excluded): the one argument in
+// upper case, or SELVAN.CFG with none or several.
+std::string ConfigurationFileName(const std::vector<std::string>& args);
+
+// Handles one normalised (trimmed, upper-cased) line that is not a comment: the first keyword
+// it begins with, settings keywords first, then output keywords in slot order with PHONE_2
+// before PHONE. Lines that begin with no keyword change nothing.
+void ApplyConfigurationLine(std::string_view line, Settings& settings);
+
+// Reads the configuration with its progress line into `settings` (today's date from `today`)
+// and, when a phone criterion is set, loads SELVAN.FON into `exchanges` (`exchanges_loaded`
+// then says the tree was made). On failure the messages are written and false is returned.
+[[nodiscard]] bool ReadConfiguration(const std::vector<std::string>& args,
+                                     const CalendarDate& today, FileSystem& files,
+                                     Console& console, Settings& settings, StringTree& exchanges,
+                                     bool& exchanges_loaded);
+
+}  // namespace selvan

@@ -1,0 +1,3 @@
+#include "config/configuration.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,56 @@
+// Search criteria: an operator and a number, or an operator and flag letters. The parsers are
+// forgiving: characters that are neither operator characters nor digits (letters, for flags)
+// are skipped, and nothing is ever reported as an error.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace selvan {
+
+// Operator codes of a numeric criterion.
+enum NumericOperator : int32_t {
+  kNumericLess = 1,          // <
+  kNumericLessOrEqual = 2,   // <=
+  kNumericEqual = 3,         // =
+  kNumericNotEqual = 4,      // <>
+  kNumericGreaterOrEqual = 5,  // >=
+  kNumericGreater = 6,       // >
+};
+
+// Operator codes of a flag criterion.
+enum FlagOperator : int32_t {
+  kFlagsWithin = 1,    // <= every flag of the user is in the configured set
+  kFlagsEqual = 2,     // =
+  kFlagsDiffer = 3,    // <>
+  kFlagsInclude = 4,   // >= the user has every configured flag
+};
+
+struct NumericCriterion {
+  int32_t value = -1;  // -1: off
+  int32_t op = kNumericEqual;
+};
+
+// Bit n of `flags` stands for character code 64 + n (so A is bit 1, Z is bit 26): the layout
+// of the four stored bytes of a user's access-restriction flags read as a little-endian word.
+struct FlagCriterion {
+  uint32_t flags = 0;  // empty: off
+  int32_t op = kFlagsEqual;
+};
+
+// Updates the value (bounded into low..high, or -1 without digits) and, when the text names a
+// known operator, the operator; an empty operator text sets "=".
+void ParseNumericCriterion(std::string_view text, NumericCriterion& criterion, int32_t low,
+                           int32_t high);
+// Replaces the flag set with the letters A to Z of the text and, when the text names a known
+// operator, the operator; an empty operator text sets "=".
+void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion);
+
+bool CompareNumeric(int32_t op, int32_t user, int32_t configured);
+bool CompareFlags(int32_t op, uint32_t user, uint32_t configured);
+
+// True when the criterion is off or the user's value satisfies it.
+bool NumericCriterionHolds(const NumericCriterion& criterion, int32_t user);
+bool FlagCriterionHolds(const FlagCriterion& criterion, uint32_t user);
+
+}  // namespace selvan

@@ -1,0 +1,3 @@
+#include "config/criteria.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,1 @@
+#include "config/exchange_file.h"

@@ -1,0 +1,3 @@
+#include "config/exchange_file.h"
+
+#include <gtest/gtest.h>

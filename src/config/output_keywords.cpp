@@ -1,0 +1,1 @@
+#include "config/output_keywords.h"

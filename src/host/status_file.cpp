@@ -1,0 +1,1 @@
+#include "host/status_file.h"

@@ -1,0 +1,52 @@
+// The host's status file STATUS.DAT, read once to learn where the host keeps its user file,
+// and the open modes with which the host's files are opened.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+namespace selvan {
+
+inline constexpr std::size_t kStatusRecordSize = 6253;
+
+// Sharing classes for SetFileSharing.
+enum ShareClass : uint8_t {
+  ShareReadDenyWrite = 0,
+  ShareWriteExclusive = 1,
+  ShareCompatible = 2,
+  ShareReadDenyNone = 3,
+  ShareWriteDenyNone = 4,
+};
+
+// The open mode byte for `share_class` under file services of major version `dos_major`;
+// `current` for an unknown class.
+uint8_t OpenModeFor(uint8_t share_class, int dos_major, uint8_t current);
+
+// Sets the open mode for the next record-file opens.
+void SetFileSharing(FileSystem& files, uint8_t share_class);
+
+// True when the file can be opened (with the open mode in force) and closed again; false for
+// an empty name.
+bool FileExists(FileSystem& files, std::string_view name);
+
+// The fields of the status record that the program uses.
+struct StatusPaths {
+  std::string AltDataPath;
+  std::string DataPath;
+  uint8_t DataPathCheck = 0;
+};
+
+// Decodes the fields used from a whole status record (kStatusRecordSize bytes).
+StatusPaths DecodeStatusRecord(const uint8_t* record);
+
+// Reads STATUS.DAT in STATUS_PATH and gives the host's data directory (at most 79 characters).
+// On failure the messages are written and false is returned.
+[[nodiscard]] bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
+                                std::string& data_path);
+
+}  // namespace selvan

@@ -1,0 +1,3 @@
+#include "host/status_file.h"
+
+#include <gtest/gtest.h>

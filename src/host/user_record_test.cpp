@@ -1,0 +1,3 @@
+#include "host/user_record.h"
+
+#include <gtest/gtest.h>

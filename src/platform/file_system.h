@@ -1,0 +1,79 @@
+// The file services the program needs, behind one small interface: a real realisation for
+// POSIX systems and an in-memory one for tests.
+//
+// Paths are written the DOS way (C:\BBS\DATA\USER.LST); the realisation decides what they name.
+// Every operation reports failure to its caller; nothing here writes a message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace selvan {
+
+// A text file opened for reading lines. A line ends at CR, CR LF or a lone LF; Ctrl-Z (byte 26)
+// or the physical end ends the file. A read takes at most 255 characters of a line and skips
+// the rest; reading past the end gives empty lines.
+class TextInput {
+ public:
+  virtual ~TextInput() = default;
+  [[nodiscard]] virtual bool ReadLine(std::string& line) = 0;
+  // Sets `at_end` when no more characters are to be read (end of file or Ctrl-Z).
+  [[nodiscard]] virtual bool AtEnd(bool& at_end) = 0;
+  [[nodiscard]] virtual bool Close() = 0;
+};
+
+// A text file created (or emptied) for writing; lines end with CR LF. Output is buffered:
+// Flush and Close report whether the data reached the file.
+class TextOutput {
+ public:
+  virtual ~TextOutput() = default;
+  [[nodiscard]] virtual bool Write(std::string_view text) = 0;
+  // Writes `text` followed by CR LF.
+  [[nodiscard]] virtual bool WriteLine(std::string_view text) = 0;
+  [[nodiscard]] virtual bool Flush() = 0;
+  // Flushes, then closes; false when either fails.
+  [[nodiscard]] virtual bool Close() = 0;
+};
+
+// A file of fixed-length records opened for reading.
+class RecordInput {
+ public:
+  virtual ~RecordInput() = default;
+  // Whole records in the file: its length divided by the record size, rounded down.
+  [[nodiscard]] virtual bool RecordCount(int64_t& count) = 0;
+  [[nodiscard]] virtual bool Seek(int64_t record) = 0;
+  // Reads up to `max_records` records from the current position in one request into `buffer`
+  // (room for max_records records); `records` is the number of whole records that arrived.
+  [[nodiscard]] virtual bool ReadRecords(uint8_t* buffer, std::size_t max_records,
+                                         std::size_t& records) = 0;
+  [[nodiscard]] virtual bool Close() = 0;
+};
+
+// DOS open mode byte: access in bits 0-2 (0 read, 1 write, 2 read and write), sharing in bits
+// 4-6 (0 compatibility, 1 deny all, 2 deny write, 4 deny none).
+inline constexpr uint8_t kOpenModeReadWrite = 2;
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Null when the file cannot be opened for reading.
+  virtual std::unique_ptr<TextInput> OpenTextInput(std::string_view path) = 0;
+  // Creates or empties the file; an empty path means standard output. Null on failure.
+  virtual std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) = 0;
+
+  // The major version of the file services (3 or more: sharing modes are honoured).
+  virtual int DosMajorVersion() = 0;
+  // The open mode of every later OpenRecordFile, until it is set again.
+  virtual void SetOpenMode(uint8_t mode) = 0;
+  virtual uint8_t OpenMode() const = 0;
+  // Opens a file of `record_size`-byte records with the open mode in force. Null on failure.
+  // Never creates, truncates or writes the file.
+  virtual std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
+                                                      std::size_t record_size) = 0;
+};
+
+}  // namespace selvan

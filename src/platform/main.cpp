@@ -1,0 +1,26 @@
+// The program's entry: picks the console for this process, runs the job, and leaves through the
+// one way out that restores the terminal.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/posix_file_system.h"
+#include "platform/process.h"
+#include "platform/system_date.h"
+#include "platform/terminal.h"
+#include "run/command_line.h"
+#include "run/run_program.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto reply = selvan::CommandLineReply(args)) {
+    std::fwrite(reply->data(), 1, reply->size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  std::unique_ptr<selvan::Console> console = selvan::MakeConsole();
+  selvan::SetExitConsole(console.get());
+  selvan::InstallSignalHandlers();
+  selvan::PosixFileSystem files;
+  int code = selvan::RunProgram(args, selvan::SystemDate(), files, *console);
+  selvan::ExitProgram(code);
+}

@@ -1,0 +1,1 @@
+#include "platform/plain_console.h"

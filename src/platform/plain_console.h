@@ -1,0 +1,36 @@
+// The console for pipes, log files, cron jobs and dumb terminals: messages are written to
+// standard error as they are (BEL included), line ends as "\n"; the spinner and the title box
+// write nothing. Code page 437 text is shown as UTF-8 when the locale's character set is UTF-8.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/console.h"
+
+namespace selvan {
+
+class PlainConsole : public Console {
+ public:
+  PlainConsole(std::FILE* stream, bool utf8) : stream_(stream), utf8_(utf8) {}
+
+  void HideCursor() override {}
+  void RestoreCursor() override;
+  void ShowTitleScreen(const TitleBox&) override {}
+  void SetMessageWindow() override {}
+  void WriteMessage(std::string_view text) override;
+  void WriteMessageLine(std::string_view text) override;
+  void AdvanceSpinner(uint32_t) override {}
+
+ private:
+  void Put(std::string_view text);
+
+  std::FILE* stream_;
+  bool utf8_;
+  std::string scratch_;
+};
+
+// True when the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8.
+bool LocaleIsUtf8();
+
+}  // namespace selvan

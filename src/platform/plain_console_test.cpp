@@ -1,0 +1,3 @@
+#include "platform/plain_console.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "platform/posix_file_system.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,1 @@
+#include "platform/screen_console.h"

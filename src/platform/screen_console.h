@@ -1,0 +1,15 @@
+// The console for a terminal, driven through its terminfo description: the title box at the
+// top, rows 8 to 24 as a scrolling message window, the spinner in one cell, the bell, and no
+// cursor during the run. The screen is not taken over: the messages stay visible afterwards.
+#pragma once
+
+#include <memory>
+
+#include "platform/console.h"
+
+namespace selvan {
+
+// The screen console for standard error, or null when it is not a usable terminal.
+std::unique_ptr<Console> MakeScreenConsole();
+
+}  // namespace selvan

@@ -1,0 +1,107 @@
+#include "platform/text_io.h"
+
+#include <algorithm>
+
+#include "support/text.h"
+
+namespace selvan {
+
+namespace {
+constexpr char kCtrlZ = 26;
+}  // namespace
+
+bool BufferedTextInput::Fill() {
+  if (begin_ < end_ || physical_end_) return true;
+  std::size_t got = 0;
+  if (!ReadBytes(buffer_.data(), buffer_.size(), got)) return false;
+  begin_ = 0;
+  end_ = got;
+  if (got == 0) physical_end_ = true;
+  return true;
+}
+
+bool BufferedTextInput::Peek(int& byte) {
+  if (!Fill()) return false;
+  if (begin_ == end_ || buffer_[begin_] == kCtrlZ) {
+    byte = -1;
+  } else {
+    byte = static_cast<unsigned char>(buffer_[begin_]);
+  }
+  return true;
+}
+
+bool BufferedTextInput::ReadLine(std::string& line) {
+  line.clear();
+  if (closed_) return false;
+  for (;;) {
+    if (!Fill()) return false;
+    if (begin_ == end_) return true;  // physical end: the line ends here
+    // Take the run of ordinary characters in the buffer at once.
+    const char* start = buffer_.data() + begin_;
+    const char* stop = buffer_.data() + end_;
+    const char* p = start;
+    while (p != stop && *p != '\r' && *p != '\n' && *p != kCtrlZ) ++p;
+    if (line.size() < kMaxTextLength) {
+      std::size_t room = kMaxTextLength - line.size();
+      line.append(start, std::min<std::size_t>(room, static_cast<std::size_t>(p - start)));
+    }
+    begin_ += static_cast<std::size_t>(p - start);
+    if (p == stop) continue;  // the line goes on in the next block
+    if (*p == kCtrlZ) return true;  // the end of the file; Ctrl-Z stays unread
+    char ended_by = *p;
+    ++begin_;
+    if (ended_by == '\r') {
+      int next = 0;
+      if (!Peek(next)) return false;
+      if (next == '\n') ++begin_;
+    }
+    return true;
+  }
+}
+
+bool BufferedTextInput::AtEnd(bool& at_end) {
+  if (closed_) return false;
+  int next = 0;
+  if (!Peek(next)) return false;
+  at_end = next < 0;
+  return true;
+}
+
+bool BufferedTextInput::Close() {
+  if (closed_) return false;
+  closed_ = true;
+  return CloseSource();
+}
+
+bool BufferedTextOutput::Write(std::string_view text) {
+  if (closed_ || failed_) return false;
+  pending_.append(text);
+  if (pending_.size() >= kCapacity) return Flush();
+  return true;
+}
+
+bool BufferedTextOutput::WriteLine(std::string_view text) {
+  if (!Write(text)) return false;
+  return Write("\r\n");
+}
+
+bool BufferedTextOutput::Flush() {
+  if (closed_ || failed_) return false;
+  if (pending_.empty()) return true;
+  if (!WriteBytes(pending_)) {
+    failed_ = true;
+    return false;
+  }
+  pending_.clear();
+  return true;
+}
+
+bool BufferedTextOutput::Close() {
+  if (closed_) return false;
+  bool flushed = failed_ ? false : Flush();
+  closed_ = true;
+  bool sink_closed = CloseSink();
+  return flushed && sink_closed;
+}
+
+}  // namespace selvan

@@ -1,0 +1,57 @@
+// The line rules of text files, shared by every realisation of the file interface: a
+// realisation supplies raw bytes (or takes them) and these classes cut and join the lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace selvan {
+
+class BufferedTextInput : public TextInput {
+ public:
+  bool ReadLine(std::string& line) override;
+  bool AtEnd(bool& at_end) override;
+  bool Close() override;
+
+ protected:
+  // Reads up to `capacity` bytes; `got` 0 means the physical end. False on a read error.
+  virtual bool ReadBytes(char* buffer, std::size_t capacity, std::size_t& got) = 0;
+  virtual bool CloseSource() = 0;
+
+ private:
+  // Makes sure a byte is buffered unless the end is reached; false on a read error.
+  bool Fill();
+  // The next byte without taking it; -1 at the end of the file (physical end or Ctrl-Z).
+  bool Peek(int& byte);
+
+  std::vector<char> buffer_ = std::vector<char>(64 * 1024);
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool physical_end_ = false;
+  bool closed_ = false;
+};
+
+class BufferedTextOutput : public TextOutput {
+ public:
+  bool Write(std::string_view text) override;
+  bool WriteLine(std::string_view text) override;
+  bool Flush() override;
+  bool Close() override;
+
+ protected:
+  // Writes all of `data`; false when that fails.
+  virtual bool WriteBytes(std::string_view data) = 0;
+  virtual bool CloseSink() = 0;
+
+ private:
+  static constexpr std::size_t kCapacity = 64 * 1024;
+  std::string pending_;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace selvan

@@ -1,0 +1,3 @@
+#include "platform/text_io.h"
+
+#include <gtest/gtest.h>

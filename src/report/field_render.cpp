@@ -1,0 +1,1 @@
+#include "report/field_render.h"

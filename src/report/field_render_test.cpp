@@ -1,0 +1,3 @@
+#include "report/field_render.h"
+
+#include <gtest/gtest.h>

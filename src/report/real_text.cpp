@@ -1,0 +1,1 @@
+#include "report/real_text.h"

@@ -1,0 +1,3 @@
+#include "report/real_text.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "report/report_writer.h"
+
+#include <gtest/gtest.h>

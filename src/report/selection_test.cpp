@@ -1,0 +1,3 @@
+#include "report/selection.h"
+
+#include <gtest/gtest.h>

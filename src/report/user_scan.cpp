@@ -1,0 +1,1 @@
+#include "report/user_scan.h"

@@ -1,0 +1,3 @@
+#include "report/user_scan.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,1 @@
+#include "run/title_screen.h"

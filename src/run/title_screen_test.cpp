@@ -1,0 +1,3 @@
+#include "run/title_screen.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,3 @@
+#include "support/calendar.h"
+
+#include <gtest/gtest.h>

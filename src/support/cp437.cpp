@@ -1,0 +1,1 @@
+#include "support/cp437.h"

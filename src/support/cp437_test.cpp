@@ -1,0 +1,3 @@
+#include "support/cp437.h"
+
+#include <gtest/gtest.h>

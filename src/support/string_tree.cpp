@@ -1,0 +1,1 @@
+#include "support/string_tree.h"

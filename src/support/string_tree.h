@@ -1,0 +1,50 @@
+// A height-balanced (AVL) binary search tree of texts, built once and then only searched.
+//
+// Keys are compared byte by byte as unsigned values; a prefix is less than the longer text.
+// Keys that repeat are allowed and go to the right. Nodes are never removed one by one: the
+// whole tree is released in one step.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace selvan {
+
+struct TreeNode {
+  std::string Key;   // at most 255 characters
+  std::string Data;  // at most 255 characters
+  TreeNode* Left = nullptr;
+  TreeNode* Right = nullptr;
+  int16_t Height = 0;  // 0 for a node without children
+  int16_t Count = 1;
+  bool Deleted = false;
+};
+
+class StringTree {
+ public:
+  StringTree() = default;
+  StringTree(const StringTree&) = delete;
+  StringTree& operator=(const StringTree&) = delete;
+
+  // Makes the tree empty.
+  void InitTree();
+  // Inserts a node for `key` (both texts cut to 255 characters), also when the key is present.
+  // False when no memory is left for the node; the tree is then unchanged.
+  [[nodiscard]] bool InsertKey(std::string_view key, std::string_view data);
+  // True when a node with an equal key (cut to 255 characters) is found and not marked deleted.
+  bool FindKey(std::string_view key) const;
+  // Frees all nodes at once; the tree is empty afterwards.
+  void ReleaseTree();
+
+  TreeNode* Root = nullptr;
+
+ private:
+  std::deque<TreeNode> nodes_;  // every node of the tree, released together
+};
+
+// Height of the subtree behind a link: -1 when empty.
+inline int16_t NodeHeight(const TreeNode* node) { return node ? node->Height : int16_t{-1}; }
+
+}  // namespace selvan

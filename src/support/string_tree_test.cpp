@@ -1,0 +1,3 @@
+#include "support/string_tree.h"
+
+#include <gtest/gtest.h>

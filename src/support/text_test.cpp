@@ -1,0 +1,3 @@
+#include "support/text.h"
+
+#include <gtest/gtest.h>

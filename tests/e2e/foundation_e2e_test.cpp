@@ -1,0 +1,3 @@
+#include "process_runner.h"
+
+#include <gtest/gtest.h>

@@ -1,0 +1,46 @@
+// Runs the built program as a child process in a directory of its own and captures what it
+// writes, for end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace selvan::testing {
+
+struct ProcessResult {
+  int exit_status = -1;  // the exit code, or 128 + the signal that ended the process
+  std::string standard_output;
+  std::string standard_error;
+};
+
+struct ProcessOptions {
+  std::filesystem::path directory;               // the working directory
+  std::map<std::string, std::string> environment;  // added to a small clean environment
+  std::string standard_input;
+};
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         const ProcessOptions& options);
+
+// Runs the selvan binary of this build.
+ProcessResult RunSelvan(const std::vector<std::string>& args, const ProcessOptions& options);
+
+// A fresh temporary directory, removed when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes `contents` to `name` below the directory (making directories on the way).
+  void Write(const std::string& name, const std::string& contents) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace selvan::testing

@@ -1,0 +1,166 @@
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/text_io.h"
+
+namespace selvan {
+
+namespace {
+
+class MemoryTextInput : public BufferedTextInput {
+ public:
+  MemoryTextInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults)
+      : data_(std::move(data)), faults_(faults) {}
+
+  bool ReadLine(std::string& line) override {
+    if (faults_.read) return false;
+    return BufferedTextInput::ReadLine(line);
+  }
+  bool AtEnd(bool& at_end) override {
+    if (faults_.at_end) return false;
+    return BufferedTextInput::AtEnd(at_end);
+  }
+
+ protected:
+  bool ReadBytes(char* buffer, std::size_t capacity, std::size_t& got) override {
+    // Small blocks, so that the line rules are exercised across block boundaries.
+    got = std::min<std::size_t>({capacity, data_->size() - position_, 7});
+    std::memcpy(buffer, data_->data() + position_, got);
+    position_ += got;
+    return true;
+  }
+  bool CloseSource() override { return !faults_.close; }
+
+ private:
+  std::shared_ptr<std::string> data_;
+  MemoryFileSystem::Faults faults_;
+  std::size_t position_ = 0;
+};
+
+class MemoryTextOutput : public BufferedTextOutput {
+ public:
+  MemoryTextOutput(std::string* data, const MemoryFileSystem::Faults& faults)
+      : data_(data), faults_(faults) {}
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override {
+    if (faults_.write_limit >= 0 &&
+        static_cast<int64_t>(data_->size() + bytes.size()) > faults_.write_limit) {
+      data_->append(bytes.substr(0, static_cast<std::size_t>(faults_.write_limit) -
+                                        std::min<std::size_t>(data_->size(),
+                                                              faults_.write_limit)));
+      return false;
+    }
+    data_->append(bytes);
+    return true;
+  }
+  bool CloseSink() override { return !faults_.close; }
+
+ private:
+  std::string* data_;
+  MemoryFileSystem::Faults faults_;
+};
+
+class MemoryRecordInput : public RecordInput {
+ public:
+  MemoryRecordInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
+                    std::size_t record_size)
+      : data_(std::move(data)), faults_(faults), record_size_(record_size) {}
+
+  bool RecordCount(int64_t& count) override {
+    if (faults_.count) return false;
+    count = static_cast<int64_t>(data_->size() / record_size_);
+    return true;
+  }
+  bool Seek(int64_t record) override {
+    if (faults_.seek || record < 0) return false;
+    position_ = static_cast<std::size_t>(record) * record_size_;
+    return true;
+  }
+  bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
+    if (faults_.read) return false;
+    std::size_t available = position_ < data_->size() ? data_->size() - position_ : 0;
+    std::size_t bytes = std::min(available, max_records * record_size_);
+    std::memcpy(buffer, data_->data() + position_, bytes);
+    position_ += bytes;
+    records = bytes / record_size_;
+    return true;
+  }
+  bool Close() override { return !faults_.close; }
+
+ private:
+  std::shared_ptr<std::string> data_;
+  MemoryFileSystem::Faults faults_;
+  std::size_t record_size_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+std::string MemoryFileSystem::Normalise(std::string_view path) {
+  std::string name(path);
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return name;
+}
+
+MemoryFileSystem::File* MemoryFileSystem::Find(std::string_view path) {
+  auto it = files_.find(Normalise(path));
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+void MemoryFileSystem::AddFile(std::string_view path, std::string contents) {
+  File& file = files_[Normalise(path)];
+  file.data = std::make_shared<std::string>(std::move(contents));
+}
+
+bool MemoryFileSystem::HasFile(std::string_view path) const {
+  return files_.count(Normalise(path)) != 0;
+}
+
+std::string MemoryFileSystem::Contents(std::string_view path) const {
+  auto it = files_.find(Normalise(path));
+  return it == files_.end() ? std::string() : *it->second.data;
+}
+
+void MemoryFileSystem::RemoveFile(std::string_view path) { files_.erase(Normalise(path)); }
+
+MemoryFileSystem::Faults& MemoryFileSystem::FaultsFor(std::string_view path) {
+  return files_[Normalise(path)].faults;
+}
+
+std::unique_ptr<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
+  File* file = Find(path);
+  if (!file || file->faults.open) return nullptr;
+  return std::make_unique<MemoryTextInput>(file->data, file->faults);
+}
+
+std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view path) {
+  if (path.empty()) {
+    standard_output.clear();
+    return std::make_unique<MemoryTextOutput>(&standard_output, Faults{});
+  }
+  File* existing = Find(path);
+  if (existing && existing->faults.open) return nullptr;
+  File& file = files_[Normalise(path)];
+  file.data->clear();
+  return std::make_unique<MemoryTextOutput>(file.data.get(), file.faults);
+}
+
+std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path,
+                                                             std::size_t record_size) {
+  std::string name = Normalise(path);
+  int number = record_opens[name] + 1;
+  if (on_record_open) on_record_open(name, number);
+  File* file = Find(name);
+  if (!file || file->faults.open) return nullptr;
+  record_opens[name] = number;
+  open_modes.push_back(open_mode_);
+  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size);
+}
+
+}  // namespace selvan

@@ -1,0 +1,72 @@
+// An in-memory file system for tests, with faults that real disks rarely show on demand.
+//
+// Paths are matched the DOS way: case-blind, "/" and "\" alike. Outputs are kept as files
+// and can be read back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace selvan {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  struct Faults {
+    bool open = false;      // every open fails
+    bool read = false;      // every line or record read fails
+    bool at_end = false;    // the end-of-file test fails
+    bool close = false;     // closing fails
+    bool count = false;     // the record count fails
+    bool seek = false;      // seeking fails
+    // Writes fail once this many bytes are in the file (a full disk); -1: never.
+    int64_t write_limit = -1;
+  };
+
+  void AddFile(std::string_view path, std::string contents);
+  bool HasFile(std::string_view path) const;
+  // The contents of a file (an output as written so far, flushed data only).
+  std::string Contents(std::string_view path) const;
+  void RemoveFile(std::string_view path);
+  Faults& FaultsFor(std::string_view path);
+  // Called with the path every time a record file is opened, before it is read: lets a test
+  // change a file between the scan's passes.
+  std::function<void(const std::string& path, int open_number)> on_record_open;
+
+  // What the standard output received (an empty output path).
+  std::string standard_output;
+  // Number of successful opens of record files, by normalised path.
+  std::map<std::string, int> record_opens;
+  // The open mode of each record-file open, in order.
+  std::vector<uint8_t> open_modes;
+
+  std::unique_ptr<TextInput> OpenTextInput(std::string_view path) override;
+  std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) override;
+  int DosMajorVersion() override { return dos_major; }
+  void SetOpenMode(uint8_t mode) override { open_mode_ = mode; }
+  uint8_t OpenMode() const override { return open_mode_; }
+  std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
+                                              std::size_t record_size) override;
+
+  int dos_major = 7;
+
+  static std::string Normalise(std::string_view path);
+
+ private:
+  struct File {
+    std::shared_ptr<std::string> data = std::make_shared<std::string>();
+    Faults faults;
+  };
+  File* Find(std::string_view path);
+
+  std::map<std::string, File> files_;
+  uint8_t open_mode_ = kOpenModeReadWrite;
+};
+
+}  // namespace selvan
