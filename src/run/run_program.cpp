@@ -1,1 +1,42 @@
 #include "run/run_program.h"
+
+#include "config/configuration.h"
+#include "config/settings.h"
+#include "report/user_scan.h"
+#include "run/title_screen.h"
+#include "support/string_tree.h"
+
+namespace selvan {
+
+namespace {
+
+// The end of a run after a fatal error: its messages are already on the console. The exchange
+// tree goes if it was made, the cursor comes back, and the run reports failure.
+int FatalStop(Console& console, StringTree& exchanges, bool exchanges_loaded) {
+  if (exchanges_loaded) exchanges.ReleaseTree();
+  console.RestoreCursor();
+  return 1;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args, const CalendarDate& today,
+               FileSystem& files, Console& console) {
+  Settings settings;
+  StringTree exchanges;
+  bool exchanges_loaded = false;
+
+  console.HideCursor();
+  ShowTitleScreen(console);
+  if (!ReadConfiguration(args, today, files, console, settings, exchanges, exchanges_loaded)) {
+    return FatalStop(console, exchanges, exchanges_loaded);
+  }
+  if (!ScanUserFile(settings, exchanges_loaded ? &exchanges : nullptr, files, console)) {
+    return FatalStop(console, exchanges, exchanges_loaded);
+  }
+  if (exchanges_loaded) exchanges.ReleaseTree();
+  console.RestoreCursor();
+  return 0;
+}
+
+}  // namespace selvan
