@@ -1,1 +1,75 @@
 #include "platform/process.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace selvan {
+
+namespace {
+
+Console* exit_console = nullptr;
+
+// Two buffers for the restore bytes: the main program fills the one not in use and then
+// switches `active_buffer`, so a handler always finds a complete sequence.
+char restore_bytes[2][kMaxSignalRestoreBytes];
+std::size_t restore_length[2] = {0, 0};
+volatile sig_atomic_t active_buffer = 0;
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Only async-signal-safe calls: write(2) of the prepared bytes and _exit(2).
+void EndOnSignal(int signal_number) {
+  int buffer = active_buffer;
+  WriteAll(STDERR_FILENO, restore_bytes[buffer], restore_length[buffer]);
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+void SetExitConsole(Console* console) {
+  exit_console = console;
+}
+
+[[noreturn]] void ExitProgram(int code) {
+  if (exit_console != nullptr) exit_console->RestoreCursor();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = EndOnSignal;
+  sigemptyset(&action.sa_mask);
+  // While one handler runs, the others wait: the process ends inside the first one.
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGHUP);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+}
+
+void SetSignalRestoreBytes(std::string_view bytes) {
+  if (bytes.size() > kMaxSignalRestoreBytes) return;
+  int next = 1 - active_buffer;
+  std::memcpy(restore_bytes[next], bytes.data(), bytes.size());
+  restore_length[next] = bytes.size();
+  active_buffer = next;
+}
+
+}  // namespace selvan

@@ -1,6 +1,8 @@
 // The one way out of the process: the console is restored first, whatever ends the run.
 #pragma once
 
+#include <string_view>
+
 #include "platform/console.h"
 
 namespace selvan {
@@ -14,5 +16,11 @@ void SetExitConsole(Console* console);
 // Installs handlers that end the process with 128 + the signal number after restoring the
 // console.
 void InstallSignalHandlers();
+
+// The bytes a signal handler writes to standard error before the process ends, so that a
+// terminal is left in its normal state. Kept current by the screen console; at most
+// kMaxSignalRestoreBytes long (longer sequences are ignored). Not for use inside a handler.
+inline constexpr std::size_t kMaxSignalRestoreBytes = 256;
+void SetSignalRestoreBytes(std::string_view bytes);
 
 }  // namespace selvan
