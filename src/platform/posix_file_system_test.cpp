@@ -1,3 +1,288 @@
 #include "platform/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace selvan {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+void WriteAll(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << data;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/selvan-files-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    ASSERT_NE(made, nullptr);
+    dir_ = made;
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::string command = "chmod -R u+w '" + dir_ + "' && rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+  PosixFileSystem files_;
+};
+
+TEST_F(PosixFileSystemTest, TextRoundTrip) {
+  const std::string path = Path("list.txt");
+  WriteAll(path, "old contents that must go away, all of them");
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(path);
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Write("Name: "));
+  ASSERT_TRUE(out->WriteLine("SYSOP"));
+  ASSERT_TRUE(out->WriteLine(""));
+  ASSERT_TRUE(out->WriteLine(std::string(300, 'w')));
+  ASSERT_TRUE(out->Close());
+  EXPECT_EQ(ReadAll(path), "Name: SYSOP\r\n\r\n" + std::string(300, 'w') + "\r\n");
+
+  std::unique_ptr<TextInput> in = files_.OpenTextInput(path);
+  ASSERT_NE(in, nullptr);
+  std::string line;
+  bool at_end = true;
+  ASSERT_TRUE(in->AtEnd(at_end));
+  EXPECT_FALSE(at_end);
+  ASSERT_TRUE(in->ReadLine(line));
+  EXPECT_EQ(line, "Name: SYSOP");
+  ASSERT_TRUE(in->ReadLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(in->ReadLine(line));
+  EXPECT_EQ(line, std::string(255, 'w'));
+  ASSERT_TRUE(in->AtEnd(at_end));
+  EXPECT_TRUE(at_end);
+  ASSERT_TRUE(in->ReadLine(line));
+  EXPECT_EQ(line, "");
+  EXPECT_TRUE(in->Close());
+}
+
+TEST_F(PosixFileSystemTest, DosNamesFindFilesWhateverTheirCase) {
+  ASSERT_EQ(::mkdir(Path("Data").c_str(), 0777), 0);
+  WriteAll(Path("Data/selvan.cfg"), "OUTPUT_PATH x\r\n");
+  std::unique_ptr<TextInput> in = files_.OpenTextInput(dir_ + "\\DATA\\SELVAN.CFG");
+  ASSERT_NE(in, nullptr);
+  std::string line;
+  ASSERT_TRUE(in->ReadLine(line));
+  EXPECT_EQ(line, "OUTPUT_PATH x");
+  EXPECT_TRUE(in->Close());
+
+  // A file to create keeps the name as written, in the directory found.
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(dir_ + "\\DATA\\SELVAN.TXT");
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Close());
+  EXPECT_TRUE(Exists(Path("Data/SELVAN.TXT")));
+}
+
+TEST_F(PosixFileSystemTest, TextOpenFailures) {
+  EXPECT_EQ(files_.OpenTextInput(Path("missing.cfg")), nullptr);
+  EXPECT_EQ(files_.OpenTextInput(""), nullptr);
+  EXPECT_EQ(files_.CreateTextOutput(Path("no-such-dir/list.txt")), nullptr);
+  EXPECT_FALSE(Exists(Path("no-such-dir")));
+  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0777), 0);
+  EXPECT_EQ(files_.CreateTextOutput(Path("sub")), nullptr);
+
+  // A directory opens for reading on POSIX, but reading it must fail.
+  std::unique_ptr<TextInput> in = files_.OpenTextInput(Path("sub"));
+  ASSERT_NE(in, nullptr);
+  std::string line;
+  bool at_end = false;
+  EXPECT_FALSE(in->ReadLine(line));
+  EXPECT_FALSE(in->AtEnd(at_end));
+  EXPECT_TRUE(in->Close());
+}
+
+TEST_F(PosixFileSystemTest, AFullDiskFailsAtFlushAndClose) {
+  if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("/dev/full");
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->WriteLine("buffered, so this still succeeds"));
+  EXPECT_FALSE(out->Flush());
+  EXPECT_FALSE(out->WriteLine("more"));
+  EXPECT_FALSE(out->Close());
+
+  std::unique_ptr<TextOutput> unflushed = files_.CreateTextOutput("/dev/full");
+  ASSERT_NE(unflushed, nullptr);
+  ASSERT_TRUE(unflushed->WriteLine("only the close finds out"));
+  EXPECT_FALSE(unflushed->Close());
+}
+
+TEST_F(PosixFileSystemTest, EmptyNameWritesToStandardOutputAndLeavesItOpen) {
+  const std::string path = Path("stdout.txt");
+  std::fflush(stdout);
+  int saved = ::dup(1);
+  ASSERT_GE(saved, 0);
+  int capture = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  ASSERT_GE(capture, 0);
+  ASSERT_EQ(::dup2(capture, 1), 1);
+  ::close(capture);
+
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("");
+  bool opened = out != nullptr;
+  bool written = opened && out->WriteLine("to standard output");
+  bool closed = opened && out->Close();
+  bool still_open = ::fcntl(1, F_GETFD) != -1;
+  out.reset();
+  bool open_after_destruction = ::fcntl(1, F_GETFD) != -1;
+
+  ASSERT_EQ(::dup2(saved, 1), 1);
+  ::close(saved);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(still_open);
+  EXPECT_TRUE(open_after_destruction);
+  EXPECT_EQ(ReadAll(path), "to standard output\r\n");
+}
+
+TEST_F(PosixFileSystemTest, RecordFileCountSeekAndBatches) {
+  // Three 4-byte records and two bytes of a fourth.
+  const std::string path = Path("user.lst");
+  WriteAll(path, "AAAABBBBCCCCdd");
+  files_.SetOpenMode(0x40);
+  std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 4);
+  ASSERT_NE(file, nullptr);
+  int64_t count = 0;
+  ASSERT_TRUE(file->RecordCount(count));
+  EXPECT_EQ(count, 3);
+
+  std::vector<uint8_t> buffer(5 * 4, '.');
+  auto text = [&](std::size_t records) {
+    return std::string(buffer.begin(), buffer.begin() + static_cast<long>(records * 4));
+  };
+  std::size_t records = 99;
+  ASSERT_TRUE(file->Seek(1));
+  ASSERT_TRUE(file->ReadRecords(buffer.data(), 5, records));
+  EXPECT_EQ(records, 2u);  // the partial record is not counted
+  EXPECT_EQ(text(2), "BBBBCCCC");
+  ASSERT_TRUE(file->ReadRecords(buffer.data(), 5, records));
+  EXPECT_EQ(records, 0u);
+
+  ASSERT_TRUE(file->Seek(0));
+  ASSERT_TRUE(file->ReadRecords(buffer.data(), 2, records));
+  EXPECT_EQ(records, 2u);
+  EXPECT_EQ(text(2), "AAAABBBB");
+  ASSERT_TRUE(file->ReadRecords(buffer.data(), 2, records));
+  EXPECT_EQ(records, 1u);
+  EXPECT_EQ(text(1), "CCCC");
+
+  ASSERT_TRUE(file->Seek(10));  // past the end: nothing to read
+  ASSERT_TRUE(file->ReadRecords(buffer.data(), 1, records));
+  EXPECT_EQ(records, 0u);
+  EXPECT_FALSE(file->Seek(-1));
+
+  EXPECT_TRUE(file->Close());
+  EXPECT_FALSE(file->Close());
+  EXPECT_FALSE(file->RecordCount(count));
+}
+
+TEST_F(PosixFileSystemTest, RecordFileOpensNeverChangeTheFile) {
+  const std::string path = Path("status.dat");
+  const std::string data(6253 + 17, '\x5A');
+  WriteAll(path, data);
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ::usleep(20000);  // so that any write would show in the modification time
+
+  for (uint8_t mode : {0x00, 0x20, 0x40, 0x02}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    files_.SetOpenMode(mode);
+    EXPECT_EQ(files_.OpenMode(), mode);
+    std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 6253);
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> record(6253);
+    std::size_t records = 0;
+    ASSERT_TRUE(file->ReadRecords(record.data(), 1, records));
+    EXPECT_EQ(records, 1u);
+    EXPECT_TRUE(file->Close());
+  }
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(ReadAll(path), data);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(PosixFileSystemTest, RecordFileOpenFailures) {
+  files_.SetOpenMode(0x40);
+  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585), nullptr);
+  EXPECT_FALSE(Exists(Path("USER.LST")));  // never created
+  files_.SetOpenMode(2);
+  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585), nullptr);
+  EXPECT_FALSE(Exists(Path("USER.LST")));
+
+  ASSERT_EQ(::mkdir(Path("data").c_str(), 0777), 0);
+  for (uint8_t mode : {0x00, 0x40, 0x02}) {
+    files_.SetOpenMode(mode);
+    EXPECT_EQ(files_.OpenRecordFile(Path("data"), 585), nullptr) << static_cast<int>(mode);
+  }
+
+  // A FIFO is no record file, and opening it must not wait for a writer.
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0666), 0);
+  files_.SetOpenMode(0x40);
+  EXPECT_EQ(files_.OpenRecordFile(Path("fifo"), 585), nullptr);
+
+  const std::string path = Path("user.lst");
+  WriteAll(path, std::string(585, '\0'));
+  files_.SetOpenMode(0x07);  // not an access code
+  EXPECT_EQ(files_.OpenRecordFile(path, 585), nullptr);
+
+  // Read and write access is refused on a read-only file (the owner of the file may still
+  // write it when running as root, so that half is checked only for others).
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  files_.SetOpenMode(0x40);
+  EXPECT_NE(files_.OpenRecordFile(path, 585), nullptr);
+  if (::geteuid() != 0) {
+    files_.SetOpenMode(2);
+    EXPECT_EQ(files_.OpenRecordFile(path, 585), nullptr);
+  }
+  EXPECT_EQ(ReadAll(path), std::string(585, '\0'));
+}
+
+TEST_F(PosixFileSystemTest, CharacterDeviceOpensAsAnEmptyRecordFile) {
+  files_.SetOpenMode(0x40);
+  std::unique_ptr<RecordInput> file = files_.OpenRecordFile("/dev/null", 585);
+  ASSERT_NE(file, nullptr);
+  int64_t count = -1;
+  ASSERT_TRUE(file->RecordCount(count));
+  EXPECT_EQ(count, 0);
+  std::vector<uint8_t> buffer(51 * 585);
+  std::size_t records = 99;
+  ASSERT_TRUE(file->ReadRecords(buffer.data(), 51, records));
+  EXPECT_EQ(records, 0u);
+  EXPECT_TRUE(file->Close());
+}
+
+TEST_F(PosixFileSystemTest, AnswersADosVersionThatHonoursSharing) {
+  EXPECT_GE(files_.DosMajorVersion(), 3);
+  EXPECT_EQ(files_.OpenMode(), kOpenModeReadWrite);
+}
+
+}  // namespace
+}  // namespace selvan

@@ -1,3 +1,215 @@
 #include "platform/text_io.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace selvan {
+namespace {
+
+// Hands out its bytes in blocks of `block` bytes, so that line ends fall across block edges.
+class BlockInput : public BufferedTextInput {
+ public:
+  BlockInput(std::string data, std::size_t block) : data_(std::move(data)), block_(block) {}
+
+  bool fail_reads = false;
+  bool fail_close = false;
+
+ protected:
+  bool ReadBytes(char* buffer, std::size_t capacity, std::size_t& got) override {
+    if (fail_reads) return false;
+    got = std::min({capacity, block_, data_.size() - position_});
+    std::memcpy(buffer, data_.data() + position_, got);
+    position_ += got;
+    return true;
+  }
+  bool CloseSource() override { return !fail_close; }
+
+ private:
+  std::string data_;
+  std::size_t block_;
+  std::size_t position_ = 0;
+};
+
+std::vector<std::string> ReadLines(BufferedTextInput& input, int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line = "junk";
+    EXPECT_TRUE(input.ReadLine(line));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string data;
+  std::vector<std::string> lines;  // the first lines read, including empty ones past the end
+};
+
+TEST(TextInputTest, LineRulesInEveryBlockSize) {
+  const std::string long_line(300, 'x');
+  const LineCase cases[] = {
+      {"cr", "one\rtwo\r", {"one", "two", ""}},
+      {"cr lf", "one\r\ntwo\r\n", {"one", "two", ""}},
+      {"lone lf", "one\ntwo\n", {"one", "two", ""}},
+      {"lf cr is two ends", "one\n\rtwo", {"one", "", "two"}},
+      {"cr cr", "a\r\rb", {"a", "", "b"}},
+      {"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d", ""}},
+      {"last line without end", "one\rlast", {"one", "last", ""}},
+      {"ctrl-z ends the file", "one\rtw\x1Ao\rthree\r", {"one", "tw", "", ""}},
+      {"ctrl-z after cr", "one\r\x1A\ntwo", {"one", "", ""}},
+      {"empty file", "", {"", ""}},
+      {"empty lines", "\r\n\r\n", {"", "", ""}},
+      {"long line cut", long_line + "\r\nnext\r\n", {std::string(255, 'x'), "next", ""}},
+      {"exactly 255", std::string(255, 'y') + "\rz", {std::string(255, 'y'), "z"}},
+      {"high bytes kept", "\xC4\xB3\t \r", {"\xC4\xB3\t ", ""}},
+  };
+  for (std::size_t block : {1, 2, 3, 7, 64 * 1024}) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      BlockInput input(c.data, block);
+      EXPECT_EQ(ReadLines(input, static_cast<int>(c.lines.size())), c.lines);
+      EXPECT_TRUE(input.Close());
+    }
+  }
+}
+
+TEST(TextInputTest, CrAtBlockEdgeTakesLfOfNextBlock) {
+  // "ab\r" fills the first block exactly; the LF arrives with the next read.
+  BlockInput input("ab\r\ncd\r\n", 3);
+  EXPECT_EQ(ReadLines(input, 3), (std::vector<std::string>{"ab", "cd", ""}));
+}
+
+TEST(TextInputTest, AtEnd) {
+  BlockInput input("a\rb\r\n", 1);
+  bool at_end = true;
+  ASSERT_TRUE(input.AtEnd(at_end));
+  EXPECT_FALSE(at_end);
+  std::string line;
+  ASSERT_TRUE(input.ReadLine(line));
+  ASSERT_TRUE(input.AtEnd(at_end));
+  EXPECT_FALSE(at_end);
+  ASSERT_TRUE(input.ReadLine(line));
+  EXPECT_EQ(line, "b");
+  ASSERT_TRUE(input.AtEnd(at_end));
+  EXPECT_TRUE(at_end);
+  ASSERT_TRUE(input.ReadLine(line));
+  EXPECT_EQ(line, "");
+  ASSERT_TRUE(input.AtEnd(at_end));
+  EXPECT_TRUE(at_end);
+}
+
+TEST(TextInputTest, AtEndAtCtrlZAndOnEmptyFile) {
+  for (const char* data : {"", "\x1A", "\x1Amore\r"}) {
+    SCOPED_TRACE(data);
+    BlockInput input(data, 2);
+    bool at_end = false;
+    ASSERT_TRUE(input.AtEnd(at_end));
+    EXPECT_TRUE(at_end);
+  }
+  BlockInput input("last\x1A", 2);
+  std::string line;
+  bool at_end = true;
+  ASSERT_TRUE(input.AtEnd(at_end));
+  EXPECT_FALSE(at_end);
+  ASSERT_TRUE(input.ReadLine(line));
+  EXPECT_EQ(line, "last");
+  ASSERT_TRUE(input.AtEnd(at_end));
+  EXPECT_TRUE(at_end);
+}
+
+TEST(TextInputTest, FailuresReachTheCaller) {
+  BlockInput input("a\rb\r", 1);
+  std::string line;
+  ASSERT_TRUE(input.ReadLine(line));
+  input.fail_reads = true;
+  bool at_end = false;
+  EXPECT_FALSE(input.ReadLine(line));
+  EXPECT_FALSE(input.AtEnd(at_end));
+
+  BlockInput closing("a", 1);
+  closing.fail_close = true;
+  EXPECT_FALSE(closing.Close());
+
+  BlockInput closed("a\r", 1);
+  ASSERT_TRUE(closed.Close());
+  EXPECT_FALSE(closed.ReadLine(line));
+  EXPECT_FALSE(closed.AtEnd(at_end));
+  EXPECT_FALSE(closed.Close());
+}
+
+// Keeps what it is given; refuses writes once `limit` bytes are in.
+class StringOutput : public BufferedTextOutput {
+ public:
+  std::string data;
+  std::size_t limit = std::string::npos;
+  int writes = 0;
+  bool fail_close = false;
+  bool sink_closed = false;
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override {
+    ++writes;
+    if (data.size() + bytes.size() > limit) return false;
+    data.append(bytes);
+    return true;
+  }
+  bool CloseSink() override {
+    sink_closed = true;
+    return !fail_close;
+  }
+};
+
+TEST(TextOutputTest, LinesEndWithCrLfAndReachTheSinkOnFlush) {
+  StringOutput output;
+  ASSERT_TRUE(output.Write("head "));
+  ASSERT_TRUE(output.WriteLine("one"));
+  ASSERT_TRUE(output.WriteLine(""));
+  EXPECT_EQ(output.data, "");  // buffered
+  ASSERT_TRUE(output.Flush());
+  EXPECT_EQ(output.data, "head one\r\n\r\n");
+  ASSERT_TRUE(output.WriteLine("two"));
+  ASSERT_TRUE(output.Close());
+  EXPECT_EQ(output.data, "head one\r\n\r\ntwo\r\n");
+  EXPECT_TRUE(output.sink_closed);
+  EXPECT_FALSE(output.Write("late"));
+  EXPECT_FALSE(output.Close());
+}
+
+TEST(TextOutputTest, LargeOutputIsWrittenInFewBlocks) {
+  StringOutput output;
+  const std::string line(99, 'z');
+  for (int i = 0; i < 10000; ++i) ASSERT_TRUE(output.WriteLine(line));
+  ASSERT_TRUE(output.Close());
+  EXPECT_EQ(output.data.size(), 10000u * 101u);
+  EXPECT_LT(output.writes, 40);
+}
+
+TEST(TextOutputTest, AFailedWriteSticksAndCloseReportsIt) {
+  StringOutput output;
+  output.limit = 4;
+  ASSERT_TRUE(output.WriteLine("too long"));
+  EXPECT_FALSE(output.Flush());
+  EXPECT_FALSE(output.WriteLine("x"));
+  EXPECT_FALSE(output.Flush());
+  EXPECT_FALSE(output.Close());
+  EXPECT_TRUE(output.sink_closed);  // the sink is closed all the same
+
+  StringOutput unflushed;
+  unflushed.limit = 4;
+  ASSERT_TRUE(unflushed.WriteLine("too long"));
+  EXPECT_FALSE(unflushed.Close());
+
+  StringOutput closing;
+  closing.fail_close = true;
+  ASSERT_TRUE(closing.WriteLine("fine"));
+  EXPECT_FALSE(closing.Close());
+  EXPECT_EQ(closing.data, "fine\r\n");
+}
+
+}  // namespace
+}  // namespace selvan
