@@ -1,1 +1,122 @@
 #include "support/calendar.h"
+
+#include "support/text.h"
+
+namespace selvan {
+namespace {
+
+constexpr int kFirstYear = 1985;  // day number 0 is 1 January of this year
+
+// Days of the months of a common year, January first.
+constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Days of the months before month m + 1 of a common year: kDaysBefore[m] for m = 0..12.
+constexpr int kDaysBefore[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+// Leap years among 1 to year (year >= 0).
+int LeapYearsThrough(int year) {
+  return year / 4 - year / 100 + year / 400;
+}
+
+// Appends the last two decimal digits of a value from 0 up.
+void AppendTwoDigits(std::string& out, int value) {
+  value %= 100;
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+PackedDate UnpackDate(uint16_t word) {
+  return PackedDate{1900 + (word >> 9), (word >> 5) & 15, word & 31};
+}
+
+bool IsLeapYear(int year) {
+  if (year % 4 != 0) return false;
+  if (year % 100 != 0) return true;
+  return year % 400 == 0;
+}
+
+int MonthLength(int month, int year) {
+  // Months outside the table read as the number of an empty text.
+  if (month < 1 || month > 12) return -1;
+  return kMonthDays[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+}
+
+int DaysBeforeMonth(int month, int year) {
+  if (month <= 1) return 0;
+  // The twelve months of the table, then -1 for every month past them.
+  const int table_months = month - 1 < 12 ? month - 1 : 12;
+  int days = kDaysBefore[table_months];
+  if (table_months >= 2 && IsLeapYear(year)) ++days;
+  if (month - 1 > 12) days -= month - 1 - 12;
+  return days;
+}
+
+int32_t DayNumber(int year, int month, int day) {
+  if (year < kFirstYear) return 0;
+  const int whole_years = year - kFirstYear;
+  const int leap_days = LeapYearsThrough(year - 1) - LeapYearsThrough(kFirstYear - 1);
+  return 365 * whole_years + leap_days + DaysBeforeMonth(month, year) + day - 1;
+}
+
+int32_t DayNumber(uint16_t packed_date) {
+  const PackedDate date = UnpackDate(packed_date);
+  return DayNumber(date.year, date.month, date.day);
+}
+
+void AppendDateText(std::string& out, uint16_t packed_date) {
+  const PackedDate date = UnpackDate(packed_date);
+  AppendTwoDigits(out, date.month);
+  out += '/';
+  AppendTwoDigits(out, date.day);
+  out += '/';
+  AppendTwoDigits(out, date.year - 1900);
+}
+
+void AppendTimeText(std::string& out, uint16_t packed_time) {
+  AppendTwoDigits(out, packed_time >> 11);
+  out += ':';
+  AppendTwoDigits(out, (packed_time >> 5) & 63);
+  out += ':';
+  AppendTwoDigits(out, (packed_time & 31) * 2);
+}
+
+std::string DateText(uint16_t packed_date) {
+  std::string text;
+  AppendDateText(text, packed_date);
+  return text;
+}
+
+std::string TimeText(uint16_t packed_time) {
+  std::string text;
+  AppendTimeText(text, packed_time);
+  return text;
+}
+
+int YearDifference(uint16_t birthday, const Today& today) {
+  return today.year - UnpackDate(birthday).year;
+}
+
+int Age(uint16_t birthday, const Today& today) {
+  const PackedDate birth = UnpackDate(birthday);
+  int age = today.year - birth.year;
+  if (birth.month > today.month || (birth.month == today.month && birth.day > today.day)) --age;
+  return age;
+}
+
+Today MakeToday(const CalendarDate& date) {
+  Today today;
+  today.text = TwoDigitText(NumberToText(date.month));
+  today.text += '/';
+  today.text += TwoDigitText(NumberToText(date.day));
+  today.text += '/';
+  today.text += TwoDigitText(NumberToText(date.year));
+  today.year = date.year;
+  today.month = date.month;
+  today.day = date.day;
+  today.day_number = DayNumber(date.year, date.month, date.day);
+  return today;
+}
+
+}  // namespace selvan
