@@ -1,0 +1,332 @@
+// The sample BBS generator: the encodings it writes, the shape of the files, and that a seed
+// always gives the same bytes.
+#include "sample_bbs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/user_record.h"
+#include "process_runner.h"
+
+namespace selvan::sample {
+namespace {
+
+namespace uf = selvan::user_field;
+using selvan::testing::ProcessOptions;
+using selvan::testing::RunProcess;
+using selvan::testing::TempDir;
+
+constexpr Date kToday{2026, 3, 14};
+
+SampleOptions Options(int records, uint64_t seed = 7) {
+  SampleOptions options;
+  options.records = records;
+  options.seed = seed;
+  options.today = kToday;
+  return options;
+}
+
+// The value of six stored bytes, by the format's own formula.
+double DecodeReal48(const std::array<uint8_t, 6>& b) {
+  if (b[0] == 0) return 0;
+  uint64_t fraction = 0;
+  for (int i = 0; i < 4; ++i) fraction |= uint64_t{b[1 + i]} << (8 * i);
+  fraction |= uint64_t{b[5] & 0x7Fu} << 32;
+  const double magnitude =
+      std::ldexp(1 + std::ldexp(static_cast<double>(fraction), -39), b[0] - 129);
+  return (b[5] & 0x80) ? -magnitude : magnitude;
+}
+
+struct DecodedDate {
+  int year, month, day;
+};
+DecodedDate Unpack(uint16_t word) {
+  return {1900 + (word >> 9), (word >> 5) & 15, word & 31};
+}
+int64_t Days(uint16_t word) {
+  const DecodedDate d = Unpack(word);
+  return DaysFromCivil({d.year, d.month, d.day});
+}
+
+std::string FileText(const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  std::string text;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+TEST(SampleBbsEncodingTest, RealsMatchTheFormatsExamplesAndRoundTrip) {
+  struct Case {
+    double value;
+    std::array<uint8_t, 6> bytes;
+  };
+  const Case cases[] = {
+      {1.0, {0x81, 0, 0, 0, 0, 0}},      {0.5, {0x80, 0, 0, 0, 0, 0}},
+      {-1.0, {0x81, 0, 0, 0, 0, 0x80}},  {10.0, {0x84, 0, 0, 0, 0, 0x20}},
+      {100.0, {0x87, 0, 0, 0, 0, 0x48}}, {1234.5, {0x8B, 0, 0, 0, 0x50, 0x1A}},
+      {0.0, {0, 0, 0, 0, 0, 0}},         {NAN, {0, 0, 0, 0, 0, 0}},
+      {1e-60, {0, 0, 0, 0, 0, 0}},       {1e300, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(EncodeReal48(c.value), c.bytes);
+  }
+  // Values the generator writes (whole 16ths and 1024ths) are kept exactly; others to within
+  // half a unit of the 39-bit fraction.
+  for (double value : {3.0, 12345.0625, -7.25, 98765.4990234375, 2.0 - std::ldexp(1, -39)}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(DecodeReal48(EncodeReal48(value)), value);
+  }
+  for (double value : {0.1, -1.0 / 3, 6.02e23, 1.7e38}) {
+    SCOPED_TRACE(value);
+    EXPECT_NEAR(DecodeReal48(EncodeReal48(value)), value, std::fabs(value) * std::ldexp(1, -39));
+  }
+  // Rounding up to the next power of two carries into the exponent.
+  EXPECT_EQ(EncodeReal48(2.0 - std::ldexp(1, -41)), (std::array<uint8_t, 6>{0x82, 0, 0, 0, 0, 0}));
+}
+
+TEST(SampleBbsEncodingTest, PackedDatesTimesAndDayCounts) {
+  EXPECT_EQ(PackDate({1993, 6, 27}), 0xBADB);
+  EXPECT_EQ(PackTime(13, 45, 30), 0x6DAF);
+  EXPECT_EQ(DaysFromCivil({1970, 1, 1}), 0);
+  EXPECT_EQ(DaysFromCivil({2000, 3, 1}) - DaysFromCivil({2000, 2, 28}), 2);
+  EXPECT_EQ(DaysFromCivil({1900, 3, 1}) - DaysFromCivil({1900, 2, 28}), 1);
+  for (int64_t day = DaysFromCivil({1900, 1, 1}); day <= DaysFromCivil({2027, 12, 31}); day += 7) {
+    const Date date = CivilFromDays(day);
+    ASSERT_EQ(DaysFromCivil(date), day);
+  }
+}
+
+class SampleBbsFilesTest : public ::testing::Test {
+ protected:
+  std::filesystem::path Write(const SampleOptions& options, const std::string& name = "BBS") {
+    const std::filesystem::path dir = temp_.path() / name;
+    std::string error;
+    EXPECT_TRUE(WriteSampleBbs(dir.string(), options, error)) << error;
+    return dir;
+  }
+
+  TempDir temp_;
+};
+
+TEST_F(SampleBbsFilesTest, StatusFileNamesTheDataDirectory) {
+  const std::filesystem::path dir = Write(Options(10), "bbs");
+  const std::string status = FileText(dir / "STATUS.DAT");
+  ASSERT_EQ(status.size(), kStatusRecordSize);
+  const std::string data_path = "C:\\BBS\\DATA\\";
+  EXPECT_EQ(status.substr(kDataPathOffset, 1 + data_path.size()),
+            static_cast<char>(data_path.size()) + data_path);
+  EXPECT_EQ(status.substr(kAltDataPathOffset, 1 + data_path.size()),
+            static_cast<char>(data_path.size()) + data_path);
+  EXPECT_NE(status[kDataPathCheckOffset], 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "DATA" / "USER.LST"));
+}
+
+TEST_F(SampleBbsFilesTest, UserFileHoldsRealisticUsersAndAFewInvalidRecords) {
+  const std::filesystem::path dir = Write(Options(2000));
+  const std::string users = FileText(dir / "DATA" / "USER.LST");
+  ASSERT_EQ(users.size(), 2000 * kUserRecordSize);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(users.data());
+  EXPECT_EQ(UserRecord(bytes).Get(uf::USER_NUMBER), 0);
+
+  const int64_t today = DaysFromCivil(kToday);
+  int valid = 0;
+  std::set<int> levels;
+  std::set<std::string> area_codes;
+  for (int position = 1; position < 2000; ++position) {
+    SCOPED_TRACE(position);
+    const UserRecord record(bytes + position * kUserRecordSize);
+    // Every length byte lies within its field's room, valid record or not.
+    for (StringField field :
+         {uf::USER_NAME, uf::USER_REAL_NAME, uf::USER_ADDRESS, uf::USER_COMPUTER_TYPE,
+          uf::USER_CITY_STATE, uf::SYSOP_NOTE, uf::PASSWORD, uf::PHONE, uf::USER_ZIP, uf::PHONE_2,
+          uf::EXTRA_STRING_1, uf::EXTRA_STRING_2, uf::EXTRA_STRING_3, uf::EXTRA_PHONE}) {
+      ASSERT_LE(record.bytes()[field.offset], field.room);
+    }
+    if (record.Get(uf::USER_NUMBER) != position) continue;
+    ++valid;
+    EXPECT_FALSE(record.Get(uf::USER_NAME).empty());
+    EXPECT_FALSE(record.Get(uf::USER_CITY_STATE).empty());
+    const std::string_view phone = record.Get(uf::PHONE);
+    ASSERT_EQ(phone.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i) {
+      ASSERT_TRUE(i == 3 || i == 7 ? phone[i] == '-' : std::isdigit(phone[i])) << phone;
+    }
+    area_codes.insert(std::string(phone.substr(0, 3)));
+    levels.insert(record.Get(uf::SECURITY_LEVEL));
+
+    const DecodedDate birthday = Unpack(record.Get(uf::BIRTHDAY));
+    EXPECT_GE(birthday.year, 1935);
+    EXPECT_LE(birthday.year, 2010);
+    for (uint16_t word : {record.Get(uf::BIRTHDAY), record.Get(uf::LAST_CALL_DATE),
+                          record.Get(uf::DATE_FIRST_ON)}) {
+      const DecodedDate d = Unpack(word);
+      ASSERT_TRUE(d.month >= 1 && d.month <= 12 && d.day >= 1) << word;
+      ASSERT_EQ(CivilFromDays(Days(word)).day, d.day) << word;  // a real calendar day
+    }
+    EXPECT_LE(Days(record.Get(uf::LAST_CALL_DATE)), today);
+    EXPECT_LE(Days(record.Get(uf::DATE_FIRST_ON)), Days(record.Get(uf::LAST_CALL_DATE)));
+    EXPECT_GE(Unpack(record.Get(uf::DATE_FIRST_ON)).year, 1986);
+    const uint16_t time = record.Get(uf::LAST_CALL_TIME);
+    EXPECT_LE(time >> 11, 23);
+    EXPECT_LE((time >> 5) & 63, 59);
+    EXPECT_LE(time & 31, 29);
+    const int8_t yes_no = record.Get(uf::DEFAULT_YES_NO);
+    EXPECT_TRUE(yes_no >= 0 && yes_no <= 2);
+    // Only letters A..Z among the access flags.
+    EXPECT_EQ(record.Get(uf::ACCESS_RESTRICTION_FLAGS) & ~0x07FFFFFEu, 0u);
+    EXPECT_EQ(record.bytes()[uf::TOTAL_TIME_ON.offset] == 0,
+              record.Get(uf::TOTAL_NUMBER_OF_CALLS) == 0);
+  }
+  EXPECT_EQ(UserRecord(bytes + kUserRecordSize).Get(uf::SECURITY_LEVEL), 255);  // the sysop
+  // About 3% deleted or invalid.
+  EXPECT_GE(valid, 1999 * 94 / 100);
+  EXPECT_LE(valid, 1999 * 99 / 100);
+  EXPECT_GE(levels.size(), 6u);
+  EXPECT_GE(area_codes.size(), 4u);
+}
+
+TEST_F(SampleBbsFilesTest, RecordsBeyondTheSignedRangeAreNeverValid) {
+  SampleOptions options = Options(kMaxRecords);
+  options.invalid_percent = 0;
+  int valid = 0;
+  for (int position = 1; position < kMaxRecords; ++position) {
+    const auto bytes = MakeUserRecord(position, options);
+    const int16_t number = UserRecord(bytes.data()).Get(uf::USER_NUMBER);
+    if (number == position) ++valid;
+    if (position >= 32768) {
+      ASSERT_EQ(number, static_cast<int16_t>(static_cast<uint16_t>(position)));
+    }
+  }
+  EXPECT_EQ(valid, 32767);
+}
+
+TEST_F(SampleBbsFilesTest, SmallestFiles) {
+  EXPECT_EQ(std::filesystem::file_size(Write(Options(0), "EMPTY") / "DATA" / "USER.LST"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(Write(Options(1), "ONE") / "DATA" / "USER.LST"),
+            kUserRecordSize);
+  std::string error;
+  EXPECT_FALSE(WriteSampleBbs((temp_.path() / "BIG").string(), Options(kMaxRecords + 1), error));
+  EXPECT_FALSE(WriteSampleBbs((temp_.path() / "not.dos").string(), Options(5), error));
+  EXPECT_NE(error.find("DOS name"), std::string::npos);
+}
+
+TEST_F(SampleBbsFilesTest, SameSeedSameBytesAndShorterFilesArePrefixes) {
+  const std::string a = FileText(Write(Options(300, 11), "A") / "DATA" / "USER.LST");
+  const std::string b = FileText(Write(Options(300, 11), "B") / "DATA" / "USER.LST");
+  const std::string shorter = FileText(Write(Options(120, 11), "C") / "DATA" / "USER.LST");
+  const std::string other = FileText(Write(Options(300, 12), "D") / "DATA" / "USER.LST");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(shorter, a.substr(0, shorter.size()));
+  EXPECT_NE(a, other);
+  SampleOptions no_invalid = Options(300, 11);
+  no_invalid.invalid_percent = 0;
+  const std::string all_valid = FileText(Write(no_invalid, "E") / "DATA" / "USER.LST");
+  EXPECT_NE(a, all_valid);
+  // Only the user numbers differ when the invalid records are turned off.
+  int differing = 0;
+  for (int position = 1; position < 300; ++position) {
+    std::string x = a.substr(position * kUserRecordSize, kUserRecordSize);
+    std::string y = all_valid.substr(position * kUserRecordSize, kUserRecordSize);
+    if (x == y) continue;
+    ++differing;
+    // The number, and the names a deletion may have wiped with it.
+    for (std::string* record : {&x, &y}) {
+      record->replace(uf::USER_NUMBER.offset, 2, 2, '.');
+      record->replace(0, uf::USER_ADDRESS.offset, uf::USER_ADDRESS.offset, '.');
+    }
+    EXPECT_EQ(x, y) << position;
+  }
+  EXPECT_GT(differing, 0);
+}
+
+// The demo's criteria (level 20 and up, a call in the last year, 18 or older, a local voice
+// number) pick a list that is neither empty nor the whole file.
+TEST_F(SampleBbsFilesTest, SampleConfigurationSelectsAVisibleList) {
+  const std::filesystem::path dir = Write(Options(200));
+  const std::string config = FileText(dir / "SELVAN.CFG");
+  for (const char* line :
+       {"STATUS_PATH C:\\BBS\r\n", "SEARCH_SL >= 20\r\n", "SEARCH_LAST_CALL_DAYS <= 365\r\n",
+        "SEARCH_AGE >= 18\r\n", "SEARCH_LOCAL_PHONE PHONE\r\n", "SINGLE_LINE 2\r\n",
+        "OUTPUT_HEADER_PATH C:\\BBS\\HEADER.TXT\r\n", "OUTPUT_FOOTER_PATH C:\\BBS\\FOOTER.TXT\r\n",
+        "\r\nUSER_AGE\r\n"}) {
+    EXPECT_NE(config.find(line), std::string::npos) << line;
+  }
+  const std::string exchanges = FileText(dir / "SELVAN.FON");
+  ASSERT_EQ(exchanges.substr(0, 5), "555\r\n");
+  std::set<std::string> local;
+  std::size_t start = exchanges.find("\r\n", 5) + 2;  // behind the free second line
+  for (std::size_t end; (end = exchanges.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    local.insert("555-" + exchanges.substr(start, end - start));
+  }
+  EXPECT_EQ(start, exchanges.size());
+  EXPECT_GE(local.size(), 3u);
+  for (const std::string& entry : local) EXPECT_EQ(entry.size(), 7u) << entry;
+
+  const std::string users = FileText(dir / "DATA" / "USER.LST");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(users.data());
+  const int64_t today = DaysFromCivil(kToday);
+  int selected = 0;
+  for (int position = 1; position < 200; ++position) {
+    const UserRecord record(bytes + position * kUserRecordSize);
+    if (record.Get(uf::USER_NUMBER) != position) continue;
+    const DecodedDate birthday = Unpack(record.Get(uf::BIRTHDAY));
+    const int age = kToday.year - birthday.year -
+                    ((kToday.month * 32 + kToday.day < birthday.month * 32 + birthday.day) ? 1 : 0);
+    if (record.Get(uf::SECURITY_LEVEL) >= 20 &&
+        today - Days(record.Get(uf::LAST_CALL_DATE)) <= 365 && age >= 18 &&
+        local.count(std::string(record.Get(uf::PHONE).substr(0, 7)))) {
+      ++selected;
+    }
+  }
+  EXPECT_GE(selected, 10);
+  EXPECT_LE(selected, 40);
+}
+
+TEST(SampleBbsProgramTest, WritesTheDirectoryAndTheAllFieldsConfigurations) {
+  TempDir temp;
+  ProcessOptions options;
+  options.directory = temp.path();
+  const auto result =
+      RunProcess(SAMPLE_BBS_BINARY,
+                 {"--users", "50", "--seed", "5", "--today", "2024-02-29", "--all-fields-config",
+                  "BLOCK.CFG", "--all-fields-single-line", "LINES.CFG", "bench"},
+                 options);
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_EQ(std::filesystem::file_size(temp.path() / "bench" / "DATA" / "USER.LST"),
+            50 * kUserRecordSize);
+  for (const auto& [name, gap] : {std::pair{"BLOCK", "0"}, {"LINES", "2"}}) {
+    SCOPED_TRACE(name);
+    const std::string config = temp.Read(std::string(name) + ".CFG");
+    std::string expected = "STATUS_PATH C:\\BENCH\r\nOUTPUT_PATH " + std::string(name) +
+                           ".TXT\r\nSINGLE_LINE " + gap + "\r\n";
+    for (std::string_view keyword : kOutputKeywords) expected += std::string(keyword) + "\r\n";
+    EXPECT_NE(config.find(expected), std::string::npos) << config;
+    EXPECT_EQ(config.find("SEARCH_"), std::string::npos);
+  }
+  EXPECT_EQ(kOutputKeywords.size(), 66u);
+  EXPECT_EQ(std::set<std::string_view>(kOutputKeywords.begin(), kOutputKeywords.end()).size(), 66u);
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"--users", "65536", "x"},
+                                               {"--today", "2026-02-30", "x"},
+                                               {"--today", "2030-01-01", "x"},
+                                               {"--bogus", "x"},
+                                               {"a", "b"}}) {
+    EXPECT_EQ(RunProcess(SAMPLE_BBS_BINARY, args, options).exit_status, 2);
+  }
+}
+
+}  // namespace
+}  // namespace selvan::sample

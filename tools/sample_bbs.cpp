@@ -1,0 +1,811 @@
+#include "sample_bbs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host/user_record.h"
+
+namespace selvan::sample {
+
+namespace uf = selvan::user_field;
+
+const std::array<std::string_view, 66> kOutputKeywords = {
+    "USER_NAME",
+    "USER_REAL_NAME",
+    "USER_ADDRESS",
+    "USER_COMPUTER_TYPE",
+    "USER_CITY_STATE_ZIP",
+    "SYSOP_NOTE",
+    "LAST_CALL_DATE",
+    "LAST_CALL_TIME",
+    "PASSWORD",
+    "PHONE",
+    "PHONE_2",
+    "EXTRA_STRING_1",
+    "EXTRA_STRING_2",
+    "EXTRA_STRING_3",
+    "EXTRA_DATE_1",
+    "EXTRA_DATE_2",
+    "EXTRA_NUMBER_1",
+    "EXTRA_NUMBER_2",
+    "EXTRA_NUMBER_3",
+    "EXTRA_NUMBER_4",
+    "EXTRA_CHARACTER_1",
+    "EXTRA_CHARACTER_2",
+    "EXTRA_CHARACTER_3",
+    "EXTRA_CHARACTER_4",
+    "EXTRA_PHONE",
+    "VOTES",
+    "CALL_SPREAD",
+    "TOTAL_TIME_ON",
+    "UPLOAD_KBYTES",
+    "DOWNLOAD_KBYTES",
+    "USER_NUMBER",
+    "PRIVATE_POST",
+    "PUBLIC_POST",
+    "FEEDBACK",
+    "TOTAL_NUMBER_OF_CALLS",
+    "NUMBER_OF_UPLOADS",
+    "NUMBER_OF_DOWNLOADS",
+    "FOWARDED_MAIL",
+    "HIGHEST_BAUD",
+    "MINUTES_ON_SYSTEM_LAST_CALL",
+    "MAIL_CREDIT",
+    "MAIL_DEBIT",
+    "FILE_POINTS",
+    "MINUTES_IN_TIME_BANK",
+    "BIRTHDAY",
+    "SECURITY_LEVEL",
+    "DOWNLOAD_SECURITY_LEVEL",
+    "HELP_LEVEL",
+    "NUMBER_OS_SCREEN_COLUMNS",
+    "NUMBER_OF_SCREEN_LINES",
+    "NUMBER_OF_CALLS_TO_SYSTEM_TODAY",
+    "ILLEGAL_LOGON_ATTEMPTS",
+    "GENDER",
+    "DEFAULT_YES_NO",
+    "ACCESS_RESTRICTION_FLAGS",
+    "SPECIAL_FLAGS",
+    "DATE_FIRST_ON",
+    "EXPIRATION_DATE",
+    "COLORS",
+    "TIME_DEPOSITED_IN_BANK_LAST_CALL",
+    "TIME_WITHDRAW_FROM_BANK_LAST_CALL",
+    "ADJUSTED_TIME_DATE_OF_LAST_CALL",
+    "CONFIGURATION_FLAGS",
+    "LAST_MESSAGE_SECTION",
+    "LAST_FILE_SECTION",
+    "USER_AGE",
+};
+
+// ---- Dates ------------------------------------------------------------------------------------
+
+// The usual era-based conversion between a civil date and a day count.
+int64_t DaysFromCivil(const Date& date) {
+  int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t mp = (date.month + 9) % 12;
+  const int64_t doy = (153 * mp + 2) / 5 + date.day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+Date CivilFromDays(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t doe = days - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+uint16_t PackDate(const Date& date) {
+  return static_cast<uint16_t>(((date.year - 1900) << 9) | (date.month << 5) | date.day);
+}
+
+uint16_t PackTime(int hours, int minutes, int seconds) {
+  return static_cast<uint16_t>((hours << 11) | (minutes << 5) | (seconds / 2));
+}
+
+// ---- 48-bit reals -----------------------------------------------------------------------------
+
+std::array<uint8_t, 6> EncodeReal48(double value) {
+  std::array<uint8_t, 6> bytes{};
+  if (value == 0 || !std::isfinite(value)) return bytes;
+  const bool negative = std::signbit(value);
+  int exponent = 0;
+  // |value| = m * 2^exponent with m in [0.5, 1), so |value| = (1 + f) * 2^(exponent - 1) with
+  // f = 2m - 1 in [0, 1); 2m - 1 is exact in a double.
+  const double m = std::frexp(std::fabs(value), &exponent);
+  uint64_t fraction = static_cast<uint64_t>(std::llround(std::ldexp(2 * m - 1, 39)));
+  if (fraction == (uint64_t{1} << 39)) {  // rounded up to the next power of two
+    fraction = 0;
+    ++exponent;
+  }
+  int biased = exponent - 1 + 129;
+  if (biased < 1) return bytes;
+  if (biased > 255) {
+    biased = 255;
+    fraction = (uint64_t{1} << 39) - 1;
+  }
+  bytes[0] = static_cast<uint8_t>(biased);
+  for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uint8_t>(fraction >> (8 * i));
+  bytes[5] = static_cast<uint8_t>(((fraction >> 32) & 0x7F) | (negative ? 0x80 : 0));
+  return bytes;
+}
+
+// ---- The generator ----------------------------------------------------------------------------
+
+uint64_t Rng::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+uint32_t Rng::Below(uint32_t n) {
+  // The high half of a 32 x 32 bit product: uniform enough for sample data, and the same on
+  // every machine.
+  return static_cast<uint32_t>(((Next() >> 32) * uint64_t{n}) >> 32);
+}
+
+int Rng::Between(int low, int high) {
+  return low + static_cast<int>(Below(static_cast<uint32_t>(high - low + 1)));
+}
+
+bool Rng::Percent(int percent) {
+  return static_cast<int>(Below(100)) < percent;
+}
+
+namespace {
+
+template <std::size_t N>
+std::string_view Pick(Rng& rng, const std::string_view (&items)[N]) {
+  return items[rng.Below(N)];
+}
+
+// ---- Word lists (all invented) -----------------------------------------------------------
+
+constexpr std::string_view kMaleNames[] = {
+    "James",   "John",   "Robert", "Michael", "William", "David", "Richard", "Thomas",
+    "Charles", "Daniel", "Mark",   "Paul",    "Steven",  "Kevin", "Brian",   "Gary",
+    "Eric",    "Scott",  "Jeff",   "Greg",    "Tim",     "Dale",  "Wayne",   "Roger",
+    "Carl",    "Dennis", "Larry",  "Keith",   "Todd",    "Craig", "Nathan",  "Aaron"};
+constexpr std::string_view kFemaleNames[] = {
+    "Mary",   "Linda",  "Susan",  "Karen",  "Lisa", "Nancy", "Donna",   "Carol",
+    "Sandra", "Sharon", "Laura",  "Julie",  "Amy",  "Diane", "Janet",   "Brenda",
+    "Kathy",  "Debbie", "Teresa", "Gloria", "Ruth", "Joan",  "Heather", "Wendy",
+    "Tina",   "Rachel", "Megan",  "Holly",  "Dawn", "Beth",  "Alice",   "Norma"};
+constexpr std::string_view kLastNames[] = {
+    "Anderson", "Baker",     "Carlson",  "Dahl",      "Erickson", "Fischer",  "Gunderson",
+    "Hansen",   "Iverson",   "Johnson",  "Kowalski",  "Larson",   "Miller",   "Nelson",
+    "Olson",    "Peterson",  "Quist",    "Rasmussen", "Schmidt",  "Thompson", "Underwood",
+    "Vogel",    "Walsh",     "Young",    "Zimmerman", "Becker",   "Brandt",   "Dietz",
+    "Foster",   "Garcia",    "Hughes",   "Klein",     "Lund",     "Moreno",   "Novak",
+    "Price",    "Reyes",     "Sorensen", "Tran",      "Weber",    "O'Connor", "McAllister",
+    "Van Dyke", "Lindqvist", "Haugen",   "Pruitt",    "Stroud",   "Whitcomb"};
+constexpr std::string_view kHandleWords[] = {
+    "NIGHT",  "SILVER", "DARK",    "IRON",   "LONE",      "CRIMSON", "ELECTRIC", "MIDNIGHT",
+    "COSMIC", "RUSTY",  "LUCKY",   "WILD",   "QUIET",     "MAD",     "FROSTY",   "GOLDEN",
+    "SHADOW", "NEON",   "STATIC",  "TURBO",  "PHANTOM",   "COPPER",  "THUNDER",  "VELVET",
+    "ATOMIC", "BINARY", "DIGITAL", "HIDDEN", "WANDERING", "LITTLE",  "CAPTAIN",  "DOCTOR"};
+constexpr std::string_view kHandleNouns[] = {
+    "OWL",     "WOLF",   "RIDER", "HACKER", "WIZARD",  "FALCON",  "RANGER", "KNIGHT",
+    "PILOT",   "BYTE",   "MODEM", "CODER",  "DRIFTER", "GAMBLER", "GHOST",  "VIKING",
+    "TRUCKER", "FOX",    "HAWK",  "DRAGON", "TINKER",  "SAILOR",  "BANDIT", "COMET",
+    "SCOUT",   "JESTER", "RAVEN", "NOMAD",  "BARON",   "SPARK",   "BADGER", "LYNX"};
+constexpr std::string_view kStreets[] = {
+    "Maple",  "Oak",     "Elm",    "Pine",    "Cedar",    "Birch",          "Walnut",
+    "Lake",   "River",   "Hill",   "Park",    "Main",     "Church",         "Mill",
+    "Spring", "Forest",  "Meadow", "Prairie", "Sunset",   "Highland",       "Orchard",
+    "Willow", "Aspen",   "Ridge",  "Juniper", "Tamarack", "County Road 12", "Third",
+    "Fifth",  "Lincoln", "Harbor", "Linden"};
+constexpr std::string_view kStreetTypes[] = {"St", "Ave",  "Rd",  "Dr", "Ln",
+                                             "Ct", "Blvd", "Way", "Pl", "Trl"};
+constexpr std::string_view kComputers[] = {
+    "IBM PC/XT",   "IBM PS/2 Model 50", "286-12 clone",   "386SX-16 clone",  "386DX-33",
+    "486DX2-66",   "486SX-25 laptop",   "Pentium 90",     "Amiga 500",       "Amiga 2000",
+    "Atari 520ST", "Atari 1040ST",      "Commodore 64",   "Commodore 128",   "Tandy 1000 SX",
+    "Apple IIe",   "Apple IIgs",        "Macintosh Plus", "Macintosh SE/30", "Zenith Z-248",
+    "Kaypro II",   "TRS-80 Model 4",    "Homebuilt 386",  "Compaq Portable", "Leading Edge D"};
+constexpr std::string_view kSysopNotes[] = {
+    "Verified by voice call", "Asked about upload ratio", "Moved - new address on file",
+    "Message base moderator", "Donated toward new modem", "Family account",
+    "Do not send mail",       "Prefers evening chat",     "Runs the chess door",
+    "Wants more file time",   "Met at the user picnic",   "Check phone number",
+    "Lost password twice",    "Helps new users",          "Paid through next spring"};
+constexpr std::string_view kPasswordWords[] = {
+    "RAINBOW", "TIGER",  "SECRET", "GANDALF", "PEPPER", "WINTER", "BASEBALL", "PICKLE",
+    "MUSTANG", "ORANGE", "PLANET", "CASTLE",  "BANJO",  "TURTLE", "MARBLE",   "ZEPHYR"};
+constexpr std::string_view kInterests[] = {
+    "chess",       "ham radio", "fishing", "astronomy", "model trains", "genealogy",      "music",
+    "programming", "war games", "cooking", "hiking",    "photography",  "science fiction"};
+constexpr std::string_view kModems[] = {"300 baud acoustic",  "1200 baud Hayes compatible",
+                                        "2400 baud internal", "9600 v.32",
+                                        "14.4k v.32bis",      "28.8k v.34",
+                                        "33.6k external"};
+constexpr uint16_t kBaudRates[] = {300,   1200,  2400,  2400,  9600, 14400,
+                                   14400, 19200, 28800, 33600, 57600};
+
+// Towns of the board's calling area and a little beyond. The first five lie in the home area
+// code 555; SELVAN.FON lists five of the exchanges of 555 as local.
+struct Town {
+  std::string_view name;
+  std::string_view state;
+  std::string_view area_code;
+  int zip;
+  std::string_view exchanges[4];
+};
+constexpr Town kTowns[] = {
+    {"Millbrook", "MN", "555", 55812, {"201", "234", "267", "298"}},
+    {"Alder Creek", "MN", "555", 55816, {"201", "312", "345", "267"}},
+    {"Lindenwood", "MN", "555", 55820, {"389", "410", "234", "298"}},
+    {"Pelham Lake", "MN", "555", 55831, {"433", "478", "389", "410"}},
+    {"North Tamarack", "MN", "555", 55844, {"512", "433", "478", "312"}},
+    {"Stonebridge", "WI", "556", 54801, {"220", "247", "281", "220"}},
+    {"Kettle River", "WI", "556", 54817, {"302", "336", "247", "302"}},
+    {"Birchview", "IA", "553", 52240, {"410", "455", "490", "410"}},
+    {"Gray Harbor", "ND", "558", 58102, {"601", "622", "648", "601"}},
+    {"Wrenfield", "SD", "557", 57030, {"230", "251", "277", "230"}},
+    {"Crowley Junction", "NE", "554", 68010, {"701", "733", "765", "701"}},
+    {"Silverton Mills", "MT", "559", 59101, {"801", "842", "880", "801"}},
+};
+constexpr std::string_view kHomeAreaCode = "555";
+constexpr std::string_view kLocalExchanges[] = {"201", "234", "267", "312", "389"};
+
+// ---- Record writing ----------------------------------------------------------------------
+
+using Record = std::array<uint8_t, kUserRecordSize>;
+
+void PutWord(Record& r, std::size_t offset, uint16_t value) {
+  r[offset] = static_cast<uint8_t>(value & 0xFF);
+  r[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+void Put(Record& r, U16Field f, uint16_t v) {
+  PutWord(r, f.offset, v);
+}
+void Put(Record& r, S16Field f, int16_t v) {
+  PutWord(r, f.offset, static_cast<uint16_t>(v));
+}
+void Put(Record& r, DateField f, uint16_t v) {
+  PutWord(r, f.offset, v);
+}
+void Put(Record& r, TimeField f, uint16_t v) {
+  PutWord(r, f.offset, v);
+}
+void Put(Record& r, U8Field f, uint8_t v) {
+  r[f.offset] = v;
+}
+void Put(Record& r, S8Field f, int8_t v) {
+  r[f.offset] = static_cast<uint8_t>(v);
+}
+void Put(Record& r, CharField f, char v) {
+  r[f.offset] = static_cast<uint8_t>(v);
+}
+void Put(Record& r, RealField f, double v) {
+  const auto bytes = EncodeReal48(v);
+  std::memcpy(r.data() + f.offset, bytes.data(), bytes.size());
+}
+void Put(Record& r, FlagsField f, uint32_t bits) {
+  for (std::size_t i = 0; i < f.bytes; ++i) r[f.offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+// A string: its length byte, then its text. The text is cut to the field's room (the lists
+// above are chosen to fit). A nonzero `stale` seed fills the bytes behind the text with
+// leftovers of an older, longer value, as in files that were edited in place; a reader must
+// stop at the length byte. The leftovers depend only on the seed and the field.
+void Put(Record& r, StringField f, std::string_view text, uint64_t stale = 0) {
+  if (text.size() > f.room) text = text.substr(0, f.room);
+  r[f.offset] = static_cast<uint8_t>(text.size());
+  std::memcpy(r.data() + f.offset + 1, text.data(), text.size());
+  if (stale != 0) {
+    Rng leftovers(stale + f.offset);
+    for (std::size_t i = text.size(); i < f.room; ++i) {
+      r[f.offset + 1 + i] = static_cast<uint8_t>('A' + leftovers.Below(26));
+    }
+  }
+}
+
+std::string Digits(Rng& rng, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += static_cast<char>('0' + rng.Below(10));
+  return text;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string PhoneNumber(Rng& rng, const Town& town) {
+  return std::string(town.area_code) + "-" + std::string(town.exchanges[rng.Below(4)]) + "-" +
+         Digits(rng, 4);
+}
+
+Date Clamp(Date date, const Date& low, const Date& high) {
+  if (DaysFromCivil(date) < DaysFromCivil(low)) return low;
+  if (DaysFromCivil(date) > DaysFromCivil(high)) return high;
+  return date;
+}
+
+int DaysInMonth(int year, int month) {
+  return static_cast<int>(DaysFromCivil({month == 12 ? year + 1 : year, month % 12 + 1, 1}) -
+                          DaysFromCivil({year, month, 1}));
+}
+
+// Colours of the new-user template: the scheme for plain terminals, then the ANSI one.
+constexpr uint8_t kDefaultColors[20] = {7,  15, 7,  15, 7,  7,  15, 7, 7, 15,
+                                        11, 14, 10, 15, 13, 12, 9,  3, 2, 6};
+
+void FillTemplate(Record& r) {
+  Put(r, uf::SECURITY_LEVEL, 5);
+  Put(r, uf::DOWNLOAD_SECURITY_LEVEL, 5);
+  Put(r, uf::HELP_LEVEL, 2);
+  Put(r, uf::NUMBER_OS_SCREEN_COLUMNS, 80);
+  Put(r, uf::NUMBER_OF_SCREEN_LINES, 24);
+  Put(r, uf::MAIL_CREDIT, 10);
+  Put(r, uf::FILE_POINTS, 25);
+  Put(r, uf::DEFAULT_YES_NO, 0);
+  Put(r, uf::LAST_MESSAGE_SECTION, 1);
+  Put(r, uf::LAST_FILE_SECTION, 1);
+  std::memcpy(r.data() + uf::COLORS.offset, kDefaultColors, sizeof kDefaultColors);
+}
+
+}  // namespace
+
+std::array<uint8_t, 585> MakeUserRecord(int position, const SampleOptions& options) {
+  Record r{};
+  if (position <= 0) {
+    FillTemplate(r);
+    return r;
+  }
+  Rng rng(options.seed * 0xD1B54A32D192ED03ull + static_cast<uint64_t>(position));
+  rng.Next();
+
+  // Validity first, so that the chance of an invalid record does not move the other values.
+  int16_t user_number = static_cast<int16_t>(static_cast<uint16_t>(position));
+  const bool invalid = position > 1 && position < 32768 && rng.Percent(options.invalid_percent);
+  const int invalid_kind = static_cast<int>(rng.Below(4));
+  const int moved_by = rng.Between(1, 400);
+  if (invalid) {
+    switch (invalid_kind) {
+      case 0:  // deleted: the number cleared, the rest left as it was
+      case 1:
+        user_number = 0;
+        break;
+      case 2:
+        user_number = -1;
+        break;
+      default:  // a record that was moved and still carries another position's number
+        user_number =
+            static_cast<int16_t>(position < 32000 ? position + moved_by : position - moved_by);
+        break;
+    }
+  }
+  // A cleared record from a deletion that wiped the name as well.
+  const bool wiped = invalid && invalid_kind == 1;
+
+  const bool sysop = position == 1;
+  const uint64_t stale_seed = rng.Next() | 1;
+  const uint64_t stale = rng.Percent(15) ? stale_seed : 0;
+
+  // Who the user is.
+  const bool female = rng.Percent(45);
+  const std::string first(female ? Pick(rng, kFemaleNames) : Pick(rng, kMaleNames));
+  const std::string last(Pick(rng, kLastNames));
+  std::string real_name = first;
+  if (rng.Percent(20)) real_name += std::string(" ") + static_cast<char>('A' + rng.Below(26)) + ".";
+  real_name += " " + last;
+
+  std::string handle;
+  const int handle_kind = static_cast<int>(rng.Below(100));
+  if (sysop) {
+    handle = "SYSOP";
+  } else if (handle_kind < 25) {
+    handle = UpperCase(first + " " + last);
+  } else if (handle_kind < 35) {
+    handle = UpperCase(first + " " + last.substr(0, 1) + ".");
+  } else if (handle_kind < 85) {
+    handle = std::string(Pick(rng, kHandleWords)) + " " + std::string(Pick(rng, kHandleNouns));
+  } else {
+    handle = std::string(Pick(rng, kHandleNouns)) + std::to_string(rng.Between(1, 99));
+  }
+
+  // Where the user lives: most callers are local.
+  const Town& town = rng.Percent(60) ? kTowns[rng.Below(5)] : kTowns[5 + rng.Below(7)];
+  std::string address;
+  const int address_kind = static_cast<int>(rng.Below(100));
+  const std::string street =
+      std::string(Pick(rng, kStreets)) + " " + std::string(Pick(rng, kStreetTypes));
+  if (address_kind < 75) {
+    address = std::to_string(rng.Between(1, 9999)) + " " + street;
+  } else if (address_kind < 85) {
+    address = "PO Box " + std::to_string(rng.Between(1, 2999));
+  } else if (address_kind < 93) {
+    address =
+        "RR " + std::to_string(rng.Between(1, 5)) + " Box " + std::to_string(rng.Between(1, 400));
+  } else {
+    address = std::to_string(rng.Between(1, 999)) + " " + street + " Apt " +
+              std::to_string(rng.Between(1, 24));
+  }
+  const std::string city = std::string(town.name) + ", " + std::string(town.state);
+  std::string zip = std::to_string(town.zip + static_cast<int>(rng.Below(3)));
+  if (rng.Percent(20)) zip += "-" + Digits(rng, 4);
+
+  // When: the last call lies up to about eight years back, most of them recent; the first call
+  // before it; the birthday between 1935 and 2010.
+  const Date earliest{1986, 1, 1};
+  const int64_t today = DaysFromCivil(options.today);
+  const int recency = static_cast<int>(rng.Below(100));
+  const int days_ago = recency < 30   ? rng.Between(0, 30)
+                       : recency < 55 ? rng.Between(31, 365)
+                       : recency < 80 ? rng.Between(366, 1100)
+                                      : rng.Between(1101, 3000);
+  const Date last_call = Clamp(CivilFromDays(today - days_ago), earliest, options.today);
+  const Date first_on =
+      Clamp(CivilFromDays(DaysFromCivil(last_call) - rng.Between(0, 3650)), earliest, last_call);
+  const int birth_year = (rng.Between(1935, 2010) + rng.Between(1935, 2010) + 1) / 2;
+  const int birth_month = rng.Between(1, 12);
+  const Date birthday{birth_year, birth_month,
+                      rng.Between(1, DaysInMonth(birth_year, birth_month))};
+  const int hour_kind = static_cast<int>(rng.Below(100));
+  const int hour = hour_kind < 60   ? rng.Between(18, 23)
+                   : hour_kind < 85 ? rng.Between(0, 3)
+                                    : rng.Between(4, 17);
+
+  // Standing on the board.
+  const int level_kind = static_cast<int>(rng.Below(100));
+  int level = level_kind < 10   ? 5
+              : level_kind < 28 ? 10
+              : level_kind < 53 ? 20
+              : level_kind < 73 ? 30
+              : level_kind < 86 ? 50
+              : level_kind < 94 ? 80
+              : level_kind < 99 ? 100
+                                : 200;
+  if (sysop) level = 255;
+  int download_level = level;
+  if (!sysop && rng.Percent(25)) download_level = std::max(0, level - 5 * rng.Between(1, 2));
+  if (!sysop && rng.Percent(10)) download_level = std::min(255, level + 10);
+  const bool new_user = level == 5;
+  const int calls = new_user ? rng.Between(1, 5) : rng.Between(2, 60) * rng.Between(1, 50);
+  const int uploads = rng.Percent(45) ? 0 : rng.Between(0, calls / 3 + 1);
+  const int downloads = rng.Between(0, calls + 5);
+
+  // The strings.
+  Put(r, uf::USER_NAME, wiped ? "" : handle, stale);
+  Put(r, uf::USER_REAL_NAME, wiped ? "" : real_name, stale);
+  Put(r, uf::USER_ADDRESS, address, stale);
+  Put(r, uf::USER_COMPUTER_TYPE, Pick(rng, kComputers), stale);
+  Put(r, uf::USER_CITY_STATE, city, stale);
+  Put(r, uf::SYSOP_NOTE,
+      sysop ? std::string_view("System operator")
+            : (rng.Percent(30) ? Pick(rng, kSysopNotes) : std::string_view()),
+      stale);
+  Put(r, uf::LAST_CALL_DATE, PackDate(last_call));
+  Put(r, uf::LAST_CALL_TIME, PackTime(hour, rng.Between(0, 59), rng.Between(0, 59)));
+  std::string password = std::string(Pick(rng, kPasswordWords));
+  if (rng.Percent(60)) password += std::to_string(rng.Between(1, 999));
+  Put(r, uf::PASSWORD, password, stale);
+  Put(r, uf::PHONE, PhoneNumber(rng, town), stale);
+  Put(r, uf::USER_ZIP, zip, stale);
+  Put(r, uf::PHONE_2, rng.Percent(35) ? PhoneNumber(rng, town) : std::string(), stale);
+  if (rng.Percent(25)) {
+    std::string referred = "Referred by ";
+    referred += std::string(Pick(rng, kHandleWords)) + " " + std::string(Pick(rng, kHandleNouns));
+    Put(r, uf::EXTRA_STRING_1, referred);
+  }
+  if (rng.Percent(30)) {
+    std::string interests = "Interests: " + std::string(Pick(rng, kInterests));
+    if (rng.Percent(50)) interests += ", " + std::string(Pick(rng, kInterests));
+    Put(r, uf::EXTRA_STRING_2, interests);
+  }
+  if (rng.Percent(20)) Put(r, uf::EXTRA_STRING_3, "Modem: " + std::string(Pick(rng, kModems)));
+  if (rng.Percent(25)) {
+    Put(r, uf::EXTRA_DATE_1, PackDate(CivilFromDays(DaysFromCivil(first_on) + rng.Between(0, 90))));
+  }
+  if (rng.Percent(10)) Put(r, uf::EXTRA_DATE_2, PackDate(last_call));
+  if (rng.Percent(50)) Put(r, uf::EXTRA_NUMBER_1, static_cast<uint16_t>(rng.Below(1000)));
+  if (rng.Percent(30)) Put(r, uf::EXTRA_NUMBER_2, static_cast<uint16_t>(rng.Below(100)));
+  if (rng.Percent(10)) Put(r, uf::EXTRA_NUMBER_3, static_cast<uint16_t>(rng.Below(10000)));
+  if (rng.Percent(5)) Put(r, uf::EXTRA_NUMBER_4, static_cast<uint16_t>(rng.Below(65536)));
+  constexpr char kExtraCharacters[] = {'Y', 'N', ' ', 'X', '\0', '*'};
+  Put(r, uf::EXTRA_CHARACTER_1, kExtraCharacters[rng.Below(6)]);
+  Put(r, uf::EXTRA_CHARACTER_2, kExtraCharacters[rng.Below(6)]);
+  Put(r, uf::EXTRA_CHARACTER_3, rng.Percent(80) ? ' ' : static_cast<char>('A' + rng.Below(26)));
+  Put(r, uf::EXTRA_CHARACTER_4, rng.Percent(90) ? '\0' : 'Y');
+  if (rng.Percent(10)) {
+    std::string data_line = PhoneNumber(rng, town);
+    if (rng.Percent(30)) data_line += "x" + Digits(rng, 2);
+    Put(r, uf::EXTRA_PHONE, data_line);
+  }
+
+  // Counters and totals.
+  for (std::size_t k = 0; k < uf::VOTES.count; ++k) {
+    r[uf::VOTES.offset + k] = static_cast<uint8_t>(rng.Percent(40) ? 0 : rng.Between(1, 4));
+  }
+  for (std::size_t k = 0; k < uf::CALL_SPREAD.count; ++k) {
+    r[uf::CALL_SPREAD.offset + k] = static_cast<uint8_t>(rng.Below(calls < 255 ? calls + 1 : 256));
+  }
+  // Totals in whole 16ths and 1024ths, exactly representable, so the bytes do not depend on
+  // floating-point rounding.
+  Put(r, uf::TOTAL_TIME_ON, calls * rng.Between(5, 45) + rng.Below(16) / 16.0);
+  Put(r, uf::UPLOAD_KBYTES,
+      uploads == 0 ? 0.0 : uploads * rng.Between(20, 900) + rng.Below(1024) / 1024.0);
+  Put(r, uf::DOWNLOAD_KBYTES,
+      downloads == 0 ? 0.0 : downloads * rng.Between(20, 1400) + rng.Below(1024) / 1024.0);
+  Put(r, uf::USER_NUMBER, user_number);
+  Put(r, uf::PRIVATE_POST, static_cast<uint16_t>(rng.Between(0, calls / 2 + 1)));
+  Put(r, uf::PUBLIC_POST, static_cast<uint16_t>(rng.Between(0, calls + 1)));
+  Put(r, uf::FEEDBACK, static_cast<uint16_t>(rng.Between(0, 12)));
+  Put(r, uf::TOTAL_NUMBER_OF_CALLS, static_cast<uint16_t>(calls));
+  Put(r, uf::NUMBER_OF_UPLOADS, static_cast<uint16_t>(uploads));
+  Put(r, uf::NUMBER_OF_DOWNLOADS, static_cast<uint16_t>(downloads));
+  Put(r, uf::FOWARDED_MAIL,
+      static_cast<int16_t>(rng.Percent(90)   ? 0
+                           : rng.Percent(50) ? -1
+                                             : rng.Between(1, 500)));
+  Put(r, uf::HIGHEST_BAUD, kBaudRates[rng.Below(sizeof kBaudRates / sizeof kBaudRates[0])]);
+  Put(r, uf::MINUTES_ON_SYSTEM_LAST_CALL, static_cast<uint16_t>(rng.Between(1, 120)));
+  Put(r, uf::MAIL_CREDIT, static_cast<uint16_t>(rng.Between(0, 50)));
+  Put(r, uf::MAIL_DEBIT, static_cast<uint16_t>(rng.Between(0, 20)));
+  Put(r, uf::FILE_POINTS, static_cast<uint16_t>(rng.Between(0, 2000)));
+  Put(r, uf::MINUTES_IN_TIME_BANK,
+      static_cast<uint16_t>(rng.Percent(60) ? 0 : rng.Between(1, 300)));
+  Put(r, uf::BIRTHDAY, PackDate(birthday));
+  Put(r, uf::SECURITY_LEVEL, static_cast<uint8_t>(level));
+  Put(r, uf::DOWNLOAD_SECURITY_LEVEL, static_cast<uint8_t>(download_level));
+  Put(r, uf::HELP_LEVEL, static_cast<uint8_t>(rng.Between(0, 3)));
+  Put(r, uf::NUMBER_OS_SCREEN_COLUMNS,
+      static_cast<uint8_t>(rng.Percent(90)   ? 80
+                           : rng.Percent(50) ? 40
+                                             : 132));
+  constexpr uint8_t kScreenLines[] = {24, 24, 24, 25, 25, 43, 50};
+  Put(r, uf::NUMBER_OF_SCREEN_LINES, kScreenLines[rng.Below(7)]);
+  Put(r, uf::NUMBER_OF_CALLS_TO_SYSTEM_TODAY,
+      static_cast<uint8_t>(days_ago == 0 ? rng.Between(1, 4) : 0));
+  Put(r, uf::ILLEGAL_LOGON_ATTEMPTS, static_cast<uint8_t>(rng.Percent(85) ? 0 : rng.Between(1, 5)));
+  Put(r, uf::GENDER, female ? 'F' : 'M');
+  Put(r, uf::DEFAULT_YES_NO, static_cast<int8_t>(rng.Below(3)));
+
+  // Access letters: most callers have a few of the board's common ones.
+  uint32_t access = 0;
+  if (sysop) {
+    for (char c = 'A'; c <= 'Z'; ++c) access |= uint32_t{1} << (c - 64);
+  } else if (rng.Percent(65)) {
+    constexpr std::string_view kCommonLetters = "ABCDFMPSTXZ";
+    for (char c : kCommonLetters) {
+      if (rng.Percent(25)) access |= uint32_t{1} << (c - 64);
+    }
+  }
+  Put(r, uf::ACCESS_RESTRICTION_FLAGS, access);
+  uint32_t special = 0;
+  if (rng.Percent(30)) {
+    special = static_cast<uint32_t>(rng.Next() & rng.Next() & rng.Next()) & 0xFFFFFF;
+  }
+  Put(r, uf::SPECIAL_FLAGS, special);
+  Put(r, uf::DATE_FIRST_ON, PackDate(first_on));
+  if (rng.Percent(35)) {
+    const Date expires = CivilFromDays(DaysFromCivil(first_on) + 365 * rng.Between(1, 3));
+    Put(r, uf::EXPIRATION_DATE, PackDate(Clamp(expires, earliest, {2027, 12, 31})));
+  }
+  std::memcpy(r.data() + uf::COLORS.offset, kDefaultColors, sizeof kDefaultColors);
+  if (rng.Percent(30)) {
+    for (int k = 0; k < 4; ++k)
+      r[uf::COLORS.offset + rng.Below(20)] = static_cast<uint8_t>(rng.Below(16));
+  }
+  Put(r, uf::TIME_DEPOSITED_IN_BANK_LAST_CALL,
+      static_cast<uint8_t>(rng.Percent(80) ? 0 : rng.Between(1, 60)));
+  Put(r, uf::TIME_WITHDRAW_FROM_BANK_LAST_CALL,
+      static_cast<uint8_t>(rng.Percent(85) ? 0 : rng.Between(1, 60)));
+  Put(r, uf::ADJUSTED_TIME_DATE_OF_LAST_CALL, static_cast<int16_t>(rng.Between(-1440, 1440)));
+  Put(r, uf::CONFIGURATION_FLAGS, rng.Below(8));
+  Put(r, uf::LAST_MESSAGE_SECTION, static_cast<uint16_t>(rng.Between(1, 30)));
+  Put(r, uf::LAST_FILE_SECTION, static_cast<uint16_t>(rng.Between(1, 40)));
+
+  // The ranges nothing reads hold whatever an older program left there in some records.
+  if (rng.Percent(20)) {
+    for (const auto& [from, to] : {std::pair{494, 496}, {505, 507}, {520, 548}, {580, 584}}) {
+      for (int i = from; i <= to; ++i) r[i] = static_cast<uint8_t>(rng.Below(256));
+    }
+  }
+  return r;
+}
+
+std::array<uint8_t, kStatusRecordSize> MakeStatusRecord(std::string_view data_path) {
+  std::array<uint8_t, kStatusRecordSize> status{};
+  auto put = [&](std::size_t offset, std::size_t room, std::string_view text) {
+    if (text.size() > room) text = text.substr(0, room);
+    status[offset] = static_cast<uint8_t>(text.size());
+    std::memcpy(status.data() + offset + 1, text.data(), text.size());
+  };
+  put(kAltDataPathOffset, kAltDataPathRoom, data_path);
+  put(kDataPathOffset, 79, data_path);
+  status[kDataPathCheckOffset] = 1;
+  return status;
+}
+
+bool DosDirectory(const std::string& dir, char drive, std::string& dos_dir, std::string& error) {
+  std::filesystem::path path = std::filesystem::absolute(dir).lexically_normal();
+  if (!path.has_filename()) path = path.parent_path();
+  const std::string name = UpperCase(path.filename().string());
+  bool ok = !name.empty() && name.size() <= 8;
+  for (char c : name) {
+    ok = ok && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-');
+  }
+  if (!ok) {
+    error = "the last directory of " + dir + " must be a DOS name (1 to 8 letters or digits)";
+    return false;
+  }
+  dos_dir = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(drive)))) +
+            ":\\" + name;
+  return true;
+}
+
+namespace {
+
+std::string Lines(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string SampleConfiguration(const std::string& dos_dir) {
+  const std::string status = "STATUS_PATH " + dos_dir;
+  const std::string header = "OUTPUT_HEADER_PATH " + dos_dir + "\\HEADER.TXT";
+  const std::string footer = "OUTPUT_FOOTER_PATH " + dos_dir + "\\FOOTER.TXT";
+  return Lines({
+      "% Sample configuration: the mailing list of local, active, grown-up members.",
+      "% Keywords and values may be written in any case; lines starting with % are comments.",
+      "",
+      "% Where the BBS keeps STATUS.DAT, and the list to write.",
+      status,
+      "OUTPUT_PATH MAILLIST.TXT",
+      header,
+      footer,
+      "",
+      "% Validated callers (level 20 and up) heard from in the last year, 18 or older,",
+      "% whose voice number lies in a local exchange of SELVAN.FON.",
+      "SEARCH_SL >= 20",
+      "SEARCH_LAST_CALL_DAYS <= 365",
+      "SEARCH_AGE >= 18",
+      "SEARCH_LOCAL_PHONE PHONE",
+      "",
+      "% One aligned line per user, columns two spaces apart.",
+      "SINGLE_LINE 2",
+      "",
+      "% The fields, in the order they are written.",
+      "USER_NAME",
+      "USER_REAL_NAME",
+      "USER_ADDRESS",
+      "USER_CITY_STATE_ZIP",
+      "PHONE",
+      "SECURITY_LEVEL",
+      "LAST_CALL_DATE",
+      "USER_AGE",
+  });
+}
+
+std::string SampleExchangeFile() {
+  std::string text = std::string(kHomeAreaCode) + "\r\n";
+  text += "Local exchanges of the BBS's calling area, one per line below\r\n";
+  for (std::string_view exchange : kLocalExchanges) {
+    text += exchange;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string SampleHeader() {
+  return Lines({
+      "BBS MAILING LIST - local members, active in the last year",
+      "Sample data: every name, address and number below is invented.",
+      "",
+  });
+}
+
+std::string SampleFooter() {
+  return Lines({
+      "",
+      "End of the mailing list.",
+  });
+}
+
+std::string AllFieldsConfiguration(const std::string& dos_dir, const std::string& output_name,
+                                   int single_line_gap) {
+  std::string text = "% Every output field, every user: the benchmark configuration.\r\n";
+  text += "STATUS_PATH " + dos_dir + "\r\n";
+  text += "OUTPUT_PATH " + output_name + "\r\n";
+  text += "SINGLE_LINE " + std::to_string(single_line_gap) + "\r\n";
+  for (std::string_view keyword : kOutputKeywords) {
+    text += keyword;
+    text += "\r\n";
+  }
+  return text;
+}
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, std::string_view contents, std::string& error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  if (out) out.close();
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteSampleBbs(const std::string& dir, const SampleOptions& options, std::string& error) {
+  if (options.records < 0 || options.records > kMaxRecords) {
+    error = "the number of records must lie in 0.." + std::to_string(kMaxRecords);
+    return false;
+  }
+  if (options.today.year < 1986 || options.today.year > 2027) {
+    error = "today's year must lie in 1986..2027 (the record's dates end with 2027)";
+    return false;
+  }
+  std::string dos_dir;
+  if (!DosDirectory(dir, options.drive, dos_dir, error)) return false;
+
+  const std::filesystem::path root(dir);
+  std::error_code ec;
+  std::filesystem::create_directories(root / "DATA", ec);
+  if (ec) {
+    error = "cannot make " + (root / "DATA").string() + ": " + ec.message();
+    return false;
+  }
+
+  const auto status = MakeStatusRecord(dos_dir + "\\DATA\\");
+  if (!WriteFile(root / "STATUS.DAT",
+                 std::string_view(reinterpret_cast<const char*>(status.data()), status.size()),
+                 error)) {
+    return false;
+  }
+
+  const std::filesystem::path users = root / "DATA" / "USER.LST";
+  std::ofstream out(users, std::ios::binary | std::ios::trunc);
+  constexpr int kChunk = 256;
+  std::vector<char> chunk;
+  chunk.reserve(kChunk * kUserRecordSize);
+  for (int position = 0; out && position < options.records; ++position) {
+    const auto record = MakeUserRecord(position, options);
+    chunk.insert(chunk.end(), record.begin(), record.end());
+    if (chunk.size() == chunk.capacity() || position + 1 == options.records) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk.clear();
+    }
+  }
+  if (out) out.close();
+  if (!out) {
+    error = "cannot write " + users.string();
+    return false;
+  }
+
+  return WriteFile(root / "SELVAN.CFG", SampleConfiguration(dos_dir), error) &&
+         WriteFile(root / "SELVAN.FON", SampleExchangeFile(), error) &&
+         WriteFile(root / "HEADER.TXT", SampleHeader(), error) &&
+         WriteFile(root / "FOOTER.TXT", SampleFooter(), error);
+}
+
+}  // namespace selvan::sample
