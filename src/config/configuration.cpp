@@ -1,1 +1,211 @@
 #include "config/configuration.h"
+
+#include <algorithm>
+#include <string>
+
+#include "config/criteria.h"
+#include "config/exchange_file.h"
+#include "config/output_keywords.h"
+#include "support/text.h"
+
+namespace selvan {
+
+namespace {
+
+constexpr std::string_view kDefaultConfigurationName = "SELVAN.CFG";
+
+// When `line` begins with `keyword`, sets `value` to the rest of the line behind it.
+bool TakeKeyword(std::string_view line, std::string_view keyword, std::string_view& value) {
+  if (!line.starts_with(keyword)) return false;
+  value = line.substr(keyword.size());
+  return true;
+}
+
+void SetPath(std::string_view value, std::string& path) {
+  path = std::string(TrimLeft(value).substr(0, kMaxPathLength));
+}
+
+// SINGLE_LINE: no value, or a word (SINGLE_LINE YES), turns the single-line layout on with a
+// gap of one blank; a number is the gap itself, held to what one byte can store.
+uint8_t SingleLineValue(std::string_view value) {
+  value = TrimLeft(value);
+  if (value.empty()) return 1;
+  char first = value.front();
+  if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) return 1;
+  return static_cast<uint8_t>(std::clamp<int32_t>(NumberFromText(value), 0, 255));
+}
+
+// The phone field named by a selector value; an unknown name changes nothing.
+void SetPhoneSelector(std::string_view value, int16_t& selector) {
+  value = TrimLeft(value);
+  if (value.empty() || value == "PHONE") {
+    selector = kPhone;
+  } else if (value == "PHONE2") {
+    selector = kPhone2;
+  } else if (value == "EXTRAPHONE") {
+    selector = kExtraPhone;
+  }
+}
+
+// The settings keywords, tried before the output keywords. True when one of them took the line.
+bool ApplySettingsKeyword(std::string_view line, SearchConfig& config) {
+  std::string_view value;
+  if (TakeKeyword(line, "STATUS_PATH", value)) {
+    SetPath(value, config.STATUS_PATH);
+  } else if (TakeKeyword(line, "OUTPUT_PATH", value)) {
+    SetPath(value, config.OUTPUT_PATH);
+  } else if (TakeKeyword(line, "OUTPUT_HEADER_PATH", value)) {
+    SetPath(value, config.OUTPUT_HEADER_PATH);
+  } else if (TakeKeyword(line, "OUTPUT_FOOTER_PATH", value)) {
+    SetPath(value, config.OUTPUT_FOOTER_PATH);
+  } else if (TakeKeyword(line, "SEARCH_AR", value)) {
+    ParseFlagCriterion(value, config.SEARCH_AR);
+  } else if (TakeKeyword(line, "SEARCH_SL", value)) {
+    ParseNumericCriterion(value, config.SEARCH_SL, 0, 255);
+  } else if (TakeKeyword(line, "SEARCH_DSL", value)) {
+    ParseNumericCriterion(value, config.SEARCH_DSL, 0, 255);
+  } else if (TakeKeyword(line, "SEARCH_AGE", value)) {
+    ParseNumericCriterion(value, config.SEARCH_AGE, 0, 255);
+  } else if (TakeKeyword(line, "SINGLE_LINE", value)) {
+    config.SINGLE_LINE = SingleLineValue(value);
+  } else if (TakeKeyword(line, "SEARCH_USER_NUMBER", value)) {
+    config.SEARCH_USER_NUMBER = NumberFromText(TrimLeft(value));
+  } else if (TakeKeyword(line, "SEARCH_LAST_CALL_DAYS", value)) {
+    ParseNumericCriterion(value, config.SEARCH_LAST_CALL_DAYS, 0, 2500);
+  } else if (config.SEARCH_REMOTE_PHONE == 0 && TakeKeyword(line, "SEARCH_LOCAL_PHONE", value)) {
+    // The first phone criterion that takes effect wins; one of the other kind is dropped.
+    SetPhoneSelector(value, config.SEARCH_LOCAL_PHONE);
+  } else if (config.SEARCH_LOCAL_PHONE == 0 && TakeKeyword(line, "SEARCH_REMOTE_PHONE", value)) {
+    SetPhoneSelector(value, config.SEARCH_REMOTE_PHONE);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The keywords added after the original set; tried last, so no older keyword changes meaning.
+bool ApplyLaterKeyword(std::string_view line, SearchConfig& config) {
+  std::string_view value;
+  if (TakeKeyword(line, "SHOW_PASSWORDS", value)) {
+    config.SHOW_PASSWORDS = true;
+  } else if (TakeKeyword(line, "OUTPUT_FORMAT", value)) {
+    value = TrimLeft(value);
+    if (value == "TEXT") {
+      config.OUTPUT_FORMAT = OutputFormat::kText;
+    } else if (value == "CSV") {
+      config.OUTPUT_FORMAT = OutputFormat::kCsv;
+    }
+  } else if (TakeKeyword(line, "OUTPUT_ENCODING", value)) {
+    value = TrimLeft(value);
+    if (value == "CP437") {
+      config.OUTPUT_ENCODING = OutputEncoding::kCp437;
+    } else if (value == "UTF8") {
+      config.OUTPUT_ENCODING = OutputEncoding::kUtf8;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The output keyword the line begins with, as its slot (1..66), or 0. PHONE_2 (slot 11) is tried
+// before PHONE (slot 10), which is the beginning of it.
+int OutputSlot(std::string_view line) {
+  for (int tried = 1; tried <= kOutputSlots; ++tried) {
+    int slot = tried == 10 ? 11 : tried == 11 ? 10 : tried;
+    if (line.starts_with(kOutputKeywords[static_cast<std::size_t>(slot - 1)])) return slot;
+  }
+  return 0;
+}
+
+// The trimmed, upper-cased form in which every line is looked at.
+std::string NormaliseLine(std::string_view line) {
+  return UpperCase(TrimLeft(TrimRight(line)));
+}
+
+bool IsComment(std::string_view line) {
+  return line.empty() || line.front() == '%';
+}
+
+std::string Bells(std::string_view message) {
+  std::string text(kBells);
+  text.append(message);
+  return text;
+}
+
+// After a failed read: the read message behind the head, then the file is closed.
+void ReportReadFailure(TextInput& input, const std::string& name, Console& console) {
+  console.WriteMessageLine(Bells("Unable to read " + name + "!"));
+  if (!input.Close()) console.WriteMessageLine(Bells("Unable to close " + name + "!"));
+}
+
+}  // namespace
+
+std::string ConfigurationFileName(const std::vector<std::string>& args) {
+  if (args.size() == 1) return UpperCase(args.front());
+  return std::string(kDefaultConfigurationName);
+}
+
+void ApplyConfigurationLine(std::string_view line, Settings& settings) {
+  if (ApplySettingsKeyword(line, settings.config)) return;
+  if (int slot = OutputSlot(line); slot != 0) {
+    settings.output_order[static_cast<std::size_t>(slot)] = ++settings.output_count;
+    return;
+  }
+  ApplyLaterKeyword(line, settings.config);
+}
+
+bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate& today,
+                       FileSystem& files, Console& console, Settings& settings,
+                       StringTree& exchanges, bool& exchanges_loaded) {
+  console.SetMessageWindow();
+  const std::string path = ConfigurationFileName(args);
+  const std::string name = ShortFileName(path);
+
+  std::unique_ptr<TextInput> input = files.OpenTextInput(path);
+  if (!input) {
+    console.WriteMessageLine(Bells("Unable to access " + name + "!"));
+    return false;
+  }
+
+  settings = Settings{};
+  settings.today = MakeToday(today);
+  console.WriteMessage("Reading " + name + " ... ");
+
+  uint32_t line_count = 1;
+  std::string line;
+  for (;;) {
+    bool at_end = false;
+    if (!input->AtEnd(at_end)) {
+      ReportReadFailure(*input, name, console);
+      return false;
+    }
+    if (at_end) break;
+    if (!input->ReadLine(line)) {
+      ReportReadFailure(*input, name, console);
+      return false;
+    }
+    console.AdvanceSpinner(line_count++);
+    const std::string normalised = NormaliseLine(line);
+    if (IsComment(normalised)) continue;
+    ApplyConfigurationLine(normalised, settings);
+  }
+  if (!input->Close()) {
+    console.WriteMessageLine(Bells("Unable to close " + name + "!"));
+    return false;
+  }
+  console.WriteMessageLine("Done!");
+
+  if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),
+                  [](int32_t position) { return position == 0; })) {
+    console.WriteMessageLine(Bells("No Output Options listed in " + name + "!"));
+    return false;
+  }
+
+  if (PhoneCriterionSet(settings.config)) {
+    return LoadExchanges(files, console, exchanges, exchanges_loaded);
+  }
+  return true;
+}
+
+}  // namespace selvan

@@ -1,3 +1,527 @@
 #include "config/configuration.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/output_keywords.h"
+#include "support/memory_file_system.h"
+#include "support/recording_console.h"
+
+namespace selvan {
+namespace {
+
+constexpr CalendarDate kToday{2026, 12, 22};
+
+// The settings made by handing `lines` (already normalised) to the keyword handler in order.
+Settings Apply(const std::vector<std::string>& lines) {
+  Settings settings;
+  for (const std::string& line : lines) ApplyConfigurationLine(line, settings);
+  return settings;
+}
+
+std::vector<uint32_t> Counts(uint32_t last) {
+  std::vector<uint32_t> counts;
+  for (uint32_t n = 1; n <= last; ++n) counts.push_back(n);
+  return counts;
+}
+
+class ReadConfigurationTest : public ::testing::Test {
+ protected:
+  // Reads `contents` as SELVAN.CFG.
+  bool Read(std::string contents) {
+    files_.AddFile("SELVAN.CFG", std::move(contents));
+    return ReadArgs({});
+  }
+  bool ReadArgs(const std::vector<std::string>& args) {
+    return ReadConfiguration(args, kToday, files_, console_, settings_, exchanges_, loaded_);
+  }
+
+  MemoryFileSystem files_;
+  RecordingConsole console_;
+  Settings settings_;
+  StringTree exchanges_;
+  bool loaded_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Output keywords
+
+TEST(OutputKeywordsTest, AreDistinctUpperCaseNamesInSlotOrder) {
+  std::set<std::string_view> seen;
+  for (std::string_view keyword : kOutputKeywords) {
+    ASSERT_FALSE(keyword.empty());
+    for (char c : keyword)
+      EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
+    EXPECT_TRUE(seen.insert(keyword).second) << keyword;
+  }
+  EXPECT_EQ(kOutputKeywords[0], "USER_NAME");
+  EXPECT_EQ(kOutputKeywords[9], "PHONE");
+  EXPECT_EQ(kOutputKeywords[10], "PHONE_2");
+  EXPECT_EQ(kOutputKeywords[24], "EXTRA_PHONE");
+  EXPECT_EQ(kOutputKeywords[37], "FOWARDED_MAIL");
+  EXPECT_EQ(kOutputKeywords[44], "BIRTHDAY");
+  EXPECT_EQ(kOutputKeywords[48], "NUMBER_OS_SCREEN_COLUMNS");
+  EXPECT_EQ(kOutputKeywords[60], "TIME_WITHDRAW_FROM_BANK_LAST_CALL");
+  EXPECT_EQ(kOutputKeywords[65], "USER_AGE");
+}
+
+TEST(ApplyConfigurationLineTest, EveryOutputKeywordReachesItsOwnSlot) {
+  for (int slot = 1; slot <= kOutputSlots; ++slot) {
+    Settings settings = Apply({std::string(kOutputKeywords[slot - 1])});
+    for (int other = 1; other <= kOutputSlots; ++other) {
+      EXPECT_EQ(settings.output_order[other], other == slot ? 1 : 0)
+          << kOutputKeywords[slot - 1] << " in slot " << other;
+    }
+    EXPECT_EQ(settings.output_count, 1);
+  }
+}
+
+TEST(ApplyConfigurationLineTest, LineIsTakenByTheFirstKeywordItBeginsWith) {
+  struct Case {
+    const char* line;
+    int slot;  // 0: no output keyword
+  };
+  const Case cases[] = {
+      {"PHONE_2", 11},
+      {"PHONE_2 HOME", 11},
+      {"PHONE", 10},
+      {"PHONE2", 10},
+      {"PHONE 2", 10},
+      {"USER_NAMES", 1},
+      {"USER_NAME = YES", 1},
+      {"USER_AGE", 66},
+      {"PASSWORDS", 9},
+      {"EXTRA_PHONE", 25},
+      {"USER", 0},
+      {"XUSER_NAME", 0},
+      {"SEARCH_LOCAL_PHONE", 0},
+      {"SHOW_PASSWORDS", 0},
+      {"LAST_CALL", 0},
+  };
+  for (const Case& c : cases) {
+    Settings settings = Apply({c.line});
+    for (int slot = 1; slot <= kOutputSlots; ++slot) {
+      EXPECT_EQ(settings.output_order[slot], slot == c.slot ? 1 : 0) << c.line << " slot " << slot;
+    }
+    EXPECT_EQ(settings.output_count, c.slot ? 1 : 0) << c.line;
+  }
+}
+
+TEST(ApplyConfigurationLineTest, RepeatedOutputKeywordTakesANewPosition) {
+  Settings settings = Apply({"USER_NAME", "PHONE", "USER_NAME"});
+  EXPECT_EQ(settings.output_order[1], 3);
+  EXPECT_EQ(settings.output_order[10], 2);
+  EXPECT_EQ(settings.output_count, 3);
+  // Position 1 is held by no slot any more.
+  for (int slot = 1; slot <= kOutputSlots; ++slot) EXPECT_NE(settings.output_order[slot], 1);
+}
+
+TEST(ApplyConfigurationLineTest, MoreThan255OutputLinesKeepTheirOrder) {
+  std::vector<std::string> lines(256, "USER_NAME");
+  lines.push_back("PHONE");
+  lines.push_back("USER_AGE");
+  Settings settings = Apply(lines);
+  EXPECT_EQ(settings.output_order[1], 256);
+  EXPECT_EQ(settings.output_order[10], 257);
+  EXPECT_EQ(settings.output_order[66], 258);
+  EXPECT_EQ(settings.output_count, 258);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings keywords
+
+TEST(ApplyConfigurationLineTest, PathsAreTrimmedOnTheLeftAndCutTo79) {
+  const std::string long_path = "C:\\" + std::string(100, 'A');
+  Settings settings = Apply({
+      "STATUS_PATH C:\\BBS\\DATA",
+      "OUTPUT_PATH= C:\\LIST.TXT",
+      "OUTPUT_HEADER_PATHC:\\HEAD.TXT",
+      "OUTPUT_FOOTER_PATH   " + long_path,
+  });
+  EXPECT_EQ(settings.config.STATUS_PATH, "C:\\BBS\\DATA");
+  EXPECT_EQ(settings.config.OUTPUT_PATH, "= C:\\LIST.TXT");  // the separator is kept
+  EXPECT_EQ(settings.config.OUTPUT_HEADER_PATH, "C:\\HEAD.TXT");
+  EXPECT_EQ(settings.config.OUTPUT_FOOTER_PATH, long_path.substr(0, 79));
+  EXPECT_EQ(settings.output_count, 0);
+
+  // A later line of the same keyword overwrites; an empty value empties the path.
+  settings = Apply({"STATUS_PATH C:\\ONE", "STATUS_PATH C:\\TWO", "OUTPUT_PATH"});
+  EXPECT_EQ(settings.config.STATUS_PATH, "C:\\TWO");
+  EXPECT_EQ(settings.config.OUTPUT_PATH, "");
+}
+
+TEST(ApplyConfigurationLineTest, DefaultsOfANewSettingsRecord) {
+  Settings settings;
+  const SearchConfig& config = settings.config;
+  EXPECT_EQ(config.STATUS_PATH, "C:\\BBS");
+  EXPECT_EQ(config.OUTPUT_PATH, "SELVAN.TXT");
+  EXPECT_EQ(config.OUTPUT_HEADER_PATH, "");
+  EXPECT_EQ(config.OUTPUT_FOOTER_PATH, "");
+  EXPECT_EQ(config.SEARCH_AR.flags, 0u);
+  EXPECT_EQ(config.SEARCH_AR.op, kFlagsEqual);
+  for (const NumericCriterion* criterion :
+       {&config.SEARCH_SL, &config.SEARCH_DSL, &config.SEARCH_AGE, &config.SEARCH_LAST_CALL_DAYS}) {
+    EXPECT_EQ(criterion->value, -1);
+    EXPECT_EQ(criterion->op, kNumericEqual);
+  }
+  EXPECT_EQ(config.SINGLE_LINE, 0);
+  EXPECT_EQ(config.SEARCH_LOCAL_PHONE, kPhoneOff);
+  EXPECT_EQ(config.SEARCH_REMOTE_PHONE, kPhoneOff);
+  EXPECT_EQ(config.SEARCH_USER_NUMBER, 0);
+  EXPECT_FALSE(config.SHOW_PASSWORDS);
+  EXPECT_EQ(config.OUTPUT_FORMAT, OutputFormat::kText);
+  EXPECT_EQ(config.OUTPUT_ENCODING, OutputEncoding::kCp437);
+}
+
+TEST(ApplyConfigurationLineTest, CriteriaGoToTheirFieldsWithTheirBounds) {
+  Settings settings = Apply({
+      "SEARCH_SL >= 300",
+      "SEARCH_DSL < 20",
+      "SEARCH_AGE <> 21",
+      "SEARCH_LAST_CALL_DAYS > 3000",
+      "SEARCH_AR >= AB",
+  });
+  const SearchConfig& config = settings.config;
+  EXPECT_EQ(config.SEARCH_SL.value, 255);
+  EXPECT_EQ(config.SEARCH_SL.op, kNumericGreaterOrEqual);
+  EXPECT_EQ(config.SEARCH_DSL.value, 20);
+  EXPECT_EQ(config.SEARCH_DSL.op, kNumericLess);
+  EXPECT_EQ(config.SEARCH_AGE.value, 21);
+  EXPECT_EQ(config.SEARCH_AGE.op, kNumericNotEqual);
+  EXPECT_EQ(config.SEARCH_LAST_CALL_DAYS.value, 2500);
+  EXPECT_EQ(config.SEARCH_LAST_CALL_DAYS.op, kNumericGreater);
+  EXPECT_EQ(config.SEARCH_AR.flags, (1u << 1) | (1u << 2));
+  EXPECT_EQ(config.SEARCH_AR.op, kFlagsInclude);
+  EXPECT_EQ(settings.output_count, 0);
+}
+
+TEST(ApplyConfigurationLineTest, SearchUserNumber) {
+  struct Case {
+    const char* line;
+    int32_t number;
+  };
+  const Case cases[] = {
+      {"SEARCH_USER_NUMBER 12", 12},  {"SEARCH_USER_NUMBER   7", 7},   {"SEARCH_USER_NUMBER", -1},
+      {"SEARCH_USER_NUMBER ALL", -1}, {"SEARCH_USER_NUMBER 12AB", 12}, {"SEARCH_USER_NUMBER=5", -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Apply({c.line}).config.SEARCH_USER_NUMBER, c.number) << c.line;
+  }
+}
+
+TEST(ApplyConfigurationLineTest, SingleLineValues) {
+  struct Case {
+    const char* line;
+    int gap;
+  };
+  const Case cases[] = {
+      {"SINGLE_LINE", 1},       {"SINGLE_LINE 3", 3},     {"SINGLE_LINE 0", 0},
+      {"SINGLE_LINE YES", 1},   {"SINGLE_LINE NO", 1},    {"SINGLE_LINE -5", 0},
+      {"SINGLE_LINE 300", 255}, {"SINGLE_LINE 255", 255}, {"SINGLE_LINE 70000", 255},
+      {"SINGLE_LINE   2", 2},   {"SINGLE_LINE2", 2},      {"SINGLE_LINE 12AB", 12},
+      {"SINGLE_LINE $10", 16},  {"SINGLE_LINE +", 0},     {"SINGLE_LINE = 4", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Apply({c.line}).config.SINGLE_LINE, c.gap) << c.line;
+  }
+  EXPECT_EQ(Apply({"SINGLE_LINE 4", "SINGLE_LINE 0"}).config.SINGLE_LINE, 0);
+}
+
+TEST(ApplyConfigurationLineTest, PhoneSelectorRules) {
+  struct Case {
+    std::vector<std::string> lines;
+    int16_t local;
+    int16_t remote;
+  };
+  const Case cases[] = {
+      {{"SEARCH_LOCAL_PHONE"}, kPhone, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONE PHONE"}, kPhone, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONE PHONE2"}, kPhone2, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONEPHONE2"}, kPhone2, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONE   EXTRAPHONE"}, kExtraPhone, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONE PHONE 2"}, kPhoneOff, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONE PHONE_2"}, kPhoneOff, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONE EXTRA_PHONE"}, kPhoneOff, kPhoneOff},
+      {{"SEARCH_REMOTE_PHONE"}, kPhoneOff, kPhone},
+      {{"SEARCH_REMOTE_PHONE EXTRAPHONE"}, kPhoneOff, kExtraPhone},
+      // The first phone criterion that takes effect wins over one of the other kind.
+      {{"SEARCH_REMOTE_PHONE PHONE2", "SEARCH_LOCAL_PHONE EXTRAPHONE"}, kPhoneOff, kPhone2},
+      {{"SEARCH_LOCAL_PHONE", "SEARCH_REMOTE_PHONE PHONE2"}, kPhone, kPhoneOff},
+      // One that did not take effect leaves the way open.
+      {{"SEARCH_LOCAL_PHONE HOME", "SEARCH_REMOTE_PHONE"}, kPhoneOff, kPhone},
+      // A later line of the same kind replaces the selector, unless its name is unknown.
+      {{"SEARCH_LOCAL_PHONE PHONE2", "SEARCH_LOCAL_PHONE EXTRAPHONE"}, kExtraPhone, kPhoneOff},
+      {{"SEARCH_LOCAL_PHONE PHONE2", "SEARCH_LOCAL_PHONE HOME"}, kPhone2, kPhoneOff},
+      {{"SEARCH_REMOTE_PHONE PHONE2", "SEARCH_REMOTE_PHONE"}, kPhoneOff, kPhone},
+  };
+  for (const Case& c : cases) {
+    Settings settings = Apply(c.lines);
+    EXPECT_EQ(settings.config.SEARCH_LOCAL_PHONE, c.local) << c.lines.back();
+    EXPECT_EQ(settings.config.SEARCH_REMOTE_PHONE, c.remote) << c.lines.back();
+    EXPECT_EQ(settings.output_count, 0) << c.lines.back();
+  }
+}
+
+TEST(ApplyConfigurationLineTest, ShowPasswordsIgnoresItsValue) {
+  EXPECT_FALSE(Apply({}).config.SHOW_PASSWORDS);
+  EXPECT_TRUE(Apply({"SHOW_PASSWORDS"}).config.SHOW_PASSWORDS);
+  EXPECT_TRUE(Apply({"SHOW_PASSWORDS NO"}).config.SHOW_PASSWORDS);
+  EXPECT_FALSE(Apply({"SHOW_PASSWORD"}).config.SHOW_PASSWORDS);
+  EXPECT_EQ(Apply({"SHOW_PASSWORDS"}).output_count, 0);
+}
+
+TEST(ApplyConfigurationLineTest, OutputFormatAndEncoding) {
+  struct Case {
+    std::vector<std::string> lines;
+    OutputFormat format;
+    OutputEncoding encoding;
+  };
+  const Case cases[] = {
+      {{"OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT   CSV", "OUTPUT_FORMAT TEXT"}, OutputFormat::kText, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMATCSV"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT CSV", "OUTPUT_FORMAT XML"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT CSV", "OUTPUT_FORMAT"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT = CSV"}, OutputFormat::kText, OutputEncoding::kCp437},
+      {{"OUTPUT_ENCODING UTF8"}, OutputFormat::kText, OutputEncoding::kUtf8},
+      {{"OUTPUT_ENCODING UTF8", "OUTPUT_ENCODING CP437"},
+       OutputFormat::kText,
+       OutputEncoding::kCp437},
+      {{"OUTPUT_ENCODING UTF8", "OUTPUT_ENCODING UTF-8"},
+       OutputFormat::kText,
+       OutputEncoding::kUtf8},
+      {{"OUTPUT_ENCODING UTF-8"}, OutputFormat::kText, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT CSV", "OUTPUT_ENCODING UTF8"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
+  };
+  for (const Case& c : cases) {
+    Settings settings = Apply(c.lines);
+    EXPECT_EQ(settings.config.OUTPUT_FORMAT, c.format) << c.lines.back();
+    EXPECT_EQ(settings.config.OUTPUT_ENCODING, c.encoding) << c.lines.back();
+    EXPECT_EQ(settings.config.OUTPUT_PATH, "SELVAN.TXT") << c.lines.back();
+    EXPECT_EQ(settings.output_count, 0) << c.lines.back();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file name
+
+TEST(ConfigurationFileNameTest, OneArgumentNamesTheFile) {
+  EXPECT_EQ(ConfigurationFileName({}), "SELVAN.CFG");
+  EXPECT_EQ(ConfigurationFileName({"c:\\bbs\\my.cfg"}), "C:\\BBS\\MY.CFG");
+  EXPECT_EQ(ConfigurationFileName({"other.cfg", "more.cfg"}), "SELVAN.CFG");
+}
+
+TEST_F(ReadConfigurationTest, OneArgumentIsReadWithItsShortName) {
+  files_.AddFile("C:\\BBS\\MY.CFG", "USER_NAME\r\n");
+  files_.AddFile("SELVAN.CFG", "");  // not read
+  ASSERT_TRUE(ReadArgs({"c:\\bbs\\my.cfg"}));
+  EXPECT_EQ(console_.transcript, "Reading MY.CFG ... Done!\n");
+  EXPECT_EQ(settings_.output_order[1], 1);
+}
+
+TEST_F(ReadConfigurationTest, TwoArgumentsReadTheDefaultFile) {
+  files_.AddFile("SELVAN.CFG", "PHONE\r\n");
+  ASSERT_TRUE(ReadArgs({"c:\\bbs\\my.cfg", "other"}));
+  EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
+  EXPECT_EQ(settings_.output_order[10], 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the file
+
+TEST_F(ReadConfigurationTest, LinesAreNormalisedBeforeTheKeywordsAreTried) {
+  ASSERT_TRUE(
+      Read("  status_path c:\\bbs\\data   \r\n"
+           "user_name\r\n"
+           "\tPHONE\r\n"  // a tab is not a blank: no keyword
+           "   Phone_2  \r\n"));
+  EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
+  EXPECT_EQ(settings_.config.STATUS_PATH, "C:\\BBS\\DATA");
+  EXPECT_EQ(settings_.output_order[1], 1);
+  EXPECT_EQ(settings_.output_order[10], 0);
+  EXPECT_EQ(settings_.output_order[11], 2);
+  EXPECT_EQ(settings_.output_count, 2);
+}
+
+TEST_F(ReadConfigurationTest, CommentsAndBlankLinesAreSkippedButAdvanceTheSpinner) {
+  ASSERT_TRUE(
+      Read("% USER_AGE\r\n"
+           "     \r\n"
+           "\r\n"
+           "   %USER_AGE\r\n"
+           "USER_NAME % comment\r\n"));
+  EXPECT_EQ(console_.spinner, Counts(5));
+  EXPECT_EQ(settings_.output_order[66], 0);
+  EXPECT_EQ(settings_.output_order[1], 1);
+  EXPECT_EQ(settings_.output_count, 1);
+}
+
+TEST_F(ReadConfigurationTest, EveryLineEndIsALineEnd) {
+  const char* files[] = {
+      "SINGLE_LINE 3\r\nUSER_NAME\r\nUSER_AGE\r\n",
+      "SINGLE_LINE 3\nUSER_NAME\nUSER_AGE\n",
+      "SINGLE_LINE 3\rUSER_NAME\rUSER_AGE\r",
+      "SINGLE_LINE 3\r\nUSER_NAME\nUSER_AGE",  // the last line without a line end
+      "SINGLE_LINE 3\rUSER_NAME\r\nUSER_AGE\x1A"
+      "PHONE\r\n",  // Ctrl-Z ends the file
+  };
+  for (const char* contents : files) {
+    SCOPED_TRACE(testing::PrintToString(std::string(contents)));
+    console_ = RecordingConsole{};
+    ASSERT_TRUE(Read(contents));
+    EXPECT_EQ(console_.spinner, Counts(3));
+    EXPECT_EQ(settings_.config.SINGLE_LINE, 3);
+    EXPECT_EQ(settings_.output_order[1], 1);
+    EXPECT_EQ(settings_.output_order[66], 2);
+    EXPECT_EQ(settings_.output_order[10], 0);
+    EXPECT_EQ(settings_.output_count, 2);
+  }
+}
+
+TEST_F(ReadConfigurationTest, OnlyTheFirst255CharactersOfALineAreRead) {
+  // The cut falls inside PHONE_2, so the line reads as PHONE; the rest of a long line is
+  // skipped, not read as a line of its own.
+  const std::string phone_line = std::string(250, ' ') + "PHONE_2" + std::string(43, 'X');
+  const std::string skipped_tail = std::string(255, 'X') + "USER_AGE";
+  ASSERT_TRUE(Read(phone_line + "\r\n" + skipped_tail + "\r\nUSER_NAME\r\n"));
+  EXPECT_EQ(phone_line.size(), 300u);
+  EXPECT_EQ(console_.spinner, Counts(3));
+  EXPECT_EQ(settings_.output_order[10], 1);
+  EXPECT_EQ(settings_.output_order[11], 0);
+  EXPECT_EQ(settings_.output_order[66], 0);
+  EXPECT_EQ(settings_.output_order[1], 2);
+
+  // A 255-character line is whole.
+  console_ = RecordingConsole{};
+  ASSERT_TRUE(Read(std::string(248, ' ') + "PHONE_2\r\n"));
+  EXPECT_EQ(settings_.output_order[11], 1);
+}
+
+TEST_F(ReadConfigurationTest, SpinnerCountsEveryLineWithoutWrapping) {
+  std::string contents;
+  for (int n = 0; n < 300; ++n) contents += n % 2 ? "% note\r\n" : "USER_NAME\r\n";
+  ASSERT_TRUE(Read(contents));
+  EXPECT_EQ(console_.spinner, Counts(300));
+  EXPECT_EQ(settings_.output_count, 150);
+  EXPECT_EQ(settings_.output_order[1], 150);
+}
+
+TEST_F(ReadConfigurationTest, StartsFromTheDefaultsAndTakesToday) {
+  settings_.config.STATUS_PATH = "D:\\OLD";
+  settings_.config.SHOW_PASSWORDS = true;
+  settings_.output_order[5] = 9;
+  settings_.output_count = 9;
+  ASSERT_TRUE(Read("USER_AGE\r\n"));
+  EXPECT_EQ(settings_.config.STATUS_PATH, "C:\\BBS");
+  EXPECT_FALSE(settings_.config.SHOW_PASSWORDS);
+  EXPECT_EQ(settings_.output_order[5], 0);
+  EXPECT_EQ(settings_.output_order[66], 1);
+  EXPECT_EQ(settings_.output_count, 1);
+  EXPECT_EQ(settings_.today.text, "12/22/26");
+  EXPECT_EQ(settings_.today.year, 2026);
+  EXPECT_EQ(settings_.today.month, 12);
+  EXPECT_EQ(settings_.today.day, 22);
+  EXPECT_EQ(console_.windows, 1);
+  EXPECT_FALSE(loaded_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+TEST_F(ReadConfigurationTest, FailureTranscripts) {
+  struct Case {
+    const char* name;
+    const char* contents;  // nullptr: no file
+    MemoryFileSystem::Faults faults;
+    const char* transcript;
+  };
+  using Faults = MemoryFileSystem::Faults;
+  const Case cases[] = {
+      {"missing", nullptr, Faults{}, "\a\a\aUnable to access SELVAN.CFG!\n"},
+      {"open", "USER_NAME\r\n", Faults{.open = true}, "\a\a\aUnable to access SELVAN.CFG!\n"},
+      {"read", "USER_NAME\r\n", Faults{.read = true},
+       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"},
+      {"read and close", "USER_NAME\r\n", Faults{.read = true, .close = true},
+       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"
+       "\a\a\aUnable to close SELVAN.CFG!\n"},
+      {"end test", "USER_NAME\r\n", Faults{.at_end = true},
+       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"},
+      {"end test and close", "USER_NAME\r\n", Faults{.at_end = true, .close = true},
+       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"
+       "\a\a\aUnable to close SELVAN.CFG!\n"},
+      {"close", "USER_NAME\r\n", Faults{.close = true},
+       "Reading SELVAN.CFG ... \a\a\aUnable to close SELVAN.CFG!\n"},
+      {"empty", "", Faults{},
+       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
+      {"settings only", "STATUS_PATH C:\\BBS\r\n% USER_NAME\r\nTELEPHONE\r\n", Faults{},
+       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem files;
+    RecordingConsole console;
+    if (c.contents) {
+      files.AddFile("SELVAN.CFG", c.contents);
+      files.FaultsFor("SELVAN.CFG") = c.faults;
+    }
+    Settings settings;
+    StringTree exchanges;
+    bool loaded = false;
+    EXPECT_FALSE(ReadConfiguration({}, kToday, files, console, settings, exchanges, loaded));
+    EXPECT_EQ(console.transcript, c.transcript);
+    EXPECT_EQ(console.windows, 1);
+    EXPECT_FALSE(loaded);
+  }
+}
+
+TEST_F(ReadConfigurationTest, FailuresNameTheShortNameOfTheArgument) {
+  EXPECT_FALSE(ReadArgs({"c:\\bbs\\cfg\\mine.cfg"}));
+  EXPECT_EQ(console_.transcript, "\a\a\aUnable to access MINE.CFG!\n");
+
+  console_ = RecordingConsole{};
+  files_.AddFile("C:\\BBS\\CFG\\MINE.CFG", "% nothing\r\n");
+  EXPECT_FALSE(ReadArgs({"c:\\bbs\\cfg\\mine.cfg"}));
+  EXPECT_EQ(console_.transcript,
+            "Reading MINE.CFG ... Done!\n\a\a\aNo Output Options listed in MINE.CFG!\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The exchange file
+
+TEST_F(ReadConfigurationTest, PhoneCriterionLoadsTheExchanges) {
+  files_.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
+  ASSERT_TRUE(Read("SEARCH_REMOTE_PHONE\r\nUSER_NAME\r\n"));
+  EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\nReading SELVAN.FON ... Done!\n");
+  EXPECT_EQ(console_.spinner, (std::vector<uint32_t>{1, 2, 1}));
+  EXPECT_TRUE(loaded_);
+  EXPECT_TRUE(exchanges_.FindKey("555-123"));
+}
+
+TEST_F(ReadConfigurationTest, WithoutPhoneCriterionTheExchangeFileIsNeverOpened) {
+  files_.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
+  files_.FaultsFor("SELVAN.FON").open = true;
+  ASSERT_TRUE(Read("SEARCH_LOCAL_PHONE HOME\r\nUSER_NAME\r\n"));
+  EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
+  EXPECT_FALSE(loaded_);
+}
+
+TEST_F(ReadConfigurationTest, MissingExchangeFileStopsAfterTheConfigurationLine) {
+  EXPECT_FALSE(Read("SEARCH_LOCAL_PHONE PHONE2\r\nUSER_NAME\r\n"));
+  EXPECT_EQ(console_.transcript,
+            "Reading SELVAN.CFG ... Done!\n\a\a\aUnable to access SELVAN.FON!\n");
+  EXPECT_FALSE(loaded_);
+}
+
+TEST_F(ReadConfigurationTest, OutputCheckComesBeforeTheExchanges) {
+  files_.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
+  EXPECT_FALSE(Read("SEARCH_LOCAL_PHONE\r\n"));
+  EXPECT_EQ(console_.transcript,
+            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+  EXPECT_FALSE(loaded_);
+}
+
+}  // namespace
+}  // namespace selvan
