@@ -1,3 +1,270 @@
 #include "config/criteria.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace selvan {
+namespace {
+
+// The flag set of the letters of `letters` (A to Z, or "@" and "[" to "_" for codes 64, 91 to
+// 95), each at bit (code - 64).
+uint32_t Flags(std::string_view letters) {
+  uint32_t set = 0;
+  for (const char c : letters) set |= uint32_t{1} << (c - '@');
+  return set;
+}
+
+TEST(ParseNumericCriterionTest, GathersOperatorAndDigitsWhereverTheyStand) {
+  const struct {
+    std::string text;
+    int32_t op;
+    int32_t value;
+  } cases[] = {
+      {">= 50", kNumericGreaterOrEqual, 50},
+      {"50 >=", kNumericGreaterOrEqual, 50},
+      {"5>0=", kNumericGreaterOrEqual, 50},
+      {"50", kNumericEqual, 50},
+      {"", kNumericEqual, -1},
+      {">", kNumericGreater, -1},
+      {"<", kNumericLess, -1},
+      {"< 10", kNumericLess, 10},
+      {"<= 10", kNumericLessOrEqual, 10},
+      {"= 10", kNumericEqual, 10},
+      {"<> 10", kNumericNotEqual, 10},
+      {"> 10", kNumericGreater, 10},
+      {"-5", kNumericEqual, 5},  // the sign is skipped
+      {"1,000", kNumericEqual, 255},
+      {"1.5", kNumericEqual, 15},
+      {"AGE 21 YEARS", kNumericEqual, 21},
+      {"0", kNumericEqual, 0},
+      {"007", kNumericEqual, 7},
+      {"256", kNumericEqual, 255},
+      {"99999999999999999999", kNumericEqual, 255},  // too long for 32 bits
+      {"$FF", kNumericEqual, -1},                    // no hexadecimal here: no digit, so off
+      {"$10", kNumericEqual, 10},
+  };
+  for (const auto& c : cases) {
+    NumericCriterion criterion;
+    ParseNumericCriterion(c.text, criterion, 0, 255);
+    EXPECT_EQ(criterion.op, c.op) << "text \"" << c.text << "\"";
+    EXPECT_EQ(criterion.value, c.value) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(ParseNumericCriterionTest, UnknownOperatorKeepsTheEarlierOne) {
+  for (const std::string unknown : {"=>", "=<", "><", "==", ">>", "<<", "<=>", ">=="}) {
+    NumericCriterion fresh;
+    ParseNumericCriterion(unknown + " 50", fresh, 0, 255);
+    EXPECT_EQ(fresh.op, kNumericEqual) << unknown;  // the default
+    EXPECT_EQ(fresh.value, 50) << unknown;
+
+    NumericCriterion earlier;
+    ParseNumericCriterion(">= 50", earlier, 0, 255);
+    ParseNumericCriterion(unknown + " 10", earlier, 0, 255);
+    EXPECT_EQ(earlier.op, kNumericGreaterOrEqual) << unknown;
+    EXPECT_EQ(earlier.value, 10) << unknown;
+  }
+}
+
+TEST(ParseNumericCriterionTest, ALaterLineReplacesTheEarlierOne) {
+  NumericCriterion criterion;
+  ParseNumericCriterion(">= 50", criterion, 0, 255);
+  ParseNumericCriterion("10", criterion, 0, 255);  // no operator text: back to equal
+  EXPECT_EQ(criterion.op, kNumericEqual);
+  EXPECT_EQ(criterion.value, 10);
+
+  ParseNumericCriterion("<", criterion, 0, 255);  // no digits: off, whatever the operator
+  EXPECT_EQ(criterion.op, kNumericLess);
+  EXPECT_EQ(criterion.value, -1);
+}
+
+TEST(ParseNumericCriterionTest, BoundsTheValue) {
+  const struct {
+    std::string text;
+    int32_t low, high, value;
+  } cases[] = {
+      {"2501", 0, 2500, 2500},
+      {"2500", 0, 2500, 2500},
+      {"300", 0, 2500, 300},
+      {"1,000", 0, 255, 255},
+      {"3", 5, 10, 5},
+      {"0", 1, 10, 1},
+      {"2147483647", 0, 2147483647, 2147483647},
+      {"2147483648", 0, 2147483647, 214748364},  // the digit that overflows is dropped
+  };
+  for (const auto& c : cases) {
+    NumericCriterion criterion;
+    ParseNumericCriterion(c.text, criterion, c.low, c.high);
+    EXPECT_EQ(criterion.value, c.value) << c.text << " in " << c.low << ".." << c.high;
+  }
+}
+
+TEST(CompareNumericTest, EveryOperatorBelowOnAndAboveTheValue) {
+  // Expected results for the user values 49, 50 and 51 against the configured 50.
+  const struct {
+    int32_t op;
+    bool below, on, above;
+  } cases[] = {
+      {kNumericLess, true, false, false},
+      {kNumericLessOrEqual, true, true, false},
+      {kNumericEqual, false, true, false},
+      {kNumericNotEqual, true, false, true},
+      {kNumericGreaterOrEqual, false, true, true},
+      {kNumericGreater, false, false, true},
+      {0, false, false, false},
+      {7, false, false, false},
+      {-1, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CompareNumeric(c.op, 49, 50), c.below) << c.op;
+    EXPECT_EQ(CompareNumeric(c.op, 50, 50), c.on) << c.op;
+    EXPECT_EQ(CompareNumeric(c.op, 51, 50), c.above) << c.op;
+  }
+  // Signed comparison: a negative age is below every value.
+  EXPECT_TRUE(CompareNumeric(kNumericLess, -61, 0));
+  EXPECT_FALSE(CompareNumeric(kNumericGreaterOrEqual, -1, 0));
+}
+
+TEST(NumericCriterionHoldsTest, OffHoldsForEveryUser) {
+  NumericCriterion off;
+  ParseNumericCriterion(">", off, 0, 255);
+  for (const int32_t user : {-32768, -1, 0, 255, 40000})
+    EXPECT_TRUE(NumericCriterionHolds(off, user));
+}
+
+TEST(NumericCriterionHoldsTest, ParsedCriteriaChooseUsers) {
+  NumericCriterion at_least_50;
+  ParseNumericCriterion(">= 50", at_least_50, 0, 255);
+  EXPECT_FALSE(NumericCriterionHolds(at_least_50, 49));
+  EXPECT_TRUE(NumericCriterionHolds(at_least_50, 50));
+  EXPECT_TRUE(NumericCriterionHolds(at_least_50, 255));
+
+  NumericCriterion below_zero;  // no security level is below 0
+  ParseNumericCriterion("< 0", below_zero, 0, 255);
+  for (const int32_t level : {0, 1, 255}) EXPECT_FALSE(NumericCriterionHolds(below_zero, level));
+
+  NumericCriterion equal_to_50;  // "=>" is no operator: the default "=" stays
+  ParseNumericCriterion("=> 50", equal_to_50, 0, 255);
+  EXPECT_TRUE(NumericCriterionHolds(equal_to_50, 50));
+  EXPECT_FALSE(NumericCriterionHolds(equal_to_50, 51));
+
+  NumericCriterion zero;  // 0 is a value, not "off"
+  ParseNumericCriterion("0", zero, 0, 2500);
+  EXPECT_TRUE(NumericCriterionHolds(zero, 0));
+  EXPECT_FALSE(NumericCriterionHolds(zero, 1));
+}
+
+TEST(ParseFlagCriterionTest, GathersLettersAndOperator) {
+  const struct {
+    std::string text;
+    int32_t op;
+    uint32_t flags;
+  } cases[] = {
+      {"ABC", kFlagsEqual, Flags("ABC")},
+      {"CBA", kFlagsEqual, Flags("ABC")},
+      {">= A", kFlagsInclude, Flags("A")},
+      {"<= AB", kFlagsWithin, Flags("AB")},
+      {"<> AB", kFlagsDiffer, Flags("AB")},
+      {"= Z", kFlagsEqual, Flags("Z")},
+      {"A>B=", kFlagsInclude, Flags("AB")},
+      {"> A", kFlagsEqual, Flags("A")},  // a lone ">" is no flag operator
+      {"< A", kFlagsEqual, Flags("A")},
+      {"=> A", kFlagsEqual, Flags("A")},
+      {"123", kFlagsEqual, 0},
+      {"", kFlagsEqual, 0},
+      {">= 1", kFlagsInclude, 0},
+      {"@[\\]^_ ab", kFlagsEqual, 0},  // only A to Z are letters here
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", kFlagsEqual, 0x07FFFFFEu},
+      {"A, A, A", kFlagsEqual, Flags("A")},
+  };
+  for (const auto& c : cases) {
+    FlagCriterion criterion;
+    ParseFlagCriterion(c.text, criterion);
+    EXPECT_EQ(criterion.op, c.op) << "text \"" << c.text << "\"";
+    EXPECT_EQ(criterion.flags, c.flags) << "text \"" << c.text << "\"";
+  }
+  EXPECT_EQ(Flags("A"), 2u);
+  EXPECT_EQ(Flags("Z"), uint32_t{1} << 26);
+}
+
+TEST(ParseFlagCriterionTest, ALaterLineReplacesTheSetAndKeepsAnUnknownOperator) {
+  FlagCriterion criterion;
+  ParseFlagCriterion(">= AB", criterion);
+  ParseFlagCriterion("> C", criterion);
+  EXPECT_EQ(criterion.op, kFlagsInclude);
+  EXPECT_EQ(criterion.flags, Flags("C"));
+  ParseFlagCriterion("<=", criterion);  // an empty set turns the criterion off
+  EXPECT_EQ(criterion.op, kFlagsWithin);
+  EXPECT_EQ(criterion.flags, 0u);
+  ParseFlagCriterion("D", criterion);
+  EXPECT_EQ(criterion.op, kFlagsEqual);
+  EXPECT_EQ(criterion.flags, Flags("D"));
+}
+
+TEST(CompareFlagsTest, SetRelations) {
+  const uint32_t ab = Flags("AB");
+  const struct {
+    std::string user;
+    bool within, equal, differ, include;  // against the configured set {A, B}
+  } cases[] = {
+      {"", true, false, true, false},    {"A", true, false, true, false},
+      {"AB", true, true, false, true},   {"ABC", false, false, true, true},
+      {"C", false, false, true, false},  {"BC", false, false, true, false},
+      {"@", false, false, true, false},  {"AB@", false, false, true, true},
+      {"AB_", false, false, true, true}, {"[", false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t user = Flags(c.user);
+    EXPECT_EQ(CompareFlags(kFlagsWithin, user, ab), c.within) << c.user;
+    EXPECT_EQ(CompareFlags(kFlagsEqual, user, ab), c.equal) << c.user;
+    EXPECT_EQ(CompareFlags(kFlagsDiffer, user, ab), c.differ) << c.user;
+    EXPECT_EQ(CompareFlags(kFlagsInclude, user, ab), c.include) << c.user;
+    EXPECT_FALSE(CompareFlags(0, user, ab)) << c.user;
+    EXPECT_FALSE(CompareFlags(5, user, ab)) << c.user;
+  }
+  // All 32 members count: the highest bit stands for code 95.
+  EXPECT_FALSE(CompareFlags(kFlagsEqual, ab | 0x80000000u, ab));
+  EXPECT_FALSE(CompareFlags(kFlagsInclude, ab, ab | 0x80000000u));
+}
+
+TEST(FlagCriterionHoldsTest, EmptySetHoldsWhateverTheOperator) {
+  for (const std::string text : {"", "123", "<=", ">=", "<>", "= 9"}) {
+    FlagCriterion criterion;
+    ParseFlagCriterion(text, criterion);
+    for (const uint32_t user : {0u, Flags("A"), Flags("XYZ"), 0xFFFFFFFFu}) {
+      EXPECT_TRUE(FlagCriterionHolds(criterion, user)) << text;
+    }
+  }
+}
+
+TEST(FlagCriterionHoldsTest, ParsedCriteriaChooseUsers) {
+  FlagCriterion has_a;
+  ParseFlagCriterion(">= A", has_a);
+  EXPECT_TRUE(FlagCriterionHolds(has_a, Flags("A")));
+  EXPECT_TRUE(FlagCriterionHolds(has_a, Flags("AQ")));
+  EXPECT_FALSE(FlagCriterionHolds(has_a, Flags("Q")));
+  EXPECT_FALSE(FlagCriterionHolds(has_a, 0));
+
+  FlagCriterion among_ab;
+  ParseFlagCriterion("<= AB", among_ab);
+  EXPECT_TRUE(FlagCriterionHolds(among_ab, 0));  // no flag at all is among them
+  EXPECT_TRUE(FlagCriterionHolds(among_ab, Flags("B")));
+  EXPECT_FALSE(FlagCriterionHolds(among_ab, Flags("BC")));
+  EXPECT_FALSE(FlagCriterionHolds(among_ab, Flags("@")));
+
+  FlagCriterion not_ab;
+  ParseFlagCriterion("<> AB", not_ab);
+  EXPECT_TRUE(FlagCriterionHolds(not_ab, 0));
+  EXPECT_TRUE(FlagCriterionHolds(not_ab, Flags("ABC")));
+  EXPECT_FALSE(FlagCriterionHolds(not_ab, Flags("AB")));
+
+  FlagCriterion exactly_a;  // "> A": the default "=" stays
+  ParseFlagCriterion("> A", exactly_a);
+  EXPECT_TRUE(FlagCriterionHolds(exactly_a, Flags("A")));
+  EXPECT_FALSE(FlagCriterionHolds(exactly_a, Flags("AB")));
+  EXPECT_FALSE(FlagCriterionHolds(exactly_a, Flags("A@")));
+}
+
+}  // namespace
+}  // namespace selvan
