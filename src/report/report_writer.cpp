@@ -1,1 +1,160 @@
 #include "report/report_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "support/text.h"
+
+namespace selvan {
+
+namespace {
+
+constexpr std::string_view kNoMatchLine = "No users matched the search criteria!";
+
+void WriteError(Console& console, std::string_view what, std::string_view name) {
+  std::string message(kBells);
+  message.append(what);
+  message.append(name);
+  message.push_back('!');
+  console.WriteMessageLine(message);
+}
+
+// Closes a header or footer file after a failure; a failed close is a second message line.
+void CloseAfterFailure(TextInput& source, Console& console, std::string_view source_name) {
+  if (!source.Close()) WriteError(console, "Unable to close ", source_name);
+}
+
+// Copies a text file line by line to the end of the output; a file that cannot be opened is
+// left out without a word.
+bool AppendTextFile(FileSystem& files, Console& console, const std::string& source_path,
+                    const std::string& output_name, TextOutput& output, std::string& line) {
+  std::unique_ptr<TextInput> source = files.OpenTextInput(source_path);
+  if (!source) return true;
+  const std::string source_name = ShortFileName(source_path);
+  std::string head = "Adding ";
+  head.append(source_name).append(" to ").append(output_name).append(" ... ");
+  console.WriteMessage(head);
+
+  uint32_t line_number = 1;
+  for (;;) {
+    bool at_end = false;
+    if (!source->AtEnd(at_end)) {
+      WriteError(console, "Unable to read ", source_name);
+      CloseAfterFailure(*source, console, source_name);
+      return false;
+    }
+    if (at_end) break;
+    if (!source->ReadLine(line)) {
+      WriteError(console, "Unable to read ", source_name);
+      CloseAfterFailure(*source, console, source_name);
+      return false;
+    }
+    console.AdvanceSpinner(line_number++);
+    if (!output.WriteLine(line)) {
+      WriteError(console, "Unable to write ", output_name);
+      CloseAfterFailure(*source, console, source_name);
+      return false;
+    }
+  }
+  if (!source->Close()) {
+    WriteError(console, "Unable to close ", source_name);
+    return false;
+  }
+  console.WriteMessageLine("Done!");
+  return true;
+}
+
+// Adds one rendered field to a user's line. Block layout: the text on a line of its own.
+// Single-line layout: the text padded with blanks to its whole column (width and gap, which
+// may pass 255), never cut, so that the columns of every line stay aligned.
+void WriteField(std::string& line, std::string_view text, uint8_t width, int gap) {
+  line.append(text);
+  if (gap == 0) {
+    line.append("\r\n");
+    return;
+  }
+  std::size_t column = std::size_t{width} + static_cast<std::size_t>(gap);
+  if (text.size() < column) line.append(column - text.size(), ' ');
+}
+
+}  // namespace
+
+ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console& console)
+    : settings_(settings),
+      files_(files),
+      console_(console),
+      output_name_(ShortFileName(settings.config.OUTPUT_PATH)) {}
+
+bool ReportWriter::CreateReport() {
+  output_ = files_.CreateTextOutput(settings_.config.OUTPUT_PATH);
+  if (!output_) {
+    WriteError(console_, "Unable to create ", output_name_);
+    return false;
+  }
+  const std::string& header = settings_.config.OUTPUT_HEADER_PATH;
+  return header.empty() || AppendTextFile(files_, console_, header, output_name_, *output_, line_);
+}
+
+bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
+  const int32_t count = settings_.output_count;
+  // The listed fields in position order. A position that no field holds (a keyword listed
+  // again takes a later one) writes nothing; should two fields share one, the lower slot is
+  // written. Kept on the stack: one key (position, slot) per slot.
+  std::array<uint64_t, kOutputSlots> order;
+  std::size_t listed = 0;
+  for (int slot = 1; slot <= kOutputSlots; ++slot) {
+    int32_t position = settings_.output_order[slot];
+    if (position >= 1 && position <= count) {
+      order[listed++] = (uint64_t{static_cast<uint32_t>(position)} << 8) | uint64_t(slot);
+    }
+  }
+  std::sort(order.begin(), order.begin() + listed);
+
+  const RenderOptions options{&settings_.today, settings_.config.SHOW_PASSWORDS};
+  const int gap = settings_.config.SINGLE_LINE;
+  line_.clear();
+  uint64_t last_position = 0;
+  for (std::size_t i = 0; i < listed; ++i) {
+    uint64_t position = order[i] >> 8;
+    if (position == last_position) continue;
+    last_position = position;
+    int slot = static_cast<int>(order[i] & 0xFF);
+    uint8_t width = RenderField(slot, record, widths, options, field_);
+    WriteField(line_, field_, width, gap);
+  }
+  line_.append("\r\n");
+  if (!output_->Write(line_)) {
+    WriteError(console_, "Unable to write ", output_name_);
+    return false;
+  }
+  return true;
+}
+
+bool ReportWriter::FinishReport(bool any_user_matched) {
+  if (!any_user_matched && !output_->WriteLine(kNoMatchLine)) {
+    WriteError(console_, "Unable to write ", output_name_);
+    return false;
+  }
+  const std::string& footer = settings_.config.OUTPUT_FOOTER_PATH;
+  if (!footer.empty() && !AppendTextFile(files_, console_, footer, output_name_, *output_, line_)) {
+    return false;
+  }
+  // Close flushes first, so a full disk shows here.
+  bool closed = output_->Close();
+  output_.reset();
+  if (!closed) {
+    WriteError(console_, "Unable to close ", output_name_);
+    return false;
+  }
+  return true;
+}
+
+void ReportWriter::Abandon() {
+  if (!output_) return;
+  // The list stays as far as it got; a failure here has been reported already or cannot be.
+  (void)output_->Close();
+  output_.reset();
+}
+
+}  // namespace selvan

@@ -1,3 +1,358 @@
 #include "report/report_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "report/test_users.h"
+#include "support/memory_file_system.h"
+#include "support/recording_console.h"
+
+namespace selvan {
+namespace {
+
+using test::RecordBuilder;
+namespace f = user_field;
+
+constexpr int kUserName = 1;
+constexpr int kSysopNote = 6;
+constexpr int kPhone = 10;
+constexpr const char* kOutput = "C:\\LISTS\\MAIL.TXT";
+constexpr const char* kHeader = "C:\\BBS\\HEAD.TXT";
+constexpr const char* kFooter = "C:\\BBS\\FOOT.TXT";
+
+class ReportWriterTest : public ::testing::Test {
+ protected:
+  ReportWriterTest() {
+    settings.config.OUTPUT_PATH = kOutput;
+    settings.today = MakeToday({2026, 11, 1});
+    List({kUserName, kPhone});
+  }
+
+  // The slots listed, in this order, as the configuration reader hands out positions.
+  void List(std::initializer_list<int> slots) {
+    settings.output_order.fill(0);
+    settings.output_count = 0;
+    for (int slot : slots) settings.output_order[slot] = ++settings.output_count;
+  }
+
+  static RecordBuilder User(std::string_view name, std::string_view phone) {
+    RecordBuilder user;
+    user.Name(name).Set(f::PHONE, phone);
+    return user;
+  }
+
+  // Creates the list, writes the users and finishes it; true when every step succeeded.
+  bool WriteList(const std::vector<RecordBuilder>& users) {
+    ReportWriter writer(settings, files, console);
+    if (!writer.CreateReport()) return false;
+    for (const RecordBuilder& user : users) {
+      if (!writer.WriteUser(user.record(), widths)) return false;
+    }
+    return writer.FinishReport(!users.empty());
+  }
+
+  std::string Output() const { return files.Contents(kOutput); }
+
+  Settings settings;
+  MemoryFileSystem files;
+  RecordingConsole console;
+  FieldWidths widths{};
+};
+
+TEST_F(ReportWriterTest, BlockLayoutIsOneLinePerFieldAndAnEmptyLine) {
+  ASSERT_TRUE(WriteList({User("JOE SMITH", "555-123-4567"), User("ANN LEE", "555-9")}));
+  EXPECT_EQ(Output(), "Joe Smith\r\n555-123-4567\r\n\r\nAnn Lee\r\n555-9\r\n\r\n");
+  EXPECT_EQ(console.transcript, "");
+}
+
+TEST_F(ReportWriterTest, SingleLineLayoutPadsEveryColumnToWidthAndGap) {
+  settings.config.SINGLE_LINE = 2;
+  widths[1] = 10;  // the widest name measured
+  ASSERT_TRUE(WriteList({User("JOE SMITHS", "555-123-4567"), User("ANN LEE", "555-9")}));
+  EXPECT_EQ(Output(),
+            "Joe Smiths  555-123-4567  \r\n"
+            "Ann Lee     555-9         \r\n");
+}
+
+TEST_F(ReportWriterTest, GapOfOneLeavesATrailingBlank) {
+  settings.config.SINGLE_LINE = 1;
+  widths[1] = 3;
+  ASSERT_TRUE(WriteList({User("BOB", "555-123-4567")}));
+  EXPECT_EQ(Output(), "Bob 555-123-4567 \r\n");
+}
+
+TEST_F(ReportWriterTest, TextLongerThanItsColumnIsWrittenWholeAndShiftsTheLine) {
+  settings.config.SINGLE_LINE = 2;
+  widths[1] = 3;  // narrower than the name: the measuring pass did not see this user
+  ASSERT_TRUE(WriteList({User("JOE SMITH", "555-123-4567"), User("AL", "555-1")}));
+  EXPECT_EQ(Output(),
+            "Joe Smith555-123-4567  \r\n"
+            "Al   555-1         \r\n");
+}
+
+TEST_F(ReportWriterTest, ColumnsWiderThan255AreFilledWhole) {
+  settings.config.SINGLE_LINE = 20;
+  List({kSysopNote, kUserName});
+  widths[6] = 250;
+  widths[1] = 2;
+  RecordBuilder user;
+  user.Name("AL").Set(f::SYSOP_NOTE, "NOTE");
+  ASSERT_TRUE(WriteList({user}));
+  EXPECT_EQ(Output(), "NOTE" + std::string(266, ' ') + "Al" + std::string(20, ' ') + "\r\n");
+}
+
+TEST_F(ReportWriterTest, RepeatedKeywordLeavesItsEarlierPositionEmpty) {
+  // USER_NAME, PHONE, USER_NAME: the name keeps the later position 3; position 1 is empty.
+  settings.output_order.fill(0);
+  settings.output_order[kPhone] = 2;
+  settings.output_order[kUserName] = 3;
+  settings.output_count = 3;
+  ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(Output(), "555-1\r\nJoe\r\n\r\n");
+
+  settings.config.SINGLE_LINE = 1;
+  widths[1] = 4;
+  ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(Output(), "555-1        Joe  \r\n");
+}
+
+TEST_F(ReportWriterTest, PositionsAbove255KeepTheirOrder) {
+  settings.output_order.fill(0);
+  settings.output_order[kPhone] = 300;
+  settings.output_order[kUserName] = 299;
+  settings.output_order[kSysopNote] = 301;  // beyond the positions handed out: not written
+  settings.output_count = 300;
+  ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+}
+
+TEST_F(ReportWriterTest, FieldsSeeTodayAndThePasswordSetting) {
+  constexpr int kPassword = 9, kUserAge = 66;
+  List({kPassword, kUserAge});
+  RecordBuilder user;
+  user.Set(f::PASSWORD, "SECRET").Set(f::BIRTHDAY, 1960, 6, 27);
+  ASSERT_TRUE(WriteList({user}));
+  EXPECT_EQ(Output(), "********\r\n66\r\n\r\n");
+  settings.config.SHOW_PASSWORDS = true;
+  ASSERT_TRUE(WriteList({user}));
+  EXPECT_EQ(Output(), "Secret\r\n66\r\n\r\n");
+}
+
+TEST_F(ReportWriterTest, NoMatchLineReplacesAnExistingList) {
+  files.AddFile(kOutput, std::string(10000, 'x'));
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), "No users matched the search criteria!\r\n");
+  EXPECT_EQ(console.transcript, "");
+}
+
+TEST_F(ReportWriterTest, HeaderAndFooterFrameTheList) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kHeader, "MAILING LIST\r\n\r\n");
+  files.AddFile(kFooter, "-- end");  // a last line without its line end gets one
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), "MAILING LIST\r\n\r\nNo users matched the search criteria!\r\n-- end\r\n");
+  EXPECT_EQ(console.transcript,
+            "Adding HEAD.TXT to MAIL.TXT ... Done!\n"
+            "Adding FOOT.TXT to MAIL.TXT ... Done!\n");
+  EXPECT_EQ(console.spinner, (std::vector<uint32_t>{1, 2, 1}));
+}
+
+TEST_F(ReportWriterTest, MissingHeaderIsSkippedWithoutAWord) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+  EXPECT_EQ(console.transcript, "");
+}
+
+TEST_F(ReportWriterTest, EmptyHeaderStillShowsItsLine) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  files.AddFile(kHeader, "");
+  ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n");
+  EXPECT_TRUE(console.spinner.empty());
+}
+
+TEST_F(ReportWriterTest, HeaderOf300LinesTurnsTheSpinner300Times) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  std::string header, expected;
+  for (int i = 1; i <= 300; ++i) {
+    header += "line " + std::to_string(i) + "\r\n";
+    expected += "line " + std::to_string(i) + "\r\n";
+  }
+  files.AddFile(kHeader, header);
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), expected + "No users matched the search criteria!\r\n");
+  ASSERT_EQ(console.spinner.size(), 300u);
+  for (uint32_t i = 0; i < 300; ++i) EXPECT_EQ(console.spinner[i], i + 1);
+}
+
+TEST_F(ReportWriterTest, HeaderLinesAreCutAt255AndEndAtCtrlZ) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  files.AddFile(kHeader, std::string(300, 'a') + "\r\nsecond\r\nthird\x1Anot copied\r\n");
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), std::string(255, 'a') +
+                          "\r\nsecond\r\nthird\r\nNo users matched the search criteria!\r\n");
+}
+
+TEST_F(ReportWriterTest, MessagesNameTheOutputByItsShortName) {
+  ReportWriter writer(settings, files, console);
+  EXPECT_EQ(writer.output_name(), "MAIL.TXT");
+  settings.config.OUTPUT_PATH = "";
+  ReportWriter to_standard_output(settings, files, console);
+  EXPECT_EQ(to_standard_output.output_name(), "");
+}
+
+TEST_F(ReportWriterTest, EmptyOutputPathWritesToStandardOutput) {
+  settings.config.OUTPUT_PATH = "";
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  files.AddFile(kHeader, "TOP\r\n");
+  ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(files.standard_output, "TOP\r\nJoe\r\n555-1\r\n\r\n");
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to  ... Done!\n");
+}
+
+// The failures, each with its exact console transcript.
+TEST_F(ReportWriterTest, OutputThatCannotBeCreated) {
+  files.FaultsFor(kOutput).open = true;
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  files.AddFile(kHeader, "TOP\r\n");
+  ReportWriter writer(settings, files, console);
+  EXPECT_FALSE(writer.CreateReport());
+  EXPECT_EQ(console.transcript, "\a\a\aUnable to create MAIL.TXT!\n");
+  writer.Abandon();  // nothing to leave behind
+}
+
+TEST_F(ReportWriterTest, HeaderFailures) {
+  struct Case {
+    const char* what;
+    MemoryFileSystem::Faults faults;
+    const char* transcript;
+  };
+  MemoryFileSystem::Faults read, read_and_close, at_end, at_end_and_close, close;
+  read.read = true;
+  read_and_close.read = read_and_close.close = true;
+  at_end.at_end = true;
+  at_end_and_close.at_end = at_end_and_close.close = true;
+  close.close = true;
+  const Case cases[] = {
+      {"read", read, "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"},
+      {"read and close", read_and_close,
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"
+       "\a\a\aUnable to close HEAD.TXT!\n"},
+      {"end test", at_end, "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"},
+      {"end test and close", at_end_and_close,
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"
+       "\a\a\aUnable to close HEAD.TXT!\n"},
+      {"close at the end", close,
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to close HEAD.TXT!\n"},
+  };
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console = RecordingConsole();
+    files.AddFile(kHeader, "TOP\r\n");
+    files.FaultsFor(kHeader) = c.faults;
+    ReportWriter writer(settings, files, console);
+    EXPECT_FALSE(writer.CreateReport());
+    EXPECT_EQ(console.transcript, c.transcript);
+    writer.Abandon();
+  }
+}
+
+TEST_F(ReportWriterTest, HeaderThatCannotBeWrittenToAFullDisk) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  std::string header;
+  for (int i = 0; i < 300; ++i) header += std::string(255, 'h') + "\r\n";  // past the buffer
+  files.AddFile(kHeader, header);
+  files.FaultsFor(kOutput).write_limit = 1000;
+  files.FaultsFor(kHeader).close = true;
+  ReportWriter writer(settings, files, console);
+  EXPECT_FALSE(writer.CreateReport());
+  EXPECT_EQ(console.transcript,
+            "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n"
+            "\a\a\aUnable to close HEAD.TXT!\n");
+  writer.Abandon();
+  EXPECT_EQ(Output(), header.substr(0, 1000));
+}
+
+TEST_F(ReportWriterTest, UserThatCannotBeWritten) {
+  settings.config.SINGLE_LINE = 5;
+  List({kSysopNote});
+  widths[6] = 250;  // 257 bytes a user: the buffer fills after 256 users
+  files.FaultsFor(kOutput).write_limit = 2570;
+  ReportWriter writer(settings, files, console);
+  ASSERT_TRUE(writer.CreateReport());
+  RecordBuilder user;
+  user.Set(f::SYSOP_NOTE, "NOTE");
+  int written = 0;
+  while (written < 1000 && writer.WriteUser(user.record(), widths)) ++written;
+  EXPECT_LT(written, 1000);
+  EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
+  writer.Abandon();
+  // What reached the disk before it filled stays there.
+  std::string line = "NOTE" + std::string(251, ' ') + "\r\n";
+  std::string expected;
+  for (int i = 0; i < 10; ++i) expected += line;
+  EXPECT_EQ(Output(), expected);
+}
+
+TEST_F(ReportWriterTest, NoMatchLineThatCannotBeWritten) {
+  // A header of 65,535 bytes leaves the no-match line to push the buffer to the disk.
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  std::string header;
+  for (int i = 0; i < 255; ++i) header += std::string(255, 'h') + "\r\n";
+  files.AddFile(kHeader, header);
+  files.FaultsFor(kOutput).write_limit = 100;
+  ReportWriter writer(settings, files, console);
+  ASSERT_TRUE(writer.CreateReport());
+  EXPECT_FALSE(writer.FinishReport(false));
+  EXPECT_EQ(console.transcript,
+            "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to write MAIL.TXT!\n");
+  writer.Abandon();
+}
+
+TEST_F(ReportWriterTest, OutputThatCannotBeClosed) {
+  files.FaultsFor(kOutput).close = true;
+  EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(console.transcript, "\a\a\aUnable to close MAIL.TXT!\n");
+}
+
+TEST_F(ReportWriterTest, FullDiskShowsWhenTheOutputIsClosed) {
+  files.FaultsFor(kOutput).write_limit = 5;
+  EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(console.transcript, "\a\a\aUnable to close MAIL.TXT!\n");
+  EXPECT_EQ(Output(), "Joe\r\n");
+}
+
+TEST_F(ReportWriterTest, FooterFailureComesAfterTheUsers) {
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kFooter, "END\r\n");
+  files.FaultsFor(kFooter).read = true;
+  ReportWriter writer(settings, files, console);
+  ASSERT_TRUE(writer.CreateReport());
+  ASSERT_TRUE(writer.WriteUser(User("JOE", "555-1").record(), widths));
+  EXPECT_FALSE(writer.FinishReport(true));
+  EXPECT_EQ(console.transcript, "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to read FOOT.TXT!\n");
+  writer.Abandon();
+  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+}
+
+TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  files.AddFile(kHeader, "TOP\r\n");
+  ReportWriter writer(settings, files, console);
+  ASSERT_TRUE(writer.CreateReport());
+  ASSERT_TRUE(writer.WriteUser(User("JOE", "555-1").record(), widths));
+  EXPECT_EQ(Output(), "");  // still in the buffer
+  writer.Abandon();
+  EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
+  writer.Abandon();  // a second time does nothing
+  EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace selvan

@@ -1,1 +1,73 @@
 #include "report/selection.h"
+
+#include "config/criteria.h"
+#include "support/calendar.h"
+
+namespace selvan {
+
+namespace {
+
+// The text of the phone field a phone criterion names; empty for a selector that names none.
+std::string_view PhoneText(const UserRecord& record, int16_t selector) {
+  switch (selector) {
+    case kPhone:
+      return record.Get(user_field::PHONE);
+    case kPhone2:
+      return record.Get(user_field::PHONE_2);
+    case kExtraPhone:
+      return record.Get(user_field::EXTRA_PHONE);
+    default:
+      return {};
+  }
+}
+
+bool ExchangeListed(const UserRecord& record, int16_t selector, const StringTree* exchanges) {
+  // Without a loaded tree no exchange is local.
+  return exchanges != nullptr && exchanges->FindKey(PhoneKey(PhoneText(record, selector)));
+}
+
+}  // namespace
+
+int32_t DaysSinceLastCall(const UserRecord& record, const Today& today) {
+  return today.day_number - DayNumber(record.Get(user_field::LAST_CALL_DATE));
+}
+
+std::string_view PhoneKey(std::string_view phone) {
+  return phone.substr(0, 7);
+}
+
+bool SelectUser(const UserRecord& record, const SelectionContext& context) {
+  const SearchConfig& config = *context.config;
+  // Cheapest tests first, as listed; each later test runs only when the earlier ones passed.
+  if (!NumericCriterionHolds(config.SEARCH_SL, record.Get(user_field::SECURITY_LEVEL))) {
+    return false;
+  }
+  if (!NumericCriterionHolds(config.SEARCH_DSL, record.Get(user_field::DOWNLOAD_SECURITY_LEVEL))) {
+    return false;
+  }
+  if (!FlagCriterionHolds(config.SEARCH_AR, record.Get(user_field::ACCESS_RESTRICTION_FLAGS))) {
+    return false;
+  }
+  // The age takes the calendar; it is worked out only when the criterion is on.
+  if (config.SEARCH_AGE.value != -1 &&
+      !NumericCriterionHolds(config.SEARCH_AGE,
+                             Age(record.Get(user_field::BIRTHDAY), *context.today))) {
+    return false;
+  }
+  if (config.SEARCH_LAST_CALL_DAYS.value != -1 &&
+      !NumericCriterionHolds(config.SEARCH_LAST_CALL_DAYS,
+                             DaysSinceLastCall(record, *context.today))) {
+    return false;
+  }
+  if (config.SEARCH_LOCAL_PHONE > 0 &&
+      !ExchangeListed(record, config.SEARCH_LOCAL_PHONE, context.exchanges)) {
+    return false;
+  }
+  if (config.SEARCH_REMOTE_PHONE > 0 &&
+      ExchangeListed(record, config.SEARCH_REMOTE_PHONE, context.exchanges)) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace selvan

@@ -1,3 +1,241 @@
 #include "report/selection.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include "report/test_users.h"
+
+namespace selvan {
+namespace {
+
+using test::RecordBuilder;
+namespace f = user_field;
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  bool Selected(const RecordBuilder& user) {
+    SelectionContext context{&config, &today, exchanges_loaded ? &exchanges : nullptr};
+    return SelectUser(user.record(), context);
+  }
+
+  SearchConfig config;
+  Today today = MakeToday({2026, 11, 1});
+  StringTree exchanges;
+  bool exchanges_loaded = false;
+};
+
+TEST_F(SelectionTest, EveryUserPassesWhenNoCriterionIsSet) {
+  EXPECT_TRUE(Selected(RecordBuilder()));
+  RecordBuilder busy;
+  busy.Set(f::SECURITY_LEVEL, 255)
+      .Set(f::DOWNLOAD_SECURITY_LEVEL, 7)
+      .SetAccessFlags("ACZ")
+      .Set(f::BIRTHDAY, 2030, 1, 1)
+      .Set(f::LAST_CALL_DATE, 1980, 1, 1)
+      .Set(f::PHONE, "555-123-4567");
+  EXPECT_TRUE(Selected(busy));
+}
+
+// Each criterion with each of its operators, on either side of its boundary.
+TEST_F(SelectionTest, CriteriaAndTheirOperators) {
+  struct Case {
+    const char* what;
+    std::function<void(SearchConfig&)> criterion;
+    std::function<void(RecordBuilder&)> user;
+    bool selected;
+  };
+  auto sl = [](int32_t value, int32_t op) {
+    return [=](SearchConfig& c) { c.SEARCH_SL = {value, op}; };
+  };
+  auto dsl = [](int32_t value, int32_t op) {
+    return [=](SearchConfig& c) { c.SEARCH_DSL = {value, op}; };
+  };
+  auto age = [](int32_t value, int32_t op) {
+    return [=](SearchConfig& c) { c.SEARCH_AGE = {value, op}; };
+  };
+  auto days = [](int32_t value, int32_t op) {
+    return [=](SearchConfig& c) { c.SEARCH_LAST_CALL_DAYS = {value, op}; };
+  };
+  auto ar = [](uint32_t flags, int32_t op) {
+    return [=](SearchConfig& c) { c.SEARCH_AR = {flags, op}; };
+  };
+  auto level = [](uint8_t v) { return [=](RecordBuilder& r) { r.Set(f::SECURITY_LEVEL, v); }; };
+  auto dlevel = [](uint8_t v) {
+    return [=](RecordBuilder& r) { r.Set(f::DOWNLOAD_SECURITY_LEVEL, v); };
+  };
+  auto flags = [](const char* letters) {
+    return [=](RecordBuilder& r) { r.SetAccessFlags(letters); };
+  };
+  auto born = [](int y, int m, int d) {
+    return [=](RecordBuilder& r) { r.Set(f::BIRTHDAY, y, m, d); };
+  };
+  auto called = [](int y, int m, int d) {
+    return [=](RecordBuilder& r) { r.Set(f::LAST_CALL_DATE, y, m, d); };
+  };
+  constexpr uint32_t A = 1u << 1, B = 1u << 2, C = 1u << 3;
+
+  const Case cases[] = {
+      {"SL 0 = is a working criterion", sl(0, kNumericEqual), level(0), true},
+      {"SL 0 = rejects 1", sl(0, kNumericEqual), level(1), false},
+      {"SL < below", sl(10, kNumericLess), level(9), true},
+      {"SL < at", sl(10, kNumericLess), level(10), false},
+      {"SL <= at", sl(10, kNumericLessOrEqual), level(10), true},
+      {"SL <= above", sl(10, kNumericLessOrEqual), level(11), false},
+      {"SL <> at", sl(10, kNumericNotEqual), level(10), false},
+      {"SL <> other", sl(10, kNumericNotEqual), level(3), true},
+      {"SL >= a high byte is not negative", sl(50, kNumericGreaterOrEqual), level(200), true},
+      {"SL >= below", sl(50, kNumericGreaterOrEqual), level(49), false},
+      {"SL > at", sl(50, kNumericGreater), level(50), false},
+      {"SL > above", sl(50, kNumericGreater), level(255), true},
+      {"SL unknown operator fails", sl(10, 9), level(10), false},
+      {"DSL = ", dsl(20, kNumericEqual), dlevel(20), true},
+      {"DSL = other", dsl(20, kNumericEqual), dlevel(21), false},
+      {"DSL > high byte", dsl(100, kNumericGreater), dlevel(250), true},
+      {"AR empty set with <> is off", ar(0, kFlagsDiffer), flags("QZ"), true},
+      {"AR {A,B} <= no flags", ar(A | B, kFlagsWithin), flags(""), true},
+      {"AR {A,B} <= A and C", ar(A | B, kFlagsWithin), flags("AC"), false},
+      {"AR {A,B} >= A, B and C", ar(A | B, kFlagsInclude), flags("ABC"), true},
+      {"AR {A,B} >= A alone", ar(A | B, kFlagsInclude), flags("A"), false},
+      {"AR {A,C} = equal", ar(A | C, kFlagsEqual), flags("CA"), true},
+      {"AR {A,C} = more", ar(A | C, kFlagsEqual), flags("ACZ"), false},
+      {"AR {A} <> differ", ar(A, kFlagsDiffer), flags("B"), true},
+      {"AR {A} <> same", ar(A, kFlagsDiffer), flags("A"), false},
+      {"AR unknown operator", ar(A, 7), flags("A"), false},
+      {"age on the birthday", age(66, kNumericEqual), born(1960, 11, 1), true},
+      {"age the day before the birthday", age(66, kNumericEqual), born(1960, 11, 2), false},
+      {"age the day before the birthday is one less", age(65, kNumericEqual), born(1960, 11, 2),
+       true},
+      {"age across the century", age(30, kNumericGreaterOrEqual), born(1996, 1, 1), true},
+      {"age too young", age(30, kNumericGreaterOrEqual), born(2000, 1, 1), false},
+      {"age < for a child", age(18, kNumericLess), born(2015, 5, 5), true},
+      {"days 0 for a call today", days(0, kNumericEqual), called(2026, 11, 1), true},
+      {"days > 30 at 30", days(30, kNumericGreater), called(2026, 10, 2), false},
+      {"days > 30 at 31", days(30, kNumericGreater), called(2026, 10, 1), true},
+      {"days <= 7", days(7, kNumericLessOrEqual), called(2026, 10, 25), true},
+      {"days <= 7 at 8", days(7, kNumericLessOrEqual), called(2026, 10, 24), false},
+      {"days from the last century", days(2500, kNumericGreater), called(1999, 12, 31), true},
+      {"a call after today is negative days", days(0, kNumericLess), called(2026, 11, 5), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    config = SearchConfig();
+    c.criterion(config);
+    RecordBuilder user;
+    c.user(user);
+    EXPECT_EQ(Selected(user), c.selected);
+  }
+}
+
+TEST_F(SelectionTest, EveryCriterionMustHold) {
+  config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  config.SEARCH_AGE = {18, kNumericGreaterOrEqual};
+  RecordBuilder user;
+  user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 1, 1);
+  EXPECT_TRUE(Selected(user));
+  user.Set(f::SECURITY_LEVEL, 5);
+  EXPECT_FALSE(Selected(user));
+  user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 2020, 1, 1);
+  EXPECT_FALSE(Selected(user));
+}
+
+TEST(DaysSinceLastCallTest, CountsFullYearsAcrossTheCentury) {
+  Today new_year = MakeToday({2000, 1, 15});
+  EXPECT_EQ(
+      DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 1999, 12, 31).record(), new_year),
+      15);
+  EXPECT_EQ(
+      DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 2000, 1, 15).record(), new_year), 0);
+  // A last call after today is a plain negative number, not a wrapped one.
+  EXPECT_EQ(
+      DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 2000, 1, 25).record(), new_year),
+      -10);
+  // 1 January 1985 to 1 January 2026: 41 years, ten of them leap years.
+  EXPECT_EQ(DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 1985, 1, 1).record(),
+                              MakeToday({2026, 1, 1})),
+            41 * 365 + 10);
+  // Dates before 1985 all count as its first day; a zero date too.
+  EXPECT_EQ(DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 1980, 6, 1).record(),
+                              MakeToday({1985, 2, 1})),
+            31);
+  EXPECT_EQ(DaysSinceLastCall(RecordBuilder().record(), MakeToday({1985, 2, 1})), 31);
+}
+
+TEST(PhoneKeyTest, FirstSevenCharacters) {
+  EXPECT_EQ(PhoneKey("555-123-4567"), "555-123");
+  EXPECT_EQ(PhoneKey("555-123"), "555-123");
+  EXPECT_EQ(PhoneKey("555-12"), "555-12");
+  EXPECT_EQ(PhoneKey(""), "");
+}
+
+class PhoneSelectionTest : public SelectionTest {
+ protected:
+  void SetUp() override {
+    exchanges.InitTree();
+    for (const char* entry : {"555-123", "555-456"}) ASSERT_TRUE(exchanges.InsertKey(entry, entry));
+    exchanges_loaded = true;
+  }
+  void TearDown() override { exchanges.ReleaseTree(); }
+
+  // A user whose three phone fields are in other exchanges except the one given.
+  static RecordBuilder UserWith(StringField field, std::string_view phone) {
+    RecordBuilder user;
+    user.Set(f::PHONE, "555-999-0001").Set(f::PHONE_2, "555-999-0002");
+    user.Set(f::EXTRA_PHONE, "555-999-0003").Set(field, phone);
+    return user;
+  }
+};
+
+TEST_F(PhoneSelectionTest, LocalAndRemoteLookAtTheChosenField) {
+  struct Case {
+    int16_t selector;
+    StringField field;
+  };
+  const Case cases[] = {{kPhone, f::PHONE}, {kPhone2, f::PHONE_2}, {kExtraPhone, f::EXTRA_PHONE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    RecordBuilder local = UserWith(c.field, "555-456-0000");
+    RecordBuilder distant = UserWith(c.field, "555-789-0000");
+    config = SearchConfig();
+    config.SEARCH_LOCAL_PHONE = c.selector;
+    EXPECT_TRUE(Selected(local));
+    EXPECT_FALSE(Selected(distant));
+    config = SearchConfig();
+    config.SEARCH_REMOTE_PHONE = c.selector;
+    EXPECT_FALSE(Selected(local));
+    EXPECT_TRUE(Selected(distant));
+  }
+}
+
+TEST_F(PhoneSelectionTest, KeyIsTheWholeFirstSevenCharacters) {
+  config.SEARCH_LOCAL_PHONE = kPhone;
+  EXPECT_TRUE(Selected(UserWith(f::PHONE, "555-123")));
+  EXPECT_FALSE(Selected(UserWith(f::PHONE, "555-12")));  // shorter: used whole
+  EXPECT_FALSE(Selected(UserWith(f::PHONE, "555 123-4567")));
+  EXPECT_FALSE(Selected(UserWith(f::PHONE, "")));
+}
+
+TEST_F(PhoneSelectionTest, PhoneTestComesAfterTheOtherCriteria) {
+  config.SEARCH_LOCAL_PHONE = kPhone;
+  config.SEARCH_SL = {10, kNumericEqual};
+  RecordBuilder user = UserWith(f::PHONE, "555-123-0000");
+  user.Set(f::SECURITY_LEVEL, 10);
+  EXPECT_TRUE(Selected(user));
+  user.Set(f::SECURITY_LEVEL, 11);
+  EXPECT_FALSE(Selected(user));
+}
+
+TEST_F(SelectionTest, EmptyExchangeListSelectsNobodyLocalAndEverybodyRemote) {
+  exchanges.InitTree();
+  exchanges_loaded = true;
+  RecordBuilder user;
+  user.Set(f::PHONE, "555-123-4567");
+  config.SEARCH_LOCAL_PHONE = kPhone;
+  EXPECT_FALSE(Selected(user));
+  config = SearchConfig();
+  config.SEARCH_REMOTE_PHONE = kPhone;
+  EXPECT_TRUE(Selected(user));
+}
+
+}  // namespace
+}  // namespace selvan
