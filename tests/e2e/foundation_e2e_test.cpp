@@ -1,3 +1,108 @@
+// The built program started as a process: finding and reading its configuration, and the
+// messages and exit status of the configuration's failures, as a batch file or cron job sees
+// them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "process_runner.h"
 
-#include <gtest/gtest.h>
+namespace selvan::testing {
+namespace {
+
+class FoundationE2eTest : public ::testing::Test {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& args,
+                    std::map<std::string, std::string> environment = {}) {
+    ProcessOptions options;
+    options.directory = dir_.path();
+    options.environment = std::move(environment);
+    return RunSelvan(args, options);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FoundationE2eTest, EmptyDirectoryHasNoConfiguration) {
+  ProcessResult result = Run({});
+  EXPECT_EQ(result.standard_error, "\a\a\aUnable to access SELVAN.CFG!\n");
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(FoundationE2eTest, ConfigurationWithoutOutputKeywords) {
+  for (const char* name : {"SELVAN.CFG", "selvan.cfg"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.Write(name, "");
+    ProcessOptions options;
+    options.directory = dir.path();
+    ProcessResult result = RunSelvan({}, options);
+    EXPECT_EQ(result.standard_error,
+              "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.exit_status, 1);
+  }
+}
+
+TEST_F(FoundationE2eTest, ConfigurationThatCannotBeRead) {
+  // A directory opens for reading but gives no lines: the error lands behind the head.
+  std::filesystem::create_directory(dir_.path() / "SELVAN.CFG");
+  ProcessResult result = Run({});
+  EXPECT_EQ(result.standard_error, "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(FoundationE2eTest, ConfigurationNamedWithDriveAndDirectory) {
+  dir_.Write("c/cfg/my.cfg", "% a list of nothing\r\nstatus_path c:\\bbs\r\n");
+  dir_.Write("SELVAN.CFG", "USER_NAME\r\n");  // not read
+  const std::map<std::string, std::string> drive = {
+      {"SELVAN_DRIVE_C", (dir_.path() / "c").string()}};
+
+  ProcessResult result = Run({"c:\\cfg\\my.cfg"}, drive);
+  EXPECT_EQ(result.standard_error,
+            "Reading MY.CFG ... Done!\n\a\a\aNo Output Options listed in MY.CFG!\n");
+  EXPECT_EQ(result.exit_status, 1);
+
+  result = Run({"C:/CFG/NONE.CFG"}, drive);
+  EXPECT_EQ(result.standard_error, "\a\a\aUnable to access NONE.CFG!\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(FoundationE2eTest, TwoArgumentsReadTheDefaultConfiguration) {
+  dir_.Write("c/cfg/my.cfg", "USER_NAME\r\n");
+  dir_.Write("SELVAN.CFG", "");
+  ProcessResult result =
+      Run({"c:\\cfg\\my.cfg", "--help"}, {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}});
+  EXPECT_EQ(result.standard_error,
+            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(FoundationE2eTest, PhoneCriterionWithoutExchangeFile) {
+  dir_.Write("SELVAN.CFG", "SEARCH_REMOTE_PHONE PHONE2\nUSER_NAME\n");
+  ProcessResult result = Run({});
+  EXPECT_EQ(result.standard_error,
+            "Reading SELVAN.CFG ... Done!\n\a\a\aUnable to access SELVAN.FON!\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST_F(FoundationE2eTest, HelpAndVersionAnswerOnStandardOutput) {
+  ProcessResult help = Run({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(help.standard_error, "");
+  EXPECT_NE(help.standard_output.find("SELVAN_DRIVE_"), std::string::npos) << help.standard_output;
+  EXPECT_NE(help.standard_output.find("Exit status"), std::string::npos) << help.standard_output;
+
+  ProcessResult version = Run({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.standard_error, "");
+  EXPECT_EQ(version.standard_output, "selvan 1.0\n");
+}
+
+}  // namespace
+}  // namespace selvan::testing
