@@ -1,0 +1,240 @@
+// Whole runs of the built program against a small host directory written here byte by byte:
+// the list it writes, its console lines, its exit status, and that the host's files are never
+// changed.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+#include "report/test_users.h"
+
+namespace selvan::testing {
+namespace {
+
+using test::RecordBuilder;
+namespace f = user_field;
+
+constexpr const char* kStatusFile = "c/bbs/STATUS.DAT";
+constexpr const char* kUserFile = "c/bbs/data/USER.LST";
+constexpr const char* kConfigLine = "Reading SELVAN.CFG ... Done!\n";
+constexpr const char* kWritingLine = "Reading USER.LST and Writing LIST.TXT ... ";
+
+RecordBuilder User(int16_t number, const char* name, uint8_t level, const char* phone) {
+  RecordBuilder user;
+  user.Number(number).Name(name).Set(f::SECURITY_LEVEL, level).Set(f::PHONE, phone);
+  return user;
+}
+
+class RunE2eTest : public ::testing::Test {
+ protected:
+  RunE2eTest() {
+    dir_.Write(kStatusFile, test::StatusRecord("C:\\BBS\\DATA\\"));
+    // Records 1 to 5; record 4 is stale (its number is not its position).
+    dir_.Write(kUserFile, test::UserFile({
+                              User(1, "JOHN SMITH", 20, "555-123-4567"),
+                              User(2, "MARY O'BRIEN", 5, "555-777-0001"),
+                              User(3, "AL", 30, "555-456-9999"),
+                              User(9, "STALE RECORD", 99, "555-123-0000"),
+                              User(5, "ANNE-MARIE JONES", 10, "212-123-4567"),
+                          }));
+    environment_["SELVAN_DRIVE_C"] = (dir_.path() / "c").string();
+  }
+
+  // Runs the program in the temporary directory with `config` as SELVAN.CFG, then checks that
+  // the host's files are as they were.
+  ProcessResult Run(const std::string& config) {
+    dir_.Write("SELVAN.CFG", config);
+    const std::string status = dir_.Read(kStatusFile);
+    const std::string users = dir_.Read(kUserFile);
+    ProcessOptions options;
+    options.directory = dir_.path();
+    options.environment = environment_;
+    ProcessResult result = RunSelvan({}, options);
+    EXPECT_EQ(dir_.Read(kStatusFile), status) << "STATUS.DAT changed";
+    EXPECT_EQ(dir_.Read(kUserFile), users) << "USER.LST changed";
+    return result;
+  }
+
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir_.path() / name); }
+
+  TempDir dir_;
+  std::map<std::string, std::string> environment_;
+};
+
+constexpr const char* kPlainConfig =
+    "STATUS_PATH C:\\BBS\r\n"
+    "OUTPUT_PATH LIST.TXT\r\n"
+    "SEARCH_SL >= 10\r\n"
+    "USER_NAME\r\n"
+    "PHONE\r\n"
+    "USER_NUMBER\r\n";
+
+TEST_F(RunE2eTest, BlockLayout) {
+  ProcessResult result = Run(kPlainConfig);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error, std::string(kConfigLine) + kWritingLine + "Done!\n");
+  EXPECT_EQ(result.standard_output, "");
+  EXPECT_EQ(dir_.Read("LIST.TXT"),
+            "John Smith\r\n555-123-4567\r\n#1\r\n\r\n"
+            "Al\r\n555-456-9999\r\n#3\r\n\r\n"
+            "Anne-Marie Jones\r\n212-123-4567\r\n#5\r\n\r\n");
+}
+
+TEST_F(RunE2eTest, SingleLineLayoutWithHeaderAndFooter) {
+  dir_.Write("HEAD.TXT", "USERS OF THE BOARD\r\n");
+  dir_.Write("FOOT.TXT", "-- END --");
+  ProcessResult result = Run(std::string(kPlainConfig) +
+                             "SINGLE_LINE 2\r\n"
+                             "OUTPUT_HEADER_PATH HEAD.TXT\r\n"
+                             "OUTPUT_FOOTER_PATH FOOT.TXT\r\n"
+                             "USER_NAME\r\n");  // listed again: its first position stays empty
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error, std::string(kConfigLine) +
+                                       "Reading USER.LST ... Done!\n"
+                                       "Adding HEAD.TXT to LIST.TXT ... Done!\n" +
+                                       kWritingLine +
+                                       "Done!\n"
+                                       "Adding FOOT.TXT to LIST.TXT ... Done!\n");
+  // Columns: the phone's fixed 12, the widest number (#5, 2) and name (16), each plus 2.
+  EXPECT_EQ(dir_.Read("LIST.TXT"),
+            "USERS OF THE BOARD\r\n"
+            "555-123-4567  #1  John Smith        \r\n"
+            "555-456-9999  #3  Al                \r\n"
+            "212-123-4567  #5  Anne-Marie Jones  \r\n"
+            "-- END --\r\n");
+}
+
+TEST_F(RunE2eTest, NobodySelected) {
+  dir_.Write("LIST.TXT", std::string(10000, 'x'));
+  ProcessResult result =
+      Run("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n"
+          "SEARCH_SL > 200\r\nSINGLE_LINE\r\nUSER_NAME\r\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(dir_.Read("LIST.TXT"), "No users matched the search criteria!\r\n");
+}
+
+TEST_F(RunE2eTest, OneUserByNumber) {
+  ProcessResult result = Run(std::string(kPlainConfig) + "SEARCH_USER_NUMBER 3\r\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(dir_.Read("LIST.TXT"), "Al\r\n555-456-9999\r\n#3\r\n\r\n");
+
+  // Record 4 exists but holds no user 4; 6 lies beyond the file.
+  for (const char* number : {"4", "6"}) {
+    SCOPED_TRACE(number);
+    result = Run(std::string(kPlainConfig) + "SEARCH_USER_NUMBER " + number + "\r\n");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(dir_.Read("LIST.TXT"), "No users matched the search criteria!\r\n");
+  }
+}
+
+TEST_F(RunE2eTest, LocalAndRemotePhones) {
+  dir_.Write("SELVAN.FON", "555\r\nlocal exchanges of the board\r\n123\r\n456\r\n");
+  const std::string config = "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n";
+  ProcessResult result = Run(config + "SEARCH_LOCAL_PHONE PHONE\r\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigLine) + "Reading SELVAN.FON ... Done!\n" + kWritingLine + "Done!\n");
+  EXPECT_EQ(dir_.Read("LIST.TXT"), "John Smith\r\n\r\nAl\r\n\r\n");
+
+  result = Run(config + "SEARCH_REMOTE_PHONE\r\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(dir_.Read("LIST.TXT"), "Mary O'Brien\r\n\r\nAnne-Marie Jones\r\n\r\n");
+}
+
+TEST_F(RunE2eTest, PhoneCriterionWithoutExchangeFile) {
+  ProcessResult result = Run(std::string(kPlainConfig) + "SEARCH_LOCAL_PHONE PHONE\r\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigLine) + "\a\a\aUnable to access SELVAN.FON!\n");
+  EXPECT_FALSE(Exists("LIST.TXT"));
+}
+
+TEST_F(RunE2eTest, ListOnStandardOutput) {
+  ProcessResult result =
+      Run("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\nSEARCH_SL = 30\r\nUSER_NAME\r\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_output, "Al\r\n\r\n");
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigLine) + "Reading USER.LST and Writing  ... Done!\n");
+}
+
+TEST_F(RunE2eTest, HostFileFailures) {
+  struct Case {
+    const char* what;
+    const std::string* status;  // STATUS.DAT's contents; null: no such file
+    bool user_file;
+    const char* message;
+  };
+  const std::string status = test::StatusRecord("C:\\BBS\\DATA\\");
+  const std::string users = dir_.Read(kUserFile);
+  const std::string short_status = status.substr(0, 6000);
+  const Case cases[] = {
+      {"no STATUS.DAT", nullptr, true, "\a\a\aUnable to access STATUS.DAT!\n"},
+      {"short STATUS.DAT", &short_status, true, "\a\a\aUnable to read STATUS.DAT!\n"},
+      {"no USER.LST", &status, false, "\a\a\aUnable to access USER.LST!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.path() / kStatusFile);
+    std::filesystem::remove(dir_.path() / kUserFile);
+    if (c.status) dir_.Write(kStatusFile, *c.status);
+    if (c.user_file) dir_.Write(kUserFile, users);
+    dir_.Write("LIST.TXT", "OLD LIST");
+    ProcessResult result = Run(kPlainConfig);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error, std::string(kConfigLine) + c.message);
+    EXPECT_EQ(dir_.Read("LIST.TXT"), "OLD LIST");  // left alone: the list was not begun
+  }
+}
+
+TEST_F(RunE2eTest, OutputDirectoryMissing) {
+  ProcessResult result = Run(std::string(kPlainConfig) + "OUTPUT_PATH C:\\NOWHERE\\LIST.TXT\r\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, std::string(kConfigLine) + "\a\a\aUnable to create LIST.TXT!\n");
+}
+
+TEST_F(RunE2eTest, OutputOnAFullDevice) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  environment_["SELVAN_DRIVE_D"] = "/dev";
+  const std::string config = std::string(kPlainConfig) + "OUTPUT_PATH D:\\FULL\r\n";
+  // A short list waits in the buffer: the full disk shows when the list is closed.
+  ProcessResult result = Run(config);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, std::string(kConfigLine) +
+                                       "Reading USER.LST and Writing FULL ... Done!\n"
+                                       "\a\a\aUnable to close FULL!\n");
+
+  // A long one fills the buffer while the users are written.
+  std::vector<RecordBuilder> many;
+  for (int16_t n = 1; n <= 3000; ++n) many.push_back(User(n, "A USER OF THE BOARD", 50, "555"));
+  dir_.Write(kUserFile, test::UserFile(many));
+  result = Run(config);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, std::string(kConfigLine) +
+                                       "Reading USER.LST and Writing FULL ... "
+                                       "\a\a\aUnable to write FULL!\n");
+}
+
+TEST_F(RunE2eTest, FailedFooterLeavesTheListWritten) {
+  // A directory opens like a file but cannot be read.
+  std::filesystem::create_directories(dir_.path() / "FOOTDIR");
+  dir_.Write("HEAD.TXT", "TOP\r\n");
+  ProcessResult result = Run(std::string(kPlainConfig) +
+                             "OUTPUT_HEADER_PATH HEAD.TXT\r\nOUTPUT_FOOTER_PATH FOOTDIR\r\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, std::string(kConfigLine) +
+                                       "Adding HEAD.TXT to LIST.TXT ... Done!\n" + kWritingLine +
+                                       "Done!\n"
+                                       "Adding FOOTDIR to LIST.TXT ... "
+                                       "\a\a\aUnable to read FOOTDIR!\n");
+  EXPECT_EQ(dir_.Read("LIST.TXT"),
+            "TOP\r\n"
+            "John Smith\r\n555-123-4567\r\n#1\r\n\r\n"
+            "Al\r\n555-456-9999\r\n#3\r\n\r\n"
+            "Anne-Marie Jones\r\n212-123-4567\r\n#5\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace selvan::testing
