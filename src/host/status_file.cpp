@@ -1,1 +1,102 @@
 #include "host/status_file.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace selvan {
+namespace {
+
+// Where the fields used lie in the status record.
+constexpr std::size_t kAltDataPathOffset = 762;
+constexpr std::size_t kAltDataPathRoom = 51;  // the 52 bytes up to DataPath
+constexpr std::size_t kDataPathOffset = 814;
+// The room of DataPath is not known: its length byte is trusted up to the 255 characters it
+// can count, which lie well inside the record.
+constexpr std::size_t kDataPathRoom = 255;
+constexpr std::size_t kDataPathCheckOffset = 3636;
+
+// Open mode bytes by sharing class: before DOS 3 (no sharing bits) and from DOS 3 on.
+constexpr uint8_t kModeBeforeDos3[] = {0x00, 0x01, 0x02, 0x00, 0x01};
+constexpr uint8_t kModeDos3[] = {0x20, 0x11, 0x02, 0x40, 0x41};
+
+// A length-prefixed string at `offset`, never longer than `room` nor past the record.
+std::string RecordString(const uint8_t* record, std::size_t offset, std::size_t room) {
+  std::size_t length = record[offset];
+  if (length > room) length = room;
+  if (length > kStatusRecordSize - offset - 1) length = kStatusRecordSize - offset - 1;
+  return std::string(reinterpret_cast<const char*>(record + offset + 1), length);
+}
+
+void WriteError(Console& console, std::string_view text) {
+  std::string line(kBells);
+  line += text;
+  console.WriteMessageLine(line);
+}
+
+}  // namespace
+
+uint8_t OpenModeFor(uint8_t share_class, int dos_major, uint8_t current) {
+  if (share_class > ShareWriteDenyNone) return current;
+  return dos_major >= 3 ? kModeDos3[share_class] : kModeBeforeDos3[share_class];
+}
+
+void SetFileSharing(FileSystem& files, uint8_t share_class) {
+  const int dos_major = files.DosMajorVersion();
+  files.SetOpenMode(OpenModeFor(share_class, dos_major, files.OpenMode()));
+}
+
+bool FileExists(FileSystem& files, std::string_view name) {
+  if (name.empty()) return false;
+  std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, 1);
+  if (!file) return false;
+  return file->Close();
+}
+
+StatusPaths DecodeStatusRecord(const uint8_t* record) {
+  StatusPaths paths;
+  paths.AltDataPath = RecordString(record, kAltDataPathOffset, kAltDataPathRoom);
+  paths.DataPath = RecordString(record, kDataPathOffset, kDataPathRoom);
+  paths.DataPathCheck = record[kDataPathCheckOffset];
+  return paths;
+}
+
+bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
+                  std::string& data_path) {
+  const std::string name = config.STATUS_PATH + "\\STATUS.DAT";
+
+  SetFileSharing(files, ShareReadDenyNone);
+  std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, kStatusRecordSize);
+  if (!file) {
+    WriteError(console, "Unable to access STATUS.DAT!");
+    return false;
+  }
+  SetFileSharing(files, ShareCompatible);
+
+  std::array<uint8_t, kStatusRecordSize> record;
+  std::size_t records = 0;
+  if (!file->ReadRecords(record.data(), 1, records) || records != 1) {
+    WriteError(console, "Unable to read STATUS.DAT!");
+    if (!file->Close()) WriteError(console, "Unable to close STATUS.DAT!");
+    return false;
+  }
+
+  StatusPaths paths = DecodeStatusRecord(record.data());
+  std::string chosen;
+  if (paths.DataPathCheck == 0 || FileExists(files, paths.DataPath + "USER.LST")) {
+    chosen = std::move(paths.DataPath);
+  } else {
+    chosen = std::move(paths.AltDataPath);
+  }
+  if (chosen.size() > kMaxPathLength) chosen.resize(kMaxPathLength);
+
+  if (!file->Close()) {
+    WriteError(console, "Unable to close STATUS.DAT!");
+    return false;
+  }
+  data_path = std::move(chosen);
+  return true;
+}
+
+}  // namespace selvan

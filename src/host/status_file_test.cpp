@@ -1,3 +1,232 @@
 #include "host/status_file.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_file_system.h"
+#include "support/recording_console.h"
+
+namespace selvan {
+namespace {
+
+TEST(OpenModeTest, ClassesGiveTheDosOpenModes) {
+  struct Case {
+    uint8_t share_class;
+    uint8_t before_dos3;
+    uint8_t from_dos3;
+  };
+  const Case cases[] = {
+      {ShareReadDenyWrite, 0x00, 0x20}, {ShareWriteExclusive, 0x01, 0x11},
+      {ShareCompatible, 0x02, 0x02},    {ShareReadDenyNone, 0x00, 0x40},
+      {ShareWriteDenyNone, 0x01, 0x41},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OpenModeFor(c.share_class, 2, 0x77), c.before_dos3) << int{c.share_class};
+    EXPECT_EQ(OpenModeFor(c.share_class, 3, 0x77), c.from_dos3) << int{c.share_class};
+    EXPECT_EQ(OpenModeFor(c.share_class, 7, 0x77), c.from_dos3) << int{c.share_class};
+  }
+  for (const uint8_t unknown : {5, 6, 128, 255}) {
+    EXPECT_EQ(OpenModeFor(unknown, 7, 0x77), 0x77);
+    EXPECT_EQ(OpenModeFor(unknown, 2, 0x41), 0x41);
+  }
+}
+
+// Counts the version queries, to show that every SetFileSharing asks again.
+class VersionCountingFiles : public MemoryFileSystem {
+ public:
+  int DosMajorVersion() override {
+    ++queries;
+    return MemoryFileSystem::DosMajorVersion();
+  }
+  int queries = 0;
+};
+
+TEST(OpenModeTest, SetFileSharingAsksTheVersionEachTime) {
+  VersionCountingFiles files;
+  SetFileSharing(files, ShareReadDenyNone);
+  EXPECT_EQ(files.OpenMode(), 0x40);
+  files.dos_major = 2;
+  SetFileSharing(files, ShareReadDenyNone);
+  EXPECT_EQ(files.OpenMode(), 0x00);
+  SetFileSharing(files, ShareCompatible);
+  EXPECT_EQ(files.OpenMode(), 0x02);
+  SetFileSharing(files, 9);  // unknown: unchanged
+  EXPECT_EQ(files.OpenMode(), 0x02);
+  EXPECT_EQ(files.queries, 4);
+}
+
+TEST(FileExistsTest, TrueOnlyWhenOpenAndCloseSucceed) {
+  MemoryFileSystem files;
+  files.AddFile("C:\\BBS\\USER.LST", "");
+  files.AddFile("", "a file with an empty name");
+  EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST"));
+  EXPECT_FALSE(FileExists(files, "C:\\BBS\\NONE.LST"));
+  EXPECT_FALSE(FileExists(files, ""));
+
+  files.FaultsFor("C:\\BBS\\USER.LST").close = true;
+  EXPECT_FALSE(FileExists(files, "C:\\BBS\\USER.LST"));
+  files.FaultsFor("C:\\BBS\\USER.LST") = {};
+  files.FaultsFor("C:\\BBS\\USER.LST").open = true;  // held by another program
+  EXPECT_FALSE(FileExists(files, "C:\\BBS\\USER.LST"));
+
+  // Opened with the mode in force.
+  files.SetOpenMode(0x40);
+  files.FaultsFor("C:\\BBS\\USER.LST") = {};
+  EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST"));
+  EXPECT_EQ(files.open_modes.back(), 0x40);
+}
+
+// A status record with the three fields used.
+std::string StatusRecord(std::string_view data_path, std::string_view alt_data_path,
+                         uint8_t check) {
+  std::string record(kStatusRecordSize, '\0');
+  record[762] = static_cast<char>(alt_data_path.size());
+  record.replace(763, alt_data_path.size(), alt_data_path);
+  record[814] = static_cast<char>(data_path.size());
+  record.replace(815, data_path.size(), data_path);
+  record[3636] = static_cast<char>(check);
+  return record;
+}
+
+TEST(DecodeStatusRecordTest, ReadsThePathsAndTheCheck) {
+  std::string record = StatusRecord("C:\\BBS\\DATA\\", "D:\\ALT\\", 1);
+  StatusPaths paths = DecodeStatusRecord(reinterpret_cast<const uint8_t*>(record.data()));
+  EXPECT_EQ(paths.DataPath, "C:\\BBS\\DATA\\");
+  EXPECT_EQ(paths.AltDataPath, "D:\\ALT\\");
+  EXPECT_EQ(paths.DataPathCheck, 1);
+
+  // AltDataPath has room for 51 characters; DataPath is taken up to its length byte.
+  record.replace(762, 52, std::string(52, 'A'));
+  record[762] = static_cast<char>(200);
+  record.replace(814, 256, std::string(256, 'B'));
+  record[814] = static_cast<char>(255);
+  paths = DecodeStatusRecord(reinterpret_cast<const uint8_t*>(record.data()));
+  EXPECT_EQ(paths.AltDataPath, std::string(51, 'A'));
+  EXPECT_EQ(paths.DataPath, std::string(255, 'B'));
+}
+
+class HostDataPathTest : public ::testing::Test {
+ protected:
+  bool Run() { return HostDataPath(config_, files_, console_, path_); }
+
+  SearchConfig config_;  // STATUS_PATH C:\BBS
+  MemoryFileSystem files_;
+  RecordingConsole console_;
+  std::string path_ = "unchanged";
+  const std::string status_ = "C:\\BBS\\STATUS.DAT";
+};
+
+TEST_F(HostDataPathTest, UncheckedDataPathIsTakenAsItIs) {
+  files_.AddFile(status_, StatusRecord("C:\\BBS\\DATA\\", "D:\\ALT\\", 0));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "C:\\BBS\\DATA\\");
+  EXPECT_EQ(console_.transcript, "");
+  // Opened with deny-none reading; the default mode is back afterwards. USER.LST was not
+  // looked for.
+  EXPECT_EQ(files_.open_modes, std::vector<uint8_t>{0x40});
+  EXPECT_EQ(files_.OpenMode(), kOpenModeReadWrite);
+}
+
+TEST_F(HostDataPathTest, CheckedDataPathFallsBackToAltDataPath) {
+  files_.AddFile(status_, StatusRecord("C:\\BBS\\DATA\\", "D:\\ALT\\", 1));
+  files_.AddFile("C:\\BBS\\DATA\\USER.LST", "");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "C:\\BBS\\DATA\\");
+  // USER.LST is tried in the default mode, read and write.
+  EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x40, 0x02}));
+
+  files_.RemoveFile("C:\\BBS\\DATA\\USER.LST");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "D:\\ALT\\");  // taken without a test: no USER.LST there either
+
+  files_.AddFile("C:\\BBS\\DATA\\USER.LST", "");
+  files_.FaultsFor("C:\\BBS\\DATA\\USER.LST").open = true;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "D:\\ALT\\");
+  EXPECT_EQ(console_.transcript, "");
+}
+
+TEST_F(HostDataPathTest, StatusPathFormsTheFileName) {
+  files_.AddFile("C:\\BBS\\\\STATUS.DAT", StatusRecord("A\\", "", 0));
+  config_.STATUS_PATH = "C:\\BBS\\";  // the separator is doubled
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "A\\");
+
+  files_.AddFile("\\STATUS.DAT", StatusRecord("B\\", "", 0));
+  config_.STATUS_PATH = "";  // the root of the current drive
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "B\\");
+}
+
+TEST_F(HostDataPathTest, LongPathsAreCutTo79Characters) {
+  const std::string long_path(120, 'P');
+  files_.AddFile(status_, StatusRecord(long_path, std::string(51, 'Q'), 0));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, long_path.substr(0, 79));
+
+  files_.AddFile(status_, StatusRecord(long_path, std::string(51, 'Q'), 1));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, std::string(51, 'Q'));
+}
+
+TEST_F(HostDataPathTest, OnlyTheFirstRecordIsRead) {
+  files_.AddFile(status_, StatusRecord("C:\\D\\", "", 0) + std::string(100, 'z'));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "C:\\D\\");
+}
+
+TEST_F(HostDataPathTest, DosTwoOpensForPlainReading) {
+  files_.dos_major = 2;
+  files_.AddFile(status_, StatusRecord("C:\\D\\", "", 1));
+  files_.AddFile("C:\\D\\USER.LST", "");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(path_, "C:\\D\\");
+  EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x00, 0x02}));
+}
+
+TEST_F(HostDataPathTest, FailuresWriteTheirMessages) {
+  struct Case {
+    const char* name;
+    std::string contents;  // empty with no_file: no STATUS.DAT at all
+    bool no_file;
+    MemoryFileSystem::Faults faults;
+    const char* transcript;
+  };
+  const std::string good = StatusRecord("C:\\D\\", "", 0);
+  MemoryFileSystem::Faults open_fault, read_fault, close_fault, read_close_fault;
+  open_fault.open = true;
+  read_fault.read = true;
+  close_fault.close = true;
+  read_close_fault.read = read_close_fault.close = true;
+  const Case cases[] = {
+      {"missing", "", true, {}, "\a\a\aUnable to access STATUS.DAT!\n"},
+      {"open fails", good, false, open_fault, "\a\a\aUnable to access STATUS.DAT!\n"},
+      {"empty", "", false, {}, "\a\a\aUnable to read STATUS.DAT!\n"},
+      {"short",
+       good.substr(0, kStatusRecordSize - 1),
+       false,
+       {},
+       "\a\a\aUnable to read STATUS.DAT!\n"},
+      {"read fails", good, false, read_fault, "\a\a\aUnable to read STATUS.DAT!\n"},
+      {"read and close fail", good, false, read_close_fault,
+       "\a\a\aUnable to read STATUS.DAT!\n\a\a\aUnable to close STATUS.DAT!\n"},
+      {"close fails", good, false, close_fault, "\a\a\aUnable to close STATUS.DAT!\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    RecordingConsole console;
+    if (!c.no_file) {
+      files.AddFile(status_, c.contents);
+      files.FaultsFor(status_) = c.faults;
+    }
+    std::string path = "unchanged";
+    EXPECT_FALSE(HostDataPath(config_, files, console, path)) << c.name;
+    EXPECT_EQ(console.transcript, c.transcript) << c.name;
+    EXPECT_EQ(path, "unchanged") << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace selvan
