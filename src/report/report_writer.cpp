@@ -1,8 +1,9 @@
 #include "report/report_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "support/text.h"
 
@@ -84,7 +85,21 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
     : settings_(settings),
       files_(files),
       console_(console),
-      output_name_(ShortFileName(settings.config.OUTPUT_PATH)) {}
+      output_name_(ShortFileName(settings.config.OUTPUT_PATH)) {
+  // The fields in position order, worked out once for every user. A position that no field
+  // holds (a keyword listed again takes a later one) writes nothing; should two fields share
+  // one, the lower slot is written.
+  std::vector<std::pair<int32_t, int>> listed;
+  for (int slot = 1; slot <= kOutputSlots; ++slot) {
+    int32_t position = settings.output_order[slot];
+    if (position >= 1 && position <= settings.output_count) listed.emplace_back(position, slot);
+  }
+  std::sort(listed.begin(), listed.end());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (i > 0 && listed[i].first == listed[i - 1].first) continue;
+    slots_.push_back(static_cast<uint8_t>(listed[i].second));
+  }
+}
 
 bool ReportWriter::CreateReport() {
   output_ = files_.CreateTextOutput(settings_.config.OUTPUT_PATH);
@@ -97,29 +112,10 @@ bool ReportWriter::CreateReport() {
 }
 
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
-  const int32_t count = settings_.output_count;
-  // The listed fields in position order. A position that no field holds (a keyword listed
-  // again takes a later one) writes nothing; should two fields share one, the lower slot is
-  // written. Kept on the stack: one key (position, slot) per slot.
-  std::array<uint64_t, kOutputSlots> order;
-  std::size_t listed = 0;
-  for (int slot = 1; slot <= kOutputSlots; ++slot) {
-    int32_t position = settings_.output_order[slot];
-    if (position >= 1 && position <= count) {
-      order[listed++] = (uint64_t{static_cast<uint32_t>(position)} << 8) | uint64_t(slot);
-    }
-  }
-  std::sort(order.begin(), order.begin() + listed);
-
   const RenderOptions options{&settings_.today, settings_.config.SHOW_PASSWORDS};
   const int gap = settings_.config.SINGLE_LINE;
   line_.clear();
-  uint64_t last_position = 0;
-  for (std::size_t i = 0; i < listed; ++i) {
-    uint64_t position = order[i] >> 8;
-    if (position == last_position) continue;
-    last_position = position;
-    int slot = static_cast<int>(order[i] & 0xFF);
+  for (uint8_t slot : slots_) {
     uint8_t width = RenderField(slot, record, widths, options, field_);
     WriteField(line_, field_, width, gap);
   }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "host/user_record.h"
@@ -35,8 +36,9 @@ class ReportWriter {
   Console& console_;
   std::string output_name_;
   std::unique_ptr<TextOutput> output_;
-  std::string line_;   // the line being built
-  std::string field_;  // the text of the field being rendered
+  std::vector<uint8_t> slots_;  // the listed fields, in position order
+  std::string line_;            // the line being built
+  std::string field_;           // the text of the field being rendered
 };
 
 }  // namespace selvan
