@@ -124,11 +124,15 @@ class ScreenConsole : public Console {
   ~ScreenConsole() override { Flush(); }
 
   void HideCursor() override {
+    restored_ = false;
     Emit(t_.civis);
     Flush();
   }
 
+  // Idempotent: the run's end and the process's way out both restore.
   void RestoreCursor() override {
+    if (restored_ && !spinner_pending_) return;
+    restored_ = true;
     DrawPendingSpinner();
     if (drawn_) {
       out_ += RestoreSequence();
@@ -144,6 +148,7 @@ class ScreenConsole : public Console {
   }
 
   void ShowTitleScreen(const TitleBox& box) override {
+    restored_ = false;
     DrawPendingSpinner();
     Emit(t_.sgr0);
     out_ += white_on_black_;
@@ -179,6 +184,7 @@ class ScreenConsole : public Console {
   }
 
   void SetMessageWindow() override {
+    restored_ = false;
     DrawPendingSpinner();
     out_ += white_on_black_;
     out_ += Parameterised(t_.csr, kWindowTop, window_bottom_);
@@ -260,6 +266,7 @@ class ScreenConsole : public Console {
   }
 
   void Put(std::string_view text) {
+    restored_ = false;
     if (!window_set_) SetMessageWindow();
     DrawPendingSpinner();
     for (char c : text) {
@@ -398,6 +405,7 @@ class ScreenConsole : public Console {
   bool row_used_ = false;  // something is drawn on the cursor's row
   bool drawn_ = false;     // the screen shows the title or messages
   bool window_set_ = false;
+  bool restored_ = false;  // nothing has been drawn since the last RestoreCursor
   int restore_key_ = -2;
 
   bool spinner_pending_ = false;

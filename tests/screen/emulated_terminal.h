@@ -1,0 +1,97 @@
+// A pseudo-terminal with a terminal emulator on its far side: a child process writes to the
+// terminal as to any other, and the test reads back the screen a person would see, cell by
+// cell, with its colours, the cursor, the bells and the lines scrolled off the top.
+#pragma once
+
+#include <sys/types.h>
+#include <vterm.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvan::testing {
+
+struct TerminalOptions {
+  int rows = 25;
+  int cols = 80;
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";  // the emulator decodes UTF-8 unless this names another set
+};
+
+class EmulatedTerminal {
+ public:
+  // Starts `child` in a new process whose standard streams are the terminal, with an
+  // environment of TERM and LANG only (plus `environment`). `child` must not return: it ends
+  // with _exit or exec.
+  EmulatedTerminal(const TerminalOptions& options, const std::function<void()>& child,
+                   const std::map<std::string, std::string>& environment = {});
+  ~EmulatedTerminal();
+  EmulatedTerminal(const EmulatedTerminal&) = delete;
+  EmulatedTerminal& operator=(const EmulatedTerminal&) = delete;
+
+  // Feeds what the child wrote until `ready` holds or `timeout_ms` passes; false on timeout
+  // or when the child closed the terminal first.
+  bool PumpUntil(const std::function<bool()>& ready, int timeout_ms = 10000);
+  // Feeds everything until the child has ended and closed the terminal, then reaps it.
+  void Finish(int timeout_ms = 20000);
+  // Finishes several terminals at once, so that their children run side by side.
+  static void FinishAll(const std::vector<EmulatedTerminal*>& terminals, int timeout_ms = 20000);
+
+  void Signal(int signal_number) const;
+  // Feeds `bytes` to the emulator as if they came from the terminal's side (a shell after the
+  // program, say).
+  void Feed(std::string_view bytes);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  VTermScreenCell Cell(int row, int col) const;
+  // The first character of the cell; a blank for an empty cell.
+  char32_t Char(int row, int col) const;
+  // The row as UTF-8, trailing blanks removed.
+  std::string RowText(int row) const;
+  VTermPos Cursor() const;
+  bool cursor_visible() const { return cursor_visible_; }
+  // Every change of cursor visibility, in order.
+  const std::vector<bool>& visibility_changes() const { return visibility_changes_; }
+  int bells() const { return bells_; }
+  int lines_scrolled_off() const { return lines_scrolled_off_; }
+  bool used_alternate_screen() const { return used_alternate_screen_; }
+  // The raw wait status of the ended child.
+  int wait_status() const { return wait_status_; }
+  // Everything the child wrote.
+  const std::string& output() const { return output_; }
+
+ private:
+  // Reads what is there now (waiting up to timeout_ms for something); false at the end.
+  bool PumpOnce(int timeout_ms);
+  void Reap();
+
+  static int OnSetTermProp(VTermProp prop, VTermValue* value, void* self);
+  static int OnBell(void* self);
+  static int OnPushLine(int cols, const VTermScreenCell* cells, void* self);
+
+  int rows_;
+  int cols_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool at_end_ = false;
+  bool reaped_ = false;
+  int wait_status_ = -1;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermScreenCallbacks callbacks_{};
+  bool cursor_visible_ = true;
+  std::vector<bool> visibility_changes_;
+  int bells_ = 0;
+  int lines_scrolled_off_ = 0;
+  bool used_alternate_screen_ = false;
+  std::string output_;
+};
+
+// True when the colour is entry `index` of the terminal's palette.
+bool IsPaletteColour(const VTermColor& colour, int index);
+
+}  // namespace selvan::testing

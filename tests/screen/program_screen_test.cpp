@@ -1,0 +1,283 @@
+// The built program on a pseudo-terminal: what a sysop sees from the title box to the shell
+// prompt, after success, after an error and after Ctrl-C in the middle of a scan.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulated_terminal.h"
+
+namespace selvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWindowTop = 7;  // row 8, counting from 0
+constexpr std::size_t kRecordSize = 585;
+constexpr std::size_t kStatusSize = 6253;
+
+class TempDirectory {
+ public:
+  TempDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "selvan-screen-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& contents) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A host BBS below `dir`, reached as drive C: the configuration asks for user names, the status
+// file names C:\BBS\ as the data directory, and USER.LST holds `records` records, record n with
+// user number n. With `sparse_size` the user file is then stretched (without using disk space)
+// to that many records of zeros, for a scan that takes a while.
+void WriteSampleBbs(const fs::path& dir, int records, int64_t sparse_size = 0) {
+  WriteFile(dir / "SELVAN.CFG", "STATUS_PATH C:\\BBS\r\nUSER_NAME\r\n");
+  std::string status(kStatusSize, '\0');
+  const std::string data_path = "C:\\BBS\\";
+  status[814] = static_cast<char>(data_path.size());
+  status.replace(815, data_path.size(), data_path);
+  status[3636] = 0;
+  WriteFile(dir / "BBS" / "STATUS.DAT", status);
+  std::string users(kRecordSize * static_cast<std::size_t>(records), '\0');
+  for (int n = 0; n < records; ++n) {
+    std::size_t at = kRecordSize * static_cast<std::size_t>(n) + 464;
+    users[at] = static_cast<char>(n & 0xFF);
+    users[at + 1] = static_cast<char>((n >> 8) & 0xFF);
+  }
+  fs::path user_file = dir / "BBS" / "USER.LST";
+  WriteFile(user_file, users);
+  if (sparse_size > 0) fs::resize_file(user_file, kRecordSize * sparse_size);
+}
+
+std::function<void()> RunSelvanIn(const fs::path& dir) {
+  return [dir] {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(SELVAN_BINARY, "selvan", static_cast<char*>(nullptr));
+    _exit(127);
+  };
+}
+
+int ExitCode(const EmulatedTerminal& terminal) {
+  int status = terminal.wait_status();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool IsWheelChar(char32_t c) {
+  return c == U'─' || c == U'\\' || c == U'│' || c == U'/';
+}
+
+std::string Repeat(const char* text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// The box cell by cell and the colours of rows 1 to 7; `white` is the palette entry the
+// terminal type gives for bright white.
+void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
+  const std::vector<std::string> box =
+      utf8 ? std::vector<std::string>{"╔" + Repeat("═", 78) + "╗",
+                                      "║" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" +
+                                          std::string(45, ' ') + "║",
+                                      "╟" + Repeat("─", 78) + "╢",
+                                      "║" + std::string(29, ' ') + "Selvan for BBS v2.6e" +
+                                          std::string(29, ' ') + "║",
+                                      "╚" + Repeat("═", 78) + "╝"}
+           // Outside UTF-8 the code page 437 bytes go out as they are, one cell each (this
+           // emulator shows a byte above 127 as the ASCII character of its low seven bits).
+           : std::vector<std::string>{
+                 "I" + std::string(78, 'M') + ";",
+                 ":" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" + std::string(45, ' ') + ":",
+                 "G" + std::string(78, 'D') + "6",
+                 ":" + std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ') + ":",
+                 "H" + std::string(78, 'M') + "<"};
+  if (!utf8) {
+    EXPECT_NE(terminal.output().find("\xC9" + std::string(78, '\xCD') + "\xBB"), std::string::npos);
+    EXPECT_NE(terminal.output().find("\xC8" + std::string(78, '\xCD') + "\xBC"), std::string::npos);
+  }
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << "row " << row;
+  // SELVAN.EXE fills its 15 columns with five blanks in front; the title has 29 on each side.
+  for (int col = 7; col < 12; ++col) EXPECT_EQ(terminal.Char(1, col), U' ');
+  EXPECT_EQ(terminal.Char(1, 12), U'S');
+  EXPECT_EQ(terminal.Char(3, 29), U' ');
+  EXPECT_EQ(terminal.Char(3, 30), U'S');
+  EXPECT_EQ(terminal.Char(3, 49), U'e');
+  EXPECT_EQ(terminal.Char(3, 50), U' ');
+  EXPECT_EQ(terminal.RowText(5), "");
+  EXPECT_EQ(terminal.RowText(6), "");
+  for (int row = 0; row < 7; ++row) {
+    for (int col = 0; col < terminal.cols(); ++col) {
+      VTermScreenCell cell = terminal.Cell(row, col);
+      SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
+      if (col >= 80) {
+        EXPECT_FALSE(IsPaletteColour(cell.bg, 4));
+        continue;
+      }
+      EXPECT_TRUE(IsPaletteColour(cell.fg, white));
+      EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
+    }
+  }
+}
+
+// The shell finds its terminal back: cursor shown, its own colours, the whole screen scrolling.
+void ExpectTerminalRestored(EmulatedTerminal& terminal) {
+  EXPECT_TRUE(terminal.cursor_visible());
+  EXPECT_FALSE(terminal.used_alternate_screen());
+  VTermPos at = terminal.Cursor();
+  terminal.Feed("$");
+  VTermScreenCell cell = terminal.Cell(at.row, at.col);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  int before = terminal.lines_scrolled_off();
+  terminal.Feed(std::string(static_cast<std::size_t>(terminal.rows() - at.row), '\n'));
+  EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
+}
+
+// Independent runs share the one-second title hold: they are started together in the suite's
+// set-up and checked one by one.
+struct ScreenRun {
+  const char* name;
+  TerminalOptions options;
+  bool with_bbs;
+};
+
+const ScreenRun kRuns[] = {
+    {"utf8_80x25", {25, 80, "xterm-256color", "C.UTF-8"}, true},
+    {"latin_80x25", {25, 80, "xterm", "C"}, true},
+    {"error_80x25", {25, 80, "xterm-256color", "C.UTF-8"}, false},
+    {"utf8_100x40", {40, 100, "xterm-256color", "C.UTF-8"}, true},
+    {"utf8_80x24", {24, 80, "xterm-256color", "C.UTF-8"}, true},
+};
+
+class ProgramScreenTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<EmulatedTerminal*> all;
+    for (const ScreenRun& run : kRuns) {
+      auto dir = std::make_unique<TempDirectory>();
+      if (run.with_bbs) WriteSampleBbs(dir->path(), 4);
+      terminals_.push_back(std::make_unique<EmulatedTerminal>(
+          run.options, RunSelvanIn(dir->path()),
+          std::map<std::string, std::string>{{"SELVAN_DRIVE_C", dir->path().string()}}));
+      all.push_back(terminals_.back().get());
+      dirs_.push_back(std::move(dir));
+    }
+    EmulatedTerminal::FinishAll(all);
+  }
+  static void TearDownTestSuite() {
+    terminals_.clear();
+    dirs_.clear();
+  }
+
+  static EmulatedTerminal& Terminal(const std::string& name) {
+    for (std::size_t i = 0; i < std::size(kRuns); ++i) {
+      if (name == kRuns[i].name) return *terminals_[i];
+    }
+    throw std::logic_error("no run " + name);
+  }
+
+  // A run that succeeded: the box, two progress lines, the prompt's row right below them.
+  static void ExpectSuccess(EmulatedTerminal& terminal, bool utf8, int white) {
+    ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+    ExpectTitleBox(terminal, utf8, white);
+    EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
+    EXPECT_EQ(terminal.RowText(kWindowTop + 1),
+              "Reading USER.LST and Writing SELVAN.TXT ... Done!");
+    for (int row = kWindowTop + 2; row < terminal.rows(); ++row) {
+      EXPECT_EQ(terminal.RowText(row), "") << "row " << row;
+    }
+    EXPECT_EQ(terminal.bells(), 0);
+    // Hidden before the title, shown again at the end.
+    EXPECT_EQ(terminal.visibility_changes(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
+    EXPECT_EQ(terminal.Cursor().col, 0);
+    ExpectTerminalRestored(terminal);
+  }
+
+  static std::vector<std::unique_ptr<TempDirectory>> dirs_;
+  static std::vector<std::unique_ptr<EmulatedTerminal>> terminals_;
+};
+
+std::vector<std::unique_ptr<TempDirectory>> ProgramScreenTest::dirs_;
+std::vector<std::unique_ptr<EmulatedTerminal>> ProgramScreenTest::terminals_;
+
+TEST_F(ProgramScreenTest, SuccessInUtf8) {
+  ExpectSuccess(Terminal("utf8_80x25"), true, 15);
+}
+
+TEST_F(ProgramScreenTest, SuccessOutsideUtf8OnAnEightColourTerminal) {
+  ExpectSuccess(Terminal("latin_80x25"), false, 7);
+}
+
+TEST_F(ProgramScreenTest, SuccessOnAWiderAndTallerTerminal) {
+  ExpectSuccess(Terminal("utf8_100x40"), true, 15);
+}
+
+TEST_F(ProgramScreenTest, SuccessOnTwentyFourRows) {
+  ExpectSuccess(Terminal("utf8_80x24"), true, 15);
+}
+
+TEST_F(ProgramScreenTest, ErrorRingsThreeTimesAndLeavesTheMessage) {
+  EmulatedTerminal& terminal = Terminal("error_80x25");
+  EXPECT_EQ(ExitCode(terminal), 1);
+  ExpectTitleBox(terminal, true, 15);
+  EXPECT_EQ(terminal.RowText(kWindowTop), "Unable to access SELVAN.CFG!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1), "");
+  EXPECT_EQ(terminal.bells(), 3);
+  EXPECT_EQ(terminal.visibility_changes(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(terminal.Cursor().row, kWindowTop + 1);
+  EXPECT_EQ(terminal.Cursor().col, 0);
+  ExpectTerminalRestored(terminal);
+}
+
+// Ctrl-C while the spinner turns: the terminal comes back clean under the messages, and the
+// status tells the signal.
+TEST(ProgramSignalTest, InterruptInTheMiddleOfAScan) {
+  TempDirectory dir;
+  WriteSampleBbs(dir.path(), 4, 20'000'000);
+  EmulatedTerminal terminal({}, RunSelvanIn(dir.path()), {{"SELVAN_DRIVE_C", dir.path().string()}});
+  const std::string head = "Reading USER.LST and Writing SELVAN.TXT ... ";
+  const int cell = static_cast<int>(head.size());
+  ASSERT_TRUE(terminal.PumpUntil([&] {
+    return terminal.RowText(kWindowTop + 1).starts_with(head) &&
+           IsWheelChar(terminal.Char(kWindowTop + 1, cell));
+  })) << terminal.RowText(kWindowTop + 1);
+  // The spinner turns in the cell behind the head, the cursor on it and hidden.
+  EXPECT_FALSE(terminal.cursor_visible());
+  EXPECT_EQ(terminal.Cursor().row, kWindowTop + 1);
+  EXPECT_EQ(terminal.Cursor().col, cell);
+  terminal.Signal(SIGINT);
+  terminal.Finish();
+
+  ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 130);
+  EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
+  EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
+  EXPECT_EQ(terminal.Cursor().col, 0);
+  ExpectTerminalRestored(terminal);
+}
+
+}  // namespace
+}  // namespace selvan::testing

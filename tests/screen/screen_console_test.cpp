@@ -1,0 +1,329 @@
+// The screen console in a real terminal emulator: each case runs the console in a child
+// process on a pseudo-terminal and checks the screen that results.
+#include "platform/screen_console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "emulated_terminal.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "run/title_screen.h"
+
+namespace selvan::testing {
+namespace {
+
+constexpr int kWindowTop = 7;  // row 8, counting from 0
+
+// A child that drives the screen console of its terminal with `script`; it ends with status 99
+// when it finds no screen console.
+std::function<void()> WithScreenConsole(std::function<void(Console&)> script) {
+  return [script] {
+    std::unique_ptr<Console> console = MakeScreenConsole();
+    if (!console) _exit(99);
+    script(*console);
+    _exit(0);
+  };
+}
+
+int ExitCode(const EmulatedTerminal& terminal) {
+  int status = terminal.wait_status();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool IsWheelChar(char32_t c) {
+  return c == U'─' || c == U'\\' || c == U'│' || c == U'/';
+}
+
+// The box as a UTF-8 terminal shows it, row by row.
+std::vector<std::string> ExpectedBox() {
+  auto repeat = [](const char* s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  return {"╔" + repeat("═", 78) + "╗",
+          "║" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" + std::string(45, ' ') + "║",
+          "╟" + repeat("─", 78) + "╢",
+          "║" + std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ') + "║",
+          "╚" + repeat("═", 78) + "╝"};
+}
+
+void ExpectTitleRows(const EmulatedTerminal& terminal) {
+  std::vector<std::string> box = ExpectedBox();
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << "row " << row;
+  EXPECT_EQ(terminal.RowText(5), "");
+  EXPECT_EQ(terminal.RowText(6), "");
+}
+
+// After the run a shell finds the terminal as it was: its own colours for new text, and two
+// line ends from the row the cursor was left on scroll the whole screen, pushing the top row
+// (the box's top line) off it.
+void ExpectTerminalRestored(EmulatedTerminal& terminal) {
+  EXPECT_TRUE(terminal.cursor_visible());
+  VTermPos at = terminal.Cursor();
+  terminal.Feed("$");
+  VTermScreenCell cell = terminal.Cell(at.row, at.col);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  int before = terminal.lines_scrolled_off();
+  terminal.Feed(std::string(static_cast<std::size_t>(terminal.rows() - at.row), '\n'));
+  EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
+  EXPECT_EQ(terminal.Char(0, 0), U'║');
+}
+
+struct WindowCase {
+  int rows;
+  int cols;
+  int window_bottom;  // the last row of the message window, counting from 0
+};
+
+// Thirty short lines, then one of 100 characters, one of exactly 80, and a last one: the window
+// scrolls inside its rows, wraps at column 80 whatever the terminal's width, and the title rows
+// and the rows below the window never move.
+TEST(ScreenConsoleTest, WindowScrollsAndWrapsBelowTheTitle) {
+  const WindowCase cases[] = {{25, 80, 23}, {24, 80, 22}, {40, 100, 23}, {12, 80, 10}};
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred.push_back(static_cast<char>('A' + i % 26));
+  std::string eighty(80, '8');
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 30; ++i) lines.push_back("Line " + std::to_string(i));
+
+  auto script = [&](Console& console) {
+    console.HideCursor();
+    console.ShowTitleScreen(TitleBoxLines());
+    console.SetMessageWindow();
+    for (const std::string& line : lines) console.WriteMessageLine(line);
+    console.WriteMessageLine(hundred);
+    console.WriteMessageLine(eighty);
+    console.WriteMessage("After");
+    console.WriteMessageLine("");
+    console.RestoreCursor();
+  };
+  std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
+  std::vector<EmulatedTerminal*> all;
+  for (const WindowCase& c : cases) {
+    TerminalOptions options;
+    options.rows = c.rows;
+    options.cols = c.cols;
+    terminals.push_back(std::make_unique<EmulatedTerminal>(options, WithScreenConsole(script)));
+    all.push_back(terminals.back().get());
+  }
+  EmulatedTerminal::FinishAll(all);
+
+  std::vector<std::string> shown = lines;
+  shown.push_back(hundred.substr(0, 80));
+  shown.push_back(hundred.substr(80));
+  shown.push_back(eighty);
+  shown.push_back("After");
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    const WindowCase& c = cases[i];
+    EmulatedTerminal& terminal = *terminals[i];
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    ASSERT_EQ(ExitCode(terminal), 0);
+    ExpectTitleRows(terminal);
+    // The last line end scrolled the window: its bottom row is empty and holds the cursor.
+    int filled = c.window_bottom - kWindowTop;
+    for (int k = 0; k < filled; ++k) {
+      EXPECT_EQ(terminal.RowText(kWindowTop + k), shown[shown.size() - filled + k])
+          << "row " << kWindowTop + k;
+    }
+    for (int row = c.window_bottom; row < c.rows; ++row) {
+      EXPECT_EQ(terminal.RowText(row), "") << "row " << row;
+    }
+    EXPECT_EQ(terminal.lines_scrolled_off(), 0);
+    EXPECT_EQ(terminal.Cursor().row, c.window_bottom);
+    EXPECT_EQ(terminal.Cursor().col, 0);
+    EXPECT_FALSE(terminal.used_alternate_screen());
+    ExpectTerminalRestored(terminal);
+  }
+}
+
+TEST(ScreenConsoleTest, TitleColoursFillEightyColumns) {
+  TerminalOptions options;
+  options.rows = 30;
+  options.cols = 100;
+  EmulatedTerminal terminal(options, WithScreenConsole([](Console& console) {
+                              console.ShowTitleScreen(TitleBoxLines());
+                              console.SetMessageWindow();
+                              console.WriteMessageLine("First");
+                              console.RestoreCursor();
+                            }));
+  terminal.Finish();
+  ASSERT_EQ(ExitCode(terminal), 0);
+  for (int row = 0; row < 7; ++row) {
+    for (int col = 0; col < 100; ++col) {
+      VTermScreenCell cell = terminal.Cell(row, col);
+      SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
+      if (col >= 80) {
+        EXPECT_FALSE(IsPaletteColour(cell.bg, 4));
+      } else {
+        EXPECT_TRUE(IsPaletteColour(cell.fg, 15));
+        EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
+      }
+    }
+  }
+  EXPECT_EQ(terminal.RowText(7), "First");
+  EXPECT_TRUE(IsPaletteColour(terminal.Cell(7, 0).fg, 15));
+  EXPECT_TRUE(IsPaletteColour(terminal.Cell(7, 0).bg, 0));
+}
+
+// The spinner turns in the cell behind the head with the cursor on it, hidden; "Done!"
+// overwrites it; BEL rings and takes no cell; control bytes show as their glyphs.
+TEST(ScreenConsoleTest, SpinnerCellBellsAndControlBytes) {
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  EmulatedTerminal terminal({}, WithScreenConsole([&](Console& console) {
+                              close(go[1]);
+                              console.HideCursor();
+                              console.ShowTitleScreen(TitleBoxLines());
+                              console.SetMessageWindow();
+                              console.WriteMessage("Reading TEST.DAT ... ");
+                              for (uint32_t count = 1; count <= 64; ++count) {
+                                console.AdvanceSpinner(count);
+                                usleep(2000);
+                              }
+                              char byte;
+                              if (read(go[0], &byte, 1) != 1) _exit(98);
+                              console.WriteMessageLine("Done!");
+                              console.WriteMessageLine("\a\a\aUnable to read TEST.DAT!");
+                              console.WriteMessage("a\x01\x1b[31mb");
+                              console.RestoreCursor();
+                            }));
+  close(go[0]);
+  const int head = static_cast<int>(std::string("Reading TEST.DAT ... ").size());
+  ASSERT_TRUE(terminal.PumpUntil([&] {
+    return IsWheelChar(terminal.Char(kWindowTop, head)) && terminal.Cursor().row == kWindowTop &&
+           terminal.Cursor().col == head;
+  })) << terminal.RowText(kWindowTop);
+  EXPECT_FALSE(terminal.cursor_visible());
+  EXPECT_EQ(terminal.Char(kWindowTop, head + 1), U' ');
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  terminal.Finish();
+
+  ASSERT_EQ(ExitCode(terminal), 0);
+  EXPECT_EQ(terminal.RowText(kWindowTop), "Reading TEST.DAT ... Done!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1), "Unable to read TEST.DAT!");
+  EXPECT_EQ(terminal.bells(), 3);
+  EXPECT_EQ(terminal.RowText(kWindowTop + 2), "a☺←[31mb");
+  EXPECT_FALSE(IsPaletteColour(terminal.Cell(kWindowTop + 2, 7).fg, 1));
+  EXPECT_EQ(terminal.Cursor().row, kWindowTop + 3);
+  EXPECT_EQ(terminal.Cursor().col, 0);
+  ExpectTerminalRestored(terminal);
+}
+
+// Whatever signal ends the run, the terminal is restored and the status is 128 + the signal.
+TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  const int head = static_cast<int>(std::string("Reading B ... ").size());
+  std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
+  std::vector<EmulatedTerminal*> all;
+  for (std::size_t i = 0; i < std::size(signals); ++i) {
+    terminals.push_back(std::make_unique<EmulatedTerminal>(
+        TerminalOptions{}, WithScreenConsole([](Console& console) {
+          SetExitConsole(&console);
+          InstallSignalHandlers();
+          console.HideCursor();
+          console.ShowTitleScreen(TitleBoxLines());
+          console.SetMessageWindow();
+          console.WriteMessageLine("Reading A ... Done!");
+          console.WriteMessage("Reading B ... ");
+          for (uint32_t count = 1;; ++count) {
+            console.AdvanceSpinner(count);
+            usleep(100);
+          }
+        })));
+    all.push_back(terminals.back().get());
+  }
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    EmulatedTerminal& terminal = *terminals[i];
+    ASSERT_TRUE(
+        terminal.PumpUntil([&] { return IsWheelChar(terminal.Char(kWindowTop + 1, head)); }));
+    EXPECT_FALSE(terminal.cursor_visible());
+    terminal.Signal(signals[i]);
+  }
+  EmulatedTerminal::FinishAll(all);
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    EmulatedTerminal& terminal = *terminals[i];
+    SCOPED_TRACE(strsignal(signals[i]));
+    ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
+    EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 128 + signals[i]);
+    EXPECT_EQ(terminal.RowText(kWindowTop), "Reading A ... Done!");
+    EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
+    EXPECT_EQ(terminal.Cursor().col, 0);
+    ExpectTerminalRestored(terminal);
+  }
+}
+
+// The one way out restores the console; restoring twice leaves the cursor where the first
+// restore put it.
+TEST(ScreenConsoleTest, ExitProgramRestoresOnce) {
+  EmulatedTerminal terminal({}, WithScreenConsole([](Console& console) {
+                              SetExitConsole(&console);
+                              console.HideCursor();
+                              console.ShowTitleScreen(TitleBoxLines());
+                              console.SetMessageWindow();
+                              console.WriteMessage("Reading A ... ");
+                              console.RestoreCursor();
+                              ExitProgram(1);
+                            }));
+  terminal.Finish();
+  EXPECT_EQ(ExitCode(terminal), 1);
+  EXPECT_EQ(terminal.visibility_changes(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(terminal.Cursor().row, kWindowTop + 1);
+  EXPECT_EQ(terminal.Cursor().col, 0);
+  ExpectTerminalRestored(terminal);
+}
+
+// Pipes, dumb and missing terminal types, and terminals too small for the screen keep the
+// plain console.
+TEST(ScreenConsoleTest, NoScreenConsoleWhereTheScreenCannotBeShown) {
+  struct Case {
+    const char* name;
+    int rows;
+    int cols;
+    const char* term;
+    bool redirect;
+    int expected;  // 0: a screen console, 99: none
+  } cases[] = {
+      {"80x25 xterm", 25, 80, "xterm", false, 0},
+      {"stderr to a file", 25, 80, "xterm", true, 99},
+      {"dumb", 25, 80, "dumb", false, 99},
+      {"no TERM", 25, 80, "", false, 99},
+      {"unknown TERM", 25, 80, "no-such-terminal", false, 99},
+      {"79 columns", 25, 79, "xterm", false, 99},
+      {"8 rows", 8, 80, "xterm", false, 99},
+      {"9 rows", 9, 80, "xterm", false, 0},
+  };
+  std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
+  std::vector<EmulatedTerminal*> all;
+  for (const Case& c : cases) {
+    TerminalOptions options;
+    options.rows = c.rows;
+    options.cols = c.cols;
+    options.term = c.term;
+    bool redirect = c.redirect;
+    bool unset = *c.term == '\0';
+    terminals.push_back(std::make_unique<EmulatedTerminal>(options, [redirect, unset] {
+      if (unset) unsetenv("TERM");
+      if (redirect) dup2(open("/dev/null", O_WRONLY), 2);
+      _exit(MakeScreenConsole() ? 0 : 99);
+    }));
+    all.push_back(terminals.back().get());
+  }
+  EmulatedTerminal::FinishAll(all);
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    EXPECT_EQ(ExitCode(*terminals[i]), cases[i].expected) << cases[i].name;
+  }
+}
+
+}  // namespace
+}  // namespace selvan::testing
