@@ -29,7 +29,7 @@ generator=$(find_program make_sample_bbs)
 demo="$build/demo"
 rm -rf "$demo"
 mkdir -p "$demo"
-"$generator" --users 200 --seed 1 "$demo/BBS"
+"$generator" --users 200 --seed 4 "$demo/BBS"
 
 cd "$demo/BBS"
 echo "Running selvan in $demo/BBS (SELVAN_DRIVE_C=$demo):" >&2

@@ -58,11 +58,19 @@ bool ParseDate(const std::string& text, Date& date) {
   return true;
 }
 
+// Today's date from the clock. The record's dates end with 2027 (seven bits of years from
+// 1900), so a later clock makes the data as of the last day they can hold.
 Date SystemToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  const Date today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  if (today.year > 2027) {
+    std::fputs("make_sample_bbs: the dates are made as of 2027-12-31, the last the records hold\n",
+               stderr);
+    return {2027, 12, 31};
+  }
+  return today;
 }
 
 int Fail(const std::string& message) {

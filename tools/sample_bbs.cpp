@@ -205,11 +205,10 @@ constexpr std::string_view kHandleNouns[] = {
     "TRUCKER", "FOX",    "HAWK",  "DRAGON", "TINKER",  "SAILOR",  "BANDIT", "COMET",
     "SCOUT",   "JESTER", "RAVEN", "NOMAD",  "BARON",   "SPARK",   "BADGER", "LYNX"};
 constexpr std::string_view kStreets[] = {
-    "Maple",  "Oak",     "Elm",    "Pine",    "Cedar",    "Birch",          "Walnut",
-    "Lake",   "River",   "Hill",   "Park",    "Main",     "Church",         "Mill",
-    "Spring", "Forest",  "Meadow", "Prairie", "Sunset",   "Highland",       "Orchard",
-    "Willow", "Aspen",   "Ridge",  "Juniper", "Tamarack", "County Road 12", "Third",
-    "Fifth",  "Lincoln", "Harbor", "Linden"};
+    "Maple",   "Oak",      "Elm",    "Pine",     "Cedar",   "Birch",  "Walnut", "Lake",
+    "River",   "Hill",     "Park",   "Main",     "Church",  "Mill",   "Spring", "Forest",
+    "Meadow",  "Prairie",  "Sunset", "Highland", "Orchard", "Willow", "Aspen",  "Ridge",
+    "Juniper", "Tamarack", "Third",  "Fifth",    "Lincoln", "Harbor", "Linden"};
 constexpr std::string_view kStreetTypes[] = {"St", "Ave",  "Rd",  "Dr", "Ln",
                                              "Ct", "Blvd", "Way", "Pl", "Trl"};
 constexpr std::string_view kComputers[] = {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -292,6 +293,67 @@ TEST_F(SampleBbsFilesTest, SampleConfigurationSelectsAVisibleList) {
   }
   EXPECT_GE(selected, 10);
   EXPECT_LE(selected, 40);
+}
+
+// The demo as `make demo` runs it: the sample directory made for today, selvan run on it with
+// the sample configuration. The list holds the header, then exactly the users the criteria
+// pick, in file order, one line each, then the footer.
+TEST(SampleBbsProgramTest, SelvanListsTheUsersTheSampleConfigurationPicks) {
+  TempDir temp;
+  ProcessOptions options;
+  options.directory = temp.path();
+  ASSERT_EQ(
+      RunProcess(SAMPLE_BBS_BINARY, {"--users", "200", "--seed", "4", "BBS"}, options).exit_status,
+      0);
+  options.directory = temp.path() / "BBS";
+  options.environment["SELVAN_DRIVE_C"] = temp.path().string();
+  const auto result = selvan::testing::RunSelvan({}, options);
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+
+  // Today as selvan sees it (the generator took the same clock).
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const Date today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  if (today.year > 2027) GTEST_SKIP() << "the records cannot hold dates after 2027";
+
+  const std::string users = FileText(temp.path() / "BBS" / "DATA" / "USER.LST");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(users.data());
+  const std::set<std::string> local_exchanges = {"555-201", "555-234", "555-267", "555-312",
+                                                 "555-389"};
+  std::vector<std::string> expected_phones;
+  for (int position = 1; position < 200; ++position) {
+    const UserRecord record(bytes + position * kUserRecordSize);
+    if (record.Get(uf::USER_NUMBER) != position) continue;
+    const DecodedDate birthday = Unpack(record.Get(uf::BIRTHDAY));
+    const int age = today.year - birthday.year -
+                    ((today.month * 32 + today.day < birthday.month * 32 + birthday.day) ? 1 : 0);
+    const std::string phone(record.Get(uf::PHONE));
+    if (record.Get(uf::SECURITY_LEVEL) >= 20 &&
+        DaysFromCivil(today) - Days(record.Get(uf::LAST_CALL_DATE)) <= 365 && age >= 18 &&
+        local_exchanges.count(phone.substr(0, 7))) {
+      expected_phones.push_back(phone);
+    }
+  }
+  ASSERT_GE(expected_phones.size(), 10u);
+
+  const std::string list = FileText(temp.path() / "BBS" / "MAILLIST.TXT");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(list.substr(start, end - start));
+  }
+  const std::string header = SampleHeader();
+  const std::string footer = SampleFooter();
+  ASSERT_EQ(list.substr(0, header.size()), header);
+  ASSERT_EQ(list.substr(list.size() - footer.size()), footer);
+  const std::size_t header_lines = 3, footer_lines = 2;
+  ASSERT_EQ(lines.size(), header_lines + expected_phones.size() + footer_lines) << list;
+  for (std::size_t i = 0; i < expected_phones.size(); ++i) {
+    const std::string& line = lines[header_lines + i];
+    EXPECT_NE(line.find("  " + expected_phones[i] + "  "), std::string::npos) << line;
+    EXPECT_EQ(line.size(), lines[header_lines].size()) << "columns are aligned";
+  }
 }
 
 TEST(SampleBbsProgramTest, WritesTheDirectoryAndTheAllFieldsConfigurations) {
