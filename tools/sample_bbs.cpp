@@ -305,7 +305,7 @@ void Put(Record& r, FlagsField f, uint32_t bits) {
 void Put(Record& r, StringField f, std::string_view text, uint64_t stale = 0) {
   if (text.size() > f.room) text = text.substr(0, f.room);
   r[f.offset] = static_cast<uint8_t>(text.size());
-  std::memcpy(r.data() + f.offset + 1, text.data(), text.size());
+  if (!text.empty()) std::memcpy(r.data() + f.offset + 1, text.data(), text.size());
   if (stale != 0) {
     Rng leftovers(stale + f.offset);
     for (std::size_t i = text.size(); i < f.room; ++i) {
@@ -628,7 +628,7 @@ std::array<uint8_t, kStatusRecordSize> MakeStatusRecord(std::string_view data_pa
   auto put = [&](std::size_t offset, std::size_t room, std::string_view text) {
     if (text.size() > room) text = text.substr(0, room);
     status[offset] = static_cast<uint8_t>(text.size());
-    std::memcpy(status.data() + offset + 1, text.data(), text.size());
+    if (!text.empty()) std::memcpy(status.data() + offset + 1, text.data(), text.size());
   };
   put(kAltDataPathOffset, kAltDataPathRoom, data_path);
   put(kDataPathOffset, 79, data_path);
