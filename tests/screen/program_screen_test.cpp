@@ -155,29 +155,34 @@ void ExpectTerminalRestored(EmulatedTerminal& terminal) {
   EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
 }
 
-// Independent runs share the one-second title hold: they are started together in the suite's
-// set-up and checked one by one.
+// Independent runs share the one-second title hold: the runs of the tests chosen to run are
+// started together in the suite's set-up, and each test checks its own.
 struct ScreenRun {
-  const char* name;
+  const char* name;  // the test that checks it
   TerminalOptions options;
   bool with_bbs;
 };
 
 const ScreenRun kRuns[] = {
-    {"utf8_80x25", {25, 80, "xterm-256color", "C.UTF-8"}, true},
-    {"latin_80x25", {25, 80, "xterm", "C"}, true},
-    {"error_80x25", {25, 80, "xterm-256color", "C.UTF-8"}, false},
-    {"utf8_100x40", {40, 100, "xterm-256color", "C.UTF-8"}, true},
-    {"utf8_80x24", {24, 80, "xterm-256color", "C.UTF-8"}, true},
+    {"SuccessInUtf8", {25, 80, "xterm-256color", "C.UTF-8"}, true},
+    {"SuccessOutsideUtf8OnAnEightColourTerminal", {25, 80, "xterm", "C"}, true},
+    {"ErrorRingsThreeTimesAndLeavesTheMessage", {25, 80, "xterm-256color", "C.UTF-8"}, false},
+    {"SuccessOnAWiderAndTallerTerminal", {40, 100, "xterm-256color", "C.UTF-8"}, true},
+    {"SuccessOnTwentyFourRows", {24, 80, "xterm-256color", "C.UTF-8"}, true},
 };
 
 class ProgramScreenTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
     std::vector<EmulatedTerminal*> all;
-    for (const ScreenRun& run : kRuns) {
+    for (int i = 0; i < suite->total_test_count(); ++i) {
+      const ::testing::TestInfo* test = suite->GetTestInfo(i);
+      if (!test->should_run()) continue;
+      const ScreenRun& run = FindRun(test->name());
       auto dir = std::make_unique<TempDirectory>();
       if (run.with_bbs) WriteSampleBbs(dir->path(), 4);
+      names_.push_back(run.name);
       terminals_.push_back(std::make_unique<EmulatedTerminal>(
           run.options, RunSelvanIn(dir->path()),
           std::map<std::string, std::string>{{"SELVAN_DRIVE_C", dir->path().string()}}));
@@ -189,13 +194,23 @@ class ProgramScreenTest : public ::testing::Test {
   static void TearDownTestSuite() {
     terminals_.clear();
     dirs_.clear();
+    names_.clear();
   }
 
-  static EmulatedTerminal& Terminal(const std::string& name) {
-    for (std::size_t i = 0; i < std::size(kRuns); ++i) {
-      if (name == kRuns[i].name) return *terminals_[i];
+  static const ScreenRun& FindRun(const std::string& name) {
+    for (const ScreenRun& run : kRuns) {
+      if (name == run.name) return run;
     }
-    throw std::logic_error("no run " + name);
+    throw std::logic_error("no run for " + name);
+  }
+
+  // The run of the test now running.
+  static EmulatedTerminal& Terminal() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (name == names_[i]) return *terminals_[i];
+    }
+    throw std::logic_error("no run for " + name);
   }
 
   // A run that succeeded: the box, two progress lines, the prompt's row right below them.
@@ -216,31 +231,33 @@ class ProgramScreenTest : public ::testing::Test {
     ExpectTerminalRestored(terminal);
   }
 
+  static std::vector<std::string> names_;
   static std::vector<std::unique_ptr<TempDirectory>> dirs_;
   static std::vector<std::unique_ptr<EmulatedTerminal>> terminals_;
 };
 
+std::vector<std::string> ProgramScreenTest::names_;
 std::vector<std::unique_ptr<TempDirectory>> ProgramScreenTest::dirs_;
 std::vector<std::unique_ptr<EmulatedTerminal>> ProgramScreenTest::terminals_;
 
 TEST_F(ProgramScreenTest, SuccessInUtf8) {
-  ExpectSuccess(Terminal("utf8_80x25"), true, 15);
+  ExpectSuccess(Terminal(), true, 15);
 }
 
 TEST_F(ProgramScreenTest, SuccessOutsideUtf8OnAnEightColourTerminal) {
-  ExpectSuccess(Terminal("latin_80x25"), false, 7);
+  ExpectSuccess(Terminal(), false, 7);
 }
 
 TEST_F(ProgramScreenTest, SuccessOnAWiderAndTallerTerminal) {
-  ExpectSuccess(Terminal("utf8_100x40"), true, 15);
+  ExpectSuccess(Terminal(), true, 15);
 }
 
 TEST_F(ProgramScreenTest, SuccessOnTwentyFourRows) {
-  ExpectSuccess(Terminal("utf8_80x24"), true, 15);
+  ExpectSuccess(Terminal(), true, 15);
 }
 
 TEST_F(ProgramScreenTest, ErrorRingsThreeTimesAndLeavesTheMessage) {
-  EmulatedTerminal& terminal = Terminal("error_80x25");
+  EmulatedTerminal& terminal = Terminal();
   EXPECT_EQ(ExitCode(terminal), 1);
   ExpectTitleBox(terminal, true, 15);
   EXPECT_EQ(terminal.RowText(kWindowTop), "Unable to access SELVAN.CFG!");

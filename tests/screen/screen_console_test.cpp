@@ -222,11 +222,19 @@ TEST(ScreenConsoleTest, SpinnerCellBellsAndControlBytes) {
 
 // Whatever signal ends the run, the terminal is restored and the status is 128 + the signal.
 TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct Case {
+    int signal_number;
+    bool during_title;  // during the title's hold, before any message
+  } cases[] = {
+      {SIGINT, true},  // first, since the others are awaited during its one-second hold
+      {SIGINT, false},
+      {SIGTERM, false},
+      {SIGHUP, false},
+  };
   const int head = static_cast<int>(std::string("Reading B ... ").size());
   std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
   std::vector<EmulatedTerminal*> all;
-  for (std::size_t i = 0; i < std::size(signals); ++i) {
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
     terminals.push_back(std::make_unique<EmulatedTerminal>(
         TerminalOptions{}, WithScreenConsole([](Console& console) {
           SetExitConsole(&console);
@@ -245,19 +253,27 @@ TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
   }
   for (std::size_t i = 0; i < terminals.size(); ++i) {
     EmulatedTerminal& terminal = *terminals[i];
-    ASSERT_TRUE(
-        terminal.PumpUntil([&] { return IsWheelChar(terminal.Char(kWindowTop + 1, head)); }));
+    ASSERT_TRUE(terminal.PumpUntil([&] {
+      return cases[i].during_title ? terminal.RowText(4).starts_with("╚")
+                                   : IsWheelChar(terminal.Char(kWindowTop + 1, head));
+    }));
     EXPECT_FALSE(terminal.cursor_visible());
-    terminal.Signal(signals[i]);
+    terminal.Signal(cases[i].signal_number);
   }
   EmulatedTerminal::FinishAll(all);
   for (std::size_t i = 0; i < terminals.size(); ++i) {
     EmulatedTerminal& terminal = *terminals[i];
-    SCOPED_TRACE(strsignal(signals[i]));
+    SCOPED_TRACE(std::string(strsignal(cases[i].signal_number)) +
+                 (cases[i].during_title ? " during the title" : " during the spinner"));
     ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
-    EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 128 + signals[i]);
-    EXPECT_EQ(terminal.RowText(kWindowTop), "Reading A ... Done!");
-    EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
+    EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 128 + cases[i].signal_number);
+    if (cases[i].during_title) {
+      EXPECT_EQ(terminal.RowText(kWindowTop), "");
+      EXPECT_EQ(terminal.Cursor().row, kWindowTop);
+    } else {
+      EXPECT_EQ(terminal.RowText(kWindowTop), "Reading A ... Done!");
+      EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
+    }
     EXPECT_EQ(terminal.Cursor().col, 0);
     ExpectTerminalRestored(terminal);
   }
