@@ -65,6 +65,14 @@ EmulatedTerminal::EmulatedTerminal(const TerminalOptions& options,
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
+    // A child of a background job may have inherited ignored or blocked signals; a terminal's
+    // program starts with the defaults.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+      signal(signal_number, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     clearenv();
     setenv("TERM", options.term.c_str(), 1);
     setenv("LANG", lang.c_str(), 1);

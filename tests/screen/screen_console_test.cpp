@@ -279,6 +279,20 @@ TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
   }
 }
 
+// A signal the parent ignored (nohup, say) stays ignored; the others end the process.
+TEST(ScreenConsoleTest, InheritedIgnoredSignalsStayIgnored) {
+  EmulatedTerminal terminal({}, [] {
+    signal(SIGHUP, SIG_IGN);
+    InstallSignalHandlers();
+    raise(SIGHUP);
+    raise(SIGTERM);
+    _exit(0);
+  });
+  terminal.Finish();
+  ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
+  EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 128 + SIGTERM);
+}
+
 // The one way out restores the console; restoring twice leaves the cursor where the first
 // restore put it.
 TEST(ScreenConsoleTest, ExitProgramRestoresOnce) {
