@@ -21,13 +21,15 @@ namespace selvan::testing {
 namespace {
 
 constexpr int kWindowTop = 7;  // row 8, counting from 0
+// The status of a child that found no screen console (the sanitizers report with 99).
+constexpr int kNoScreen = 3;
 
-// A child that drives the screen console of its terminal with `script`; it ends with status 99
+// A child that drives the screen console of its terminal with `script`; it ends with kNoScreen
 // when it finds no screen console.
 std::function<void()> WithScreenConsole(std::function<void(Console&)> script) {
   return [script] {
     std::unique_ptr<Console> console = MakeScreenConsole();
-    if (!console) _exit(99);
+    if (!console) _exit(kNoScreen);
     script(*console);
     _exit(0);
   };
@@ -322,16 +324,16 @@ TEST(ScreenConsoleTest, NoScreenConsoleWhereTheScreenCannotBeShown) {
     int cols;
     const char* term;
     bool redirect;
-    int expected;  // 0: a screen console, 99: none
+    bool screen;  // a screen console is made
   } cases[] = {
-      {"80x25 xterm", 25, 80, "xterm", false, 0},
-      {"stderr to a file", 25, 80, "xterm", true, 99},
-      {"dumb", 25, 80, "dumb", false, 99},
-      {"no TERM", 25, 80, "", false, 99},
-      {"unknown TERM", 25, 80, "no-such-terminal", false, 99},
-      {"79 columns", 25, 79, "xterm", false, 99},
-      {"8 rows", 8, 80, "xterm", false, 99},
-      {"9 rows", 9, 80, "xterm", false, 0},
+      {"80x25 xterm", 25, 80, "xterm", false, true},
+      {"stderr to a file", 25, 80, "xterm", true, false},
+      {"dumb", 25, 80, "dumb", false, false},
+      {"no TERM", 25, 80, "", false, false},
+      {"unknown TERM", 25, 80, "no-such-terminal", false, false},
+      {"79 columns", 25, 79, "xterm", false, false},
+      {"8 rows", 8, 80, "xterm", false, false},
+      {"9 rows", 9, 80, "xterm", false, true},
   };
   std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
   std::vector<EmulatedTerminal*> all;
@@ -345,13 +347,13 @@ TEST(ScreenConsoleTest, NoScreenConsoleWhereTheScreenCannotBeShown) {
     terminals.push_back(std::make_unique<EmulatedTerminal>(options, [redirect, unset] {
       if (unset) unsetenv("TERM");
       if (redirect) dup2(open("/dev/null", O_WRONLY), 2);
-      _exit(MakeScreenConsole() ? 0 : 99);
+      _exit(MakeScreenConsole() ? 0 : kNoScreen);
     }));
     all.push_back(terminals.back().get());
   }
   EmulatedTerminal::FinishAll(all);
   for (std::size_t i = 0; i < terminals.size(); ++i) {
-    EXPECT_EQ(ExitCode(*terminals[i]), cases[i].expected) << cases[i].name;
+    EXPECT_EQ(ExitCode(*terminals[i]), cases[i].screen ? 0 : kNoScreen) << cases[i].name;
   }
 }
 
