@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,7 @@ void WriteAll(int fd, const char* data, std::size_t size) {
 // Only async-signal-safe calls: write(2) of the prepared bytes and _exit(2).
 void EndOnSignal(int signal_number) {
   int buffer = active_buffer;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   WriteAll(STDERR_FILENO, restore_bytes[buffer], restore_length[buffer]);
   _exit(128 + signal_number);
 }
@@ -76,6 +78,8 @@ void SetSignalRestoreBytes(std::string_view bytes) {
   int next = 1 - active_buffer;
   std::memcpy(restore_bytes[next], bytes.data(), bytes.size());
   restore_length[next] = bytes.size();
+  // The bytes are in place before a handler can see the switch.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   active_buffer = next;
 }
 
