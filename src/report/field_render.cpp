@@ -1,5 +1,7 @@
 #include "report/field_render.h"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 #include "report/real_text.h"
@@ -159,18 +161,33 @@ constexpr bool EntriesFollowSlots() {
 static_assert(EntriesFollowSlots());
 
 constexpr std::string_view kMaskedPassword = "********";
+constexpr std::string_view kYesNoTexts[] = {"Default", "Yes", "No"};
+constexpr std::string_view kFalseHead = "False,";
+constexpr std::string_view kTrueHead = ",True,";
+constexpr uint32_t kLetterBits = (uint32_t{1} << 26) - 1;        // A..Z
+constexpr uint32_t kSpecialBits = (uint32_t{1} << 24) - 1;       // A..X
+constexpr uint32_t kConfigurationBits = (uint32_t{1} << 3) - 1;  // A..C
 
-// Writes the decimal digits of a byte at `p` and returns the end.
-char* WriteByte(char* p, unsigned value) {
-  if (value >= 100) *p++ = static_cast<char>('0' + value / 100);
-  if (value >= 10) *p++ = static_cast<char>('0' + value / 10 % 10);
-  *p++ = static_cast<char>('0' + value % 10);
-  return p;
-}
-
-void AppendByte(std::string& out, unsigned value) {
+// The decimal text of every byte value, so that number lists are copied rather than computed:
+// up to three digits, then the digit count in the last cell.
+struct ByteText {
   char digits[3];
-  out.append(digits, WriteByte(digits, value));
+  uint8_t length;
+};
+
+constexpr auto kByteTexts = [] {
+  std::array<ByteText, 256> texts{};
+  for (unsigned value = 0; value < 256; ++value) {
+    ByteText& text = texts[value];
+    if (value >= 100) text.digits[text.length++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) text.digits[text.length++] = static_cast<char>('0' + value / 10 % 10);
+    text.digits[text.length++] = static_cast<char>('0' + value % 10);
+  }
+  return texts;
+}();
+
+void AppendByte(std::string& out, uint8_t value) {
+  out.append(kByteTexts[value].digits, kByteTexts[value].length);
 }
 
 constexpr std::size_t kLongestList = 20;  // VOTES
@@ -179,10 +196,20 @@ void AppendNumberList(std::string& out, const uint8_t* bytes, std::size_t count)
   char text[kLongestList * 4];  // three digits and a comma each
   char* p = text;
   for (std::size_t i = 0; i < count && i < kLongestList; ++i) {
-    if (i != 0) *p++ = ',';
-    p = WriteByte(p, bytes[i]);
+    const ByteText& number = kByteTexts[bytes[i]];
+    // Four bytes are always copied; only the digits count, a comma overwrites the rest.
+    std::memcpy(p, &number, sizeof number);
+    p += number.length;
+    *p++ = ',';
   }
-  out.append(text, p);
+  out.append(text, p == text ? p : p - 1);
+}
+
+// The length of NumberList's text.
+std::size_t NumberListLength(const uint8_t* bytes, std::size_t count) {
+  std::size_t length = count == 0 ? 0 : count - 1;
+  for (std::size_t i = 0; i < count; ++i) length += kByteTexts[bytes[i]].length;
+  return length;
 }
 
 // First letter of each word kept as it is, later capitals made small. Every byte below 'A'
@@ -263,20 +290,12 @@ void AppendText(const SlotRule& rule, const UserRecord& record, const RenderOpti
       return;
     case Rule::kYesNo: {
       const int8_t code = record.Get(uf::DEFAULT_YES_NO);
-      switch (code) {
-        case 0:
-          out.append("Default");
-          return;
-        case 1:
-          out.append("Yes");
-          return;
-        case 2:
-          out.append("No");
-          return;
-        default:
-          AppendNumber(out, code);
-          return;
+      if (code >= 0 && code <= 2) {
+        out.append(kYesNoTexts[code]);
+      } else {
+        AppendNumber(out, code);
       }
+      return;
     }
     case Rule::kAccessFlags:
       // Bit n of the stored flags is character code 64 + n; only A..Z are flags.
@@ -291,9 +310,9 @@ void AppendText(const SlotRule& rule, const UserRecord& record, const RenderOpti
       return;
     case Rule::kColors: {
       const uint8_t* colors = record.Get(uf::COLORS);
-      out.append("False,");
+      out.append(kFalseHead);
       AppendNumberList(out, colors, 10);
-      out.append(",True,");
+      out.append(kTrueHead);
       AppendNumberList(out, colors + 10, 10);
       return;
     }
@@ -316,6 +335,61 @@ uint8_t NumberLength(int value) {
   return length;
 }
 
+// The length of the text AppendText makes for a measured slot, worked out without making it
+// where that is cheap: the measuring pass asks for 51 lengths of every selected user. The age
+// slot gives the length of the year difference, which is what its column is measured on.
+std::size_t TextLength(const SlotRule& rule, const UserRecord& record, const RenderOptions& options,
+                       std::string& scratch) {
+  switch (rule.rule) {
+    case Rule::kString:
+    case Rule::kProperCase:
+      return record.Get(StringField{rule.offset, rule.size}).size();
+    case Rule::kPassword: {
+      const std::size_t stored = record.Get(StringField{rule.offset, rule.size}).size();
+      return options.show_passwords || stored == 0 ? stored : kMaskedPassword.size();
+    }
+    case Rule::kCityLine:
+      return record.Get(uf::USER_CITY_STATE).size() + 1 + record.Get(uf::USER_ZIP).size();
+    case Rule::kUnsigned8:
+      return kByteTexts[record.Get(U8Field{rule.offset})].length;
+    case Rule::kUnsigned16:
+      return NumberLength(record.Get(U16Field{rule.offset}));
+    case Rule::kSigned16:
+      return NumberLength(record.Get(S16Field{rule.offset}));
+    case Rule::kUserNumber:
+      return 1 + NumberLength(record.Get(S16Field{rule.offset}));
+    case Rule::kNumberList:
+      return NumberListLength(record.Get(BytesField{rule.offset, rule.size}), rule.size);
+    case Rule::kYesNo: {
+      const int8_t code = record.Get(uf::DEFAULT_YES_NO);
+      if (code >= 0 && code <= 2) return kYesNoTexts[code].size();
+      return NumberLength(code);
+    }
+    case Rule::kAccessFlags:
+      return 1 + std::popcount((record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1) & kLetterBits);
+    case Rule::kSpecialFlags:
+      return std::popcount(record.Get(uf::SPECIAL_FLAGS) & kSpecialBits);
+    case Rule::kConfigurationFlags:
+      return std::popcount(record.Get(uf::CONFIGURATION_FLAGS) & kConfigurationBits);
+    case Rule::kColors: {
+      const uint8_t* colors = record.Get(uf::COLORS);
+      return kFalseHead.size() + NumberListLength(colors, 10) + kTrueHead.size() +
+             NumberListLength(colors + 10, 10);
+    }
+    case Rule::kAge:
+      if (options.today == nullptr) return 0;
+      return NumberLength(YearDifference(record.Get(uf::BIRTHDAY), *options.today));
+    case Rule::kDate:
+    case Rule::kTime:
+    case Rule::kCharacter:
+    case Rule::kReal:
+      break;
+  }
+  scratch.clear();
+  AppendText(rule, record, options, scratch);
+  return scratch.size();
+}
+
 }  // namespace
 
 int WidthEntryOfSlot(int slot) {
@@ -334,22 +408,9 @@ uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& width
 
 void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths,
                         const RenderOptions& options) {
-  std::string scratch;
-  scratch.reserve(96);  // the longest text, COLORS, has 90 characters
+  std::string scratch;  // only the reals are rendered to be measured
   for (int entry = 1; entry <= kWidthEntries; ++entry) {
-    const SlotRule& rule = kSlots[kEntrySlots[entry]];
-    std::size_t length = 0;
-    if (rule.rule == Rule::kAge) {
-      // Measured on the year difference, which is the age or one more.
-      if (options.today == nullptr) continue;
-      length = NumberLength(YearDifference(record.Get(uf::BIRTHDAY), *options.today));
-    } else if (rule.rule == Rule::kString || rule.rule == Rule::kProperCase) {
-      length = record.Get(StringField{rule.offset, rule.size}).size();
-    } else {
-      scratch.clear();
-      AppendText(rule, record, options, scratch);
-      length = scratch.size();
-    }
+    const std::size_t length = TextLength(kSlots[kEntrySlots[entry]], record, options, scratch);
     if (length > widths[entry]) widths[entry] = static_cast<uint8_t>(length);
   }
 }

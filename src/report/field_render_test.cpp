@@ -476,6 +476,16 @@ TEST(FieldRenderPropertyTest, AnyRecordRendersInsideItsBytesAndWidthsNeverDrop) 
     MeasureFieldWidths(record, widths, options);
     for (int k = 1; k <= kWidthEntries; ++k) ASSERT_GE(widths[k], before[k]) << "entry " << k;
 
+    // Measured alone, every entry is exactly the length of the text it owns.
+    FieldWidths alone{};
+    MeasureFieldWidths(record, alone, options);
+    for (int slot = 1; slot < kSlotCount; ++slot) {
+      const int entry = WidthEntryOfSlot(slot);
+      if (entry == 0) continue;
+      RenderField(slot, record, alone, options, text);
+      ASSERT_EQ(alone[entry], text.size()) << "slot " << slot;
+    }
+
     for (int slot = 1; slot <= kSlotCount; ++slot) {
       const uint8_t width = RenderField(slot, record, widths, options, text);
       ASSERT_LE(text.size(), 90u) << "slot " << slot;
