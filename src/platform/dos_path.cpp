@@ -51,6 +51,9 @@ std::string FindComponent(const std::string& base, std::string_view name,
 }  // namespace
 
 std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup) {
+  // No file name holds a NUL byte. A path that does (a stored path padded with NULs) names no
+  // file at all, rather than the file named by the part before the NUL.
+  if (dos_path.find('\0') != std::string_view::npos) return {};
   std::string resolved;
   std::string_view rest = dos_path;
   bool has_drive = rest.size() >= 2 && rest[1] == ':' &&
