@@ -1,0 +1,534 @@
+// The built program against files that fail, hold nonsense or sit at the limits, and a disk
+// that fills: every fault ends with its message and exit status 1 (or, where the program
+// defines a plain result, with that result), and the host's files are byte for byte and
+// timestamp for timestamp what they were. Tests run as root, so nothing is made unreadable by
+// its permissions: directories, devices and files of odd lengths stand in.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace selvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kRecordSize = 585;
+constexpr std::size_t kStatusSize = 6253;
+constexpr const char* kConfigDone = "Reading SELVAN.CFG ... Done!\n";
+constexpr const char* kNoMatch = "No users matched the search criteria!\r\n";
+
+void PutString(std::string& record, std::size_t offset, std::string_view text) {
+  record[offset] = static_cast<char>(text.size());
+  record.replace(offset + 1, text.size(), text);
+}
+
+void PutWord(std::string& record, std::size_t offset, uint16_t word) {
+  record[offset] = static_cast<char>(word & 0xFF);
+  record[offset + 1] = static_cast<char>(word >> 8);
+}
+
+// A user record with a name and a user number (valid when the number is its position).
+std::string UserRecord(int number, std::string_view name) {
+  std::string record(kRecordSize, '\0');
+  PutString(record, 0, name);
+  PutWord(record, 464, static_cast<uint16_t>(number));
+  return record;
+}
+
+// Record 0 (the template, never listed), then one valid user per name.
+std::string UserFile(const std::vector<std::string>& names) {
+  std::string file(kRecordSize, '\0');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    file += UserRecord(static_cast<int>(i + 1), names[i]);
+  }
+  return file;
+}
+
+std::string StatusRecord(std::string_view data_path, std::string_view alt_path = "",
+                         uint8_t check = 0) {
+  std::string record(kStatusSize, '\0');
+  PutString(record, 762, alt_path.substr(0, 51));
+  PutString(record, 814, data_path);
+  record[3636] = static_cast<char>(check);
+  return record;
+}
+
+// Everything below a directory: kind, bytes and modification time of every entry.
+struct EntryState {
+  bool directory = false;
+  std::string contents;
+  int64_t mtime_ns = 0;
+  bool operator==(const EntryState&) const = default;
+};
+
+std::map<std::string, EntryState> Snapshot(const fs::path& root, const TempDir& reader) {
+  std::map<std::string, EntryState> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    EntryState state;
+    struct stat info {};
+    if (lstat(entry.path().c_str(), &info) == 0) {
+      state.mtime_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    state.directory = entry.is_directory();
+    const std::string relative = fs::relative(entry.path(), reader.path()).string();
+    if (entry.is_regular_file()) state.contents = reader.Read(relative);
+    entries[fs::relative(entry.path(), root).string()] = std::move(state);
+  }
+  return entries;
+}
+
+class FaultsE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.Write("c/BBS/STATUS.DAT", StatusRecord("C:\\BBS\\DATA\\"));
+    dir_.Write("c/BBS/DATA/USER.LST", UserFile({"ANNE SMITH", "BOB JONES"}));
+    fs::create_directories(Work());
+  }
+
+  fs::path Work() const { return dir_.path() / "work"; }
+  fs::path Host() const { return dir_.path() / "c"; }
+
+  void WriteConfig(const std::string& lines) { dir_.Write("work/SELVAN.CFG", lines); }
+  void WriteHost(const std::string& name, const std::string& contents) {
+    dir_.Write("c/BBS/" + name, contents);
+  }
+  // Puts a directory where a host file was.
+  void MakeHostDirectory(const std::string& name) {
+    fs::remove(Host() / "BBS" / name);
+    fs::create_directories(Host() / "BBS" / name);
+  }
+
+  // Runs selvan in work/ with drive C: on c/ and checks that nothing of the host changed.
+  ProcessResult Run(std::map<std::string, std::string> environment = {}) {
+    environment["SELVAN_DRIVE_C"] = Host().string();
+    ProcessOptions options;
+    options.directory = Work();
+    options.environment = std::move(environment);
+    const auto before = Snapshot(Host(), dir_);
+    ProcessResult result = RunSelvan({}, options);
+    EXPECT_TRUE(Snapshot(Host(), dir_) == before) << "the host's files changed";
+    return result;
+  }
+
+  // The names in work/ (SELVAN.CFG and whatever the run left there).
+  std::vector<std::string> WorkEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Work())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string ReadWork(const std::string& name) const { return dir_.Read("work/" + name); }
+
+  static std::string Config(const std::string& extra = "") {
+    return "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n" + extra + "USER_NAME\r\n";
+  }
+
+  TempDir dir_;
+};
+
+using Entries = std::vector<std::string>;
+
+TEST_F(FaultsE2eTest, ListOnAFullDevice) {
+  // A short list fails when it is flushed at the close; a long one while users are written.
+  struct Case {
+    std::size_t users;
+    const char* tail;
+  } cases[] = {
+      {2, "Done!\n\a\a\aUnable to close FULL!\n"},
+      {6000, "\a\a\aUnable to write FULL!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.users);
+    std::vector<std::string> names(c.users, std::string(30, 'N'));
+    WriteHost("DATA/USER.LST", UserFile(names));
+    WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH D:\\FULL\r\nUSER_NAME\r\n");
+    ProcessResult result = Run({{"SELVAN_DRIVE_D", "/dev"}});
+    EXPECT_EQ(result.standard_error,
+              std::string(kConfigDone) + "Reading USER.LST and Writing FULL ... " + c.tail);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  }
+}
+
+TEST_F(FaultsE2eTest, ListThatCannotBeCreated) {
+  fs::create_directories(Work() / "LIST.TXT");
+  struct Case {
+    const char* output_path;
+    const char* name;
+  } cases[] = {
+      {"NOWHERE\\LIST.TXT", "LIST.TXT"},            // a directory that does not exist
+      {"LIST.TXT", "LIST.TXT"},                     // a directory of that name
+      {"C:\\BBS\\DATA\\USER.LST\\X.TXT", "X.TXT"},  // below a host file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output_path);
+    WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH " + std::string(c.output_path) +
+                "\r\nUSER_NAME\r\n");
+    ProcessResult result = Run();
+    EXPECT_EQ(result.standard_error,
+              std::string(kConfigDone) + "\a\a\aUnable to create " + c.name + "!\n");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(WorkEntries(), (Entries{"LIST.TXT", "SELVAN.CFG"}));
+    EXPECT_TRUE(fs::is_empty(Work() / "LIST.TXT"));
+  }
+}
+
+TEST_F(FaultsE2eTest, HeaderOrFooterThatIsADirectory) {
+  // A directory opens, but no line of it can be read.
+  fs::create_directories(Work() / "HEADER.TXT");
+  fs::create_directories(Work() / "FOOTER.TXT");
+
+  WriteConfig(Config("OUTPUT_HEADER_PATH HEADER.TXT\r\n"));
+  ProcessResult result = Run();
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigDone) +
+                "Adding HEADER.TXT to LIST.TXT ... \a\a\aUnable to read HEADER.TXT!\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(ReadWork("LIST.TXT"), "");  // created, then left as far as it got
+
+  WriteConfig(Config("OUTPUT_FOOTER_PATH FOOTER.TXT\r\n"));
+  result = Run();
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigDone) + "Reading USER.LST and Writing LIST.TXT ... Done!\n" +
+                "Adding FOOTER.TXT to LIST.TXT ... \a\a\aUnable to read FOOTER.TXT!\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(ReadWork("LIST.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
+  EXPECT_EQ(WorkEntries(), (Entries{"FOOTER.TXT", "HEADER.TXT", "LIST.TXT", "SELVAN.CFG"}));
+}
+
+TEST_F(FaultsE2eTest, StatusFileThatCannotBeRead) {
+  // A record file must be a file: a directory in its place is refused when it is opened.
+  struct Case {
+    const char* what;
+    std::string contents;  // unused with `directory`
+    bool directory;
+    const char* message;
+  } cases[] = {
+      {"empty", "", false, "Unable to read STATUS.DAT!"},
+      {"one byte short", StatusRecord("C:\\BBS\\DATA\\").substr(0, kStatusSize - 1), false,
+       "Unable to read STATUS.DAT!"},
+      {"a directory", "", true, "Unable to access STATUS.DAT!"},
+  };
+  WriteConfig(Config());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.directory) {
+      MakeHostDirectory("STATUS.DAT");
+    } else {
+      WriteHost("STATUS.DAT", c.contents);
+    }
+    ProcessResult result = Run();
+    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "\a\a\a" + c.message + "\n");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
+  }
+}
+
+TEST_F(FaultsE2eTest, StatusFilePathsOfNulAndFfBytes) {
+  // Path fields of 255 characters: the chosen one is cut to 79 and names no user file. A real
+  // path followed by NUL bytes must not open that path.
+  const std::string nul(255, '\0');
+  const std::string ff(255, '\xFF');
+  std::string real_then_nul = "C:\\BBS\\DATA\\USER.LST";
+  real_then_nul.resize(255, '\0');
+  struct Case {
+    const char* what;
+    std::string status;
+  } cases[] = {
+      {"data path of NUL bytes", StatusRecord(nul, ff, 0)},
+      {"data path of FF bytes", StatusRecord(ff, nul, 0)},
+      {"checked, alternative of FF bytes", StatusRecord(nul, ff, 1)},
+      {"checked, alternative of NUL bytes", StatusRecord(ff, nul, 255)},
+      {"a real user file, then NUL bytes", StatusRecord(real_then_nul, real_then_nul, 0)},
+  };
+  WriteConfig(Config());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHost("STATUS.DAT", c.status);
+    ProcessResult result = Run();
+    EXPECT_EQ(result.standard_error,
+              std::string(kConfigDone) + "\a\a\aUnable to access USER.LST!\n");
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
+  }
+}
+
+TEST_F(FaultsE2eTest, UserFileWithoutWholeUsers) {
+  // No record to examine is not an error: the list says that nobody matched.
+  struct Case {
+    const char* what;
+    std::string contents;
+  } cases[] = {
+      {"empty", ""},
+      {"a partial record", std::string(300, 'U')},
+      {"the template and a partial record", UserFile({}) + UserRecord(1, "ANNE").substr(0, 584)},
+  };
+  WriteConfig(Config());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteHost("DATA/USER.LST", c.contents);
+    ProcessResult result = Run();
+    EXPECT_EQ(result.standard_error,
+              std::string(kConfigDone) + "Reading USER.LST and Writing LIST.TXT ... Done!\n");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(ReadWork("LIST.TXT"), kNoMatch);
+  }
+}
+
+TEST_F(FaultsE2eTest, UserFileThatIsADirectory) {
+  MakeHostDirectory("DATA/USER.LST");
+  WriteConfig(Config("SINGLE_LINE\r\n"));
+  ProcessResult result = Run();
+  EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "\a\a\aUnable to access USER.LST!\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
+}
+
+TEST_F(FaultsE2eTest, UserFileOfMoreThan65535Records) {
+  // Only positions below 32,768 can hold a valid user; the running number does not wrap, so
+  // the records at 65,537 to 65,539, which carry the numbers 1 to 3, are never listed.
+  const std::size_t records = 65540;
+  std::string file(records * kRecordSize, '\0');
+  for (std::size_t position = 1; position < records; ++position) {
+    const bool valid = position <= 3;
+    std::string record = UserRecord(valid || position >= 32768 ? static_cast<int>(position) : 0,
+                                    (valid ? "USER " : "NOT ") + std::to_string(position));
+    file.replace(position * kRecordSize, kRecordSize, record);
+  }
+  WriteHost("DATA/USER.LST", file);
+  for (const char* single_line : {"", "SINGLE_LINE\r\n"}) {
+    SCOPED_TRACE(single_line);
+    WriteConfig(Config(single_line));
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(ReadWork("LIST.TXT"), *single_line ? "User 1 \r\nUser 2 \r\nUser 3 \r\n"
+                                                 : "User 1\r\n\r\nUser 2\r\n\r\nUser 3\r\n\r\n");
+  }
+}
+
+TEST_F(FaultsE2eTest, UserRecordsWithEveryLengthByte255) {
+  // Every byte 255 but the user number: each string is read as the room of its field only.
+  std::string file(kRecordSize, '\0');
+  for (int position = 1; position <= 3; ++position) {
+    std::string record(kRecordSize, '\xFF');
+    PutWord(record, 464, static_cast<uint16_t>(position));
+    file += record;
+  }
+  WriteHost("DATA/USER.LST", file);
+  std::string all_fields;
+  for (const char* keyword : {"USER_NAME", "PHONE", "EXTRA_PHONE", "EXTRA_STRING_3", "COLORS",
+                              "VOTES", "USER_CITY_STATE_ZIP", "TOTAL_TIME_ON", "USER_AGE"}) {
+    all_fields += std::string(keyword) + "\r\n";
+  }
+  WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n" + all_fields);
+  ProcessResult result = Run();
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string list = ReadWork("LIST.TXT");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = list.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(list.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 3u * 10u);
+  for (int user = 0; user < 3; ++user) {
+    SCOPED_TRACE(user);
+    const std::vector<std::string> block(lines.begin() + user * 10, lines.begin() + user * 10 + 10);
+    EXPECT_EQ(block[0], std::string(36, '\xFF'));
+    EXPECT_EQ(block[1], std::string(12, '\xFF'));
+    EXPECT_EQ(block[2], std::string(15, '\xFF'));
+    EXPECT_EQ(block[3], std::string(40, '\xFF'));
+    EXPECT_EQ(block[4].size(), 90u);
+    EXPECT_EQ(block[5].size(), 79u);
+    EXPECT_EQ(block[6], std::string(30, '\xFF') + " " + std::string(10, '\xFF'));
+    EXPECT_EQ(block[7].front(), '-');
+    EXPECT_FALSE(block[8].empty());
+    EXPECT_EQ(block[9], "");
+  }
+}
+
+TEST_F(FaultsE2eTest, ConfigurationOfNonsense) {
+  std::mt19937 random(6);
+  std::string garbage(64 * 1024, '\0');
+  // No Ctrl-Z, which would end the file at once: all 64 KiB are read.
+  for (char& c : garbage) {
+    c = static_cast<char>(random() & 0xFF);
+    if (c == '\x1a') c = '\x1b';
+  }
+  // A byte string that holds no output keyword lists nothing; the same bytes with one keyword
+  // line in the middle make a list.
+  struct Case {
+    const char* what;
+    std::string contents;
+    bool lists;
+  } cases[] = {
+      {"binary garbage", garbage, false},
+      {"NUL bytes", std::string(100000, '\0'), false},
+      {"binary garbage with a keyword line",
+       garbage.substr(0, 30000) + "\rUSER_NAME\r" + garbage.substr(30000), true},
+      {"one line of a megabyte", "USER_NAME" + std::string(1 << 20, 'X'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteConfig(c.contents);
+    ProcessResult result = Run();
+    if (c.lists) {
+      // The garbage leaves the settings at their defaults, so the list is SELVAN.TXT.
+      EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+      EXPECT_EQ(ReadWork("SELVAN.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
+    } else {
+      EXPECT_EQ(result.standard_error,
+                std::string(kConfigDone) + "\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+      EXPECT_EQ(result.exit_status, 1);
+    }
+    fs::remove(Work() / "SELVAN.TXT");
+  }
+}
+
+TEST_F(FaultsE2eTest, ConfigurationOfManyLines) {
+  // 100,000 lines, the keyword last; then a path value of a megabyte, cut to 79 characters.
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "% comment line " + std::to_string(i) + "\r\n";
+  WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n" + lines + "USER_NAME\r\n");
+  ProcessResult result = Run();
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_EQ(ReadWork("LIST.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
+
+  WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH " + std::string(1 << 20, 'P') +
+              "\r\nUSER_NAME\r\n");
+  result = Run();
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigDone) + "Reading USER.LST and Writing PPPPPPPP ... Done!\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(ReadWork(std::string(79, 'P')), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
+}
+
+TEST_F(FaultsE2eTest, ThreeHundredOutputKeywords) {
+  // The 66 keywords over and over, 300 lines: every field is written once, at the position of
+  // its last line, so keywords 37 to 66 (last seen in the fourth round) come before 1 to 36.
+  const char* keywords[] = {"USER_NAME",
+                            "USER_REAL_NAME",
+                            "USER_ADDRESS",
+                            "USER_COMPUTER_TYPE",
+                            "USER_CITY_STATE_ZIP",
+                            "SYSOP_NOTE",
+                            "LAST_CALL_DATE",
+                            "LAST_CALL_TIME",
+                            "PASSWORD",
+                            "PHONE",
+                            "PHONE_2",
+                            "EXTRA_STRING_1",
+                            "EXTRA_STRING_2",
+                            "EXTRA_STRING_3",
+                            "EXTRA_DATE_1",
+                            "EXTRA_DATE_2",
+                            "EXTRA_NUMBER_1",
+                            "EXTRA_NUMBER_2",
+                            "EXTRA_NUMBER_3",
+                            "EXTRA_NUMBER_4",
+                            "EXTRA_CHARACTER_1",
+                            "EXTRA_CHARACTER_2",
+                            "EXTRA_CHARACTER_3",
+                            "EXTRA_CHARACTER_4",
+                            "EXTRA_PHONE",
+                            "VOTES",
+                            "CALL_SPREAD",
+                            "TOTAL_TIME_ON",
+                            "UPLOAD_KBYTES",
+                            "DOWNLOAD_KBYTES",
+                            "USER_NUMBER",
+                            "PRIVATE_POST",
+                            "PUBLIC_POST",
+                            "FEEDBACK",
+                            "TOTAL_NUMBER_OF_CALLS",
+                            "NUMBER_OF_UPLOADS",
+                            "NUMBER_OF_DOWNLOADS",
+                            "FOWARDED_MAIL",
+                            "HIGHEST_BAUD",
+                            "MINUTES_ON_SYSTEM_LAST_CALL",
+                            "MAIL_CREDIT",
+                            "MAIL_DEBIT",
+                            "FILE_POINTS",
+                            "MINUTES_IN_TIME_BANK",
+                            "BIRTHDAY",
+                            "SECURITY_LEVEL",
+                            "DOWNLOAD_SECURITY_LEVEL",
+                            "HELP_LEVEL",
+                            "NUMBER_OS_SCREEN_COLUMNS",
+                            "NUMBER_OF_SCREEN_LINES",
+                            "NUMBER_OF_CALLS_TO_SYSTEM_TODAY",
+                            "ILLEGAL_LOGON_ATTEMPTS",
+                            "GENDER",
+                            "DEFAULT_YES_NO",
+                            "ACCESS_RESTRICTION_FLAGS",
+                            "SPECIAL_FLAGS",
+                            "DATE_FIRST_ON",
+                            "EXPIRATION_DATE",
+                            "COLORS",
+                            "TIME_DEPOSITED_IN_BANK_LAST_CALL",
+                            "TIME_WITHDRAW_FROM_BANK_LAST_CALL",
+                            "ADJUSTED_TIME_DATE_OF_LAST_CALL",
+                            "CONFIGURATION_FLAGS",
+                            "LAST_MESSAGE_SECTION",
+                            "LAST_FILE_SECTION",
+                            "USER_AGE"};
+  static_assert(std::size(keywords) == 66);
+  std::string config = "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n";
+  for (int i = 0; i < 300; ++i) config += std::string(keywords[i % 66]) + "\r\n";
+  WriteConfig(config);
+  std::string user = UserRecord(1, "ANNE SMITH");
+  PutWord(user, 476, 4242);  // NUMBER_OF_DOWNLOADS, slot 37
+  WriteHost("DATA/USER.LST", UserFile({}) + user);
+
+  ProcessResult result = Run();
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  const std::string list = ReadWork("LIST.TXT");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < list.size();) {
+    std::size_t end = list.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(list.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 67u);  // 66 fields and the empty line after the user
+  EXPECT_EQ(lines[0], "4242");
+  EXPECT_EQ(lines[30], "Anne Smith");  // slot 1 comes 31st
+  EXPECT_EQ(lines[66], "");
+}
+
+TEST_F(FaultsE2eTest, ExchangeFileOfManyExchanges) {
+  // 100,000 exchanges in increasing order, the worst order for an unbalanced tree; the user's
+  // exchange is the last one.
+  std::string exchanges = "555\r\nthe local exchanges\r\n";
+  for (int i = 0; i < 100000; ++i) exchanges += std::to_string(100000 + i) + "\r\n";
+  exchanges += "123\r\n";
+  dir_.Write("work/SELVAN.FON", exchanges);
+  std::string local = UserRecord(1, "ANNE SMITH");
+  PutString(local, 219, "555-123-4567");
+  std::string remote = UserRecord(2, "BOB JONES");
+  PutString(remote, 219, "555-999-4567");
+  WriteHost("DATA/USER.LST", UserFile({}) + local + remote);
+  WriteConfig(Config("SEARCH_LOCAL_PHONE PHONE\r\n"));
+
+  ProcessResult result = Run();
+  EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "Reading SELVAN.FON ... Done!\n" +
+                                       "Reading USER.LST and Writing LIST.TXT ... Done!\n");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(ReadWork("LIST.TXT"), "Anne Smith\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace selvan::testing

@@ -1,0 +1,126 @@
+// The host may write its user file while the list is made. With the single-line layout the file
+// is read twice, and the writing pass must see the file as it is by then: fewer users, more
+// users, a partial record, nothing at all, or no file. The run ends cleanly in every case, with
+// the widths of the measuring pass.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/status_file.h"
+#include "host/user_record.h"
+#include "report/user_scan.h"
+#include "support/memory_file_system.h"
+#include "support/recording_console.h"
+
+namespace selvan {
+namespace {
+
+constexpr const char* kUserFile = "C:\\BBS\\DATA\\USER.LST";
+constexpr const char* kBothPasses =
+    "Reading USER.LST ... Done!\nReading USER.LST and Writing LIST.TXT ... Done!\n";
+
+std::string UserRecordBytes(int number, std::string_view name) {
+  std::string record(kUserRecordSize, '\0');
+  record[0] = static_cast<char>(name.size());
+  record.replace(1, name.size(), name);
+  record[464] = static_cast<char>(number & 0xFF);
+  record[465] = static_cast<char>((number >> 8) & 0xFF);
+  return record;
+}
+
+// The template record 0, then one valid user per name.
+std::string UserFile(const std::vector<std::string>& names) {
+  std::string file(kUserRecordSize, '\0');
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    file += UserRecordBytes(static_cast<int>(i + 1), names[i]);
+  }
+  return file;
+}
+
+class ShrinkingUserFileTest : public ::testing::Test {
+ protected:
+  ShrinkingUserFileTest() {
+    Reset();
+    settings_.config.STATUS_PATH = "C:\\BBS";
+    settings_.config.OUTPUT_PATH = "LIST.TXT";
+    settings_.config.SINGLE_LINE = 1;
+    settings_.output_order[1] = 1;  // USER_NAME only
+    settings_.output_count = 1;
+    settings_.today = MakeToday({2026, 11, 1});
+  }
+
+  // A fresh host directory whose status file points to C:\BBS\DATA\, and a fresh console.
+  void Reset() {
+    files_ = MemoryFileSystem();
+    console_ = RecordingConsole();
+    std::string status(kStatusRecordSize, '\0');
+    const std::string data_path = "C:\\BBS\\DATA\\";
+    status[814] = static_cast<char>(data_path.size());
+    status.replace(815, data_path.size(), data_path);
+    files_.AddFile("C:\\BBS\\STATUS.DAT", status);
+  }
+
+  // Runs the scan on `before`; the second open of the user file finds `after` (no file when
+  // absent).
+  bool Scan(const std::string& before, const std::optional<std::string>& after) {
+    files_.AddFile(kUserFile, before);
+    files_.on_record_open = [this, after](const std::string& path, int open_number) {
+      if (path != MemoryFileSystem::Normalise(kUserFile) || open_number != 2) return;
+      if (after) {
+        files_.AddFile(kUserFile, *after);
+      } else {
+        files_.RemoveFile(kUserFile);
+      }
+    };
+    return ScanUserFile(settings_, nullptr, files_, console_);
+  }
+
+  MemoryFileSystem files_;
+  RecordingConsole console_;
+  Settings settings_;
+};
+
+TEST_F(ShrinkingUserFileTest, WritingPassSeesTheFileAsItIsThen) {
+  const std::string two = UserFile({"AL", "CHRISTOPHER"});
+  const std::string three = UserFile({"AL", "CHRISTOPHER", "BERNADETTE"});
+  std::string invalid = UserFile({});
+  invalid += UserRecordBytes(7, "NOT AT 1");  // its number is not its position
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    std::string list;
+  } cases[] = {
+      // The measured width of 11 stays, though the user who had it has gone.
+      {"shrinks", two, UserFile({"AL"}), "Al          \r\n"},
+      {"grows", UserFile({"AL"}), three, "Al \r\nChristopher\r\nBernadette\r\n"},
+      {"shrinks to the template", two, UserFile({}), "No users matched the search criteria!\r\n"},
+      {"shrinks to a partial record", two, two.substr(0, kUserRecordSize + 100),
+       "No users matched the search criteria!\r\n"},
+      {"becomes empty", two, "", "No users matched the search criteria!\r\n"},
+      {"gets a partial record more", two, two + std::string(300, 'X'),
+       "Al          \r\nChristopher \r\n"},
+      {"is rewritten with invalid users", two, invalid,
+       "No users matched the search criteria!\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    ASSERT_TRUE(Scan(c.before, c.after)) << console_.transcript;
+    EXPECT_EQ(console_.transcript, kBothPasses);
+    EXPECT_EQ(files_.Contents("LIST.TXT"), c.list);
+    EXPECT_EQ(files_.record_opens[MemoryFileSystem::Normalise(kUserFile)], 2);
+  }
+}
+
+TEST_F(ShrinkingUserFileTest, UserFileThatVanishesBetweenThePasses) {
+  EXPECT_FALSE(Scan(UserFile({"AL", "CHRISTOPHER"}), std::nullopt));
+  EXPECT_EQ(console_.transcript, "Reading USER.LST ... Done!\n\a\a\aUnable to access USER.LST!\n");
+  EXPECT_FALSE(files_.HasFile("LIST.TXT"));  // the list is made only after the reopen
+}
+
+}  // namespace
+}  // namespace selvan
