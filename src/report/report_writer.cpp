@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/output_keywords.h"
+#include "support/cp437.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -12,6 +14,8 @@ namespace selvan {
 namespace {
 
 constexpr std::string_view kNoMatchLine = "No users matched the search criteria!";
+// The characters that make a CSV field need quotes.
+constexpr std::string_view kCsvSpecials = ",\"\r\n";
 
 void WriteError(Console& console, std::string_view what, std::string_view name) {
   std::string message(kBells);
@@ -66,11 +70,22 @@ bool AppendTextFile(FileSystem& files, Console& console, const std::string& sour
   return true;
 }
 
+// Adds a field text as stored, or translated from code page 437 to UTF-8 (bytes from 128 up
+// become their characters' two or three bytes; the bytes below stay as they are).
+void AppendEncoded(std::string& line, std::string_view text, bool utf8) {
+  if (utf8) {
+    AppendCp437AsUtf8(line, text);
+  } else {
+    line.append(text);
+  }
+}
+
 // Adds one rendered field to a user's line. Block layout: the text on a line of its own.
 // Single-line layout: the text padded with blanks to its whole column (width and gap, which
-// may pass 255), never cut, so that the columns of every line stay aligned.
-void WriteField(std::string& line, std::string_view text, uint8_t width, int gap) {
-  line.append(text);
+// may pass 255), never cut, so that the columns of every line stay aligned. The padding goes by
+// the stored text, one byte a character, so that UTF-8 columns line up in characters too.
+void WriteField(std::string& line, std::string_view text, uint8_t width, int gap, bool utf8) {
+  AppendEncoded(line, text, utf8);
   if (gap == 0) {
     line.append("\r\n");
     return;
@@ -79,13 +94,34 @@ void WriteField(std::string& line, std::string_view text, uint8_t width, int gap
   if (text.size() < column) line.append(column - text.size(), ' ');
 }
 
+// Adds one field to a CSV row: in quotes when it holds a comma, a quote, CR or LF, with every
+// quote inside doubled; otherwise as it is. The test looks at the stored bytes, which hold the
+// same ASCII characters as their UTF-8 translation.
+void AppendCsvField(std::string& line, std::string_view text, bool utf8) {
+  if (text.find_first_of(kCsvSpecials) == std::string_view::npos) {
+    AppendEncoded(line, text, utf8);
+    return;
+  }
+  line.push_back('"');
+  std::size_t start = 0;
+  for (std::size_t quote; (quote = text.find('"', start)) != std::string_view::npos;
+       start = quote + 1) {
+    AppendEncoded(line, text.substr(start, quote + 1 - start), utf8);  // up to the quote
+    line.push_back('"');                                               // and its double
+  }
+  AppendEncoded(line, text.substr(start), utf8);
+  line.push_back('"');
+}
+
 }  // namespace
 
 ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console& console)
     : settings_(settings),
       files_(files),
       console_(console),
-      output_name_(ShortFileName(settings.config.OUTPUT_PATH)) {
+      output_name_(ShortFileName(settings.config.OUTPUT_PATH)),
+      csv_(settings.config.OUTPUT_FORMAT == OutputFormat::kCsv),
+      utf8_(settings.config.OUTPUT_ENCODING == OutputEncoding::kUtf8) {
   // The fields in position order, worked out once for every user. A position that no field
   // holds (a keyword listed again takes a later one) writes nothing; should two fields share
   // one, the lower slot is written.
@@ -108,16 +144,39 @@ bool ReportWriter::CreateReport() {
     return false;
   }
   const std::string& header = settings_.config.OUTPUT_HEADER_PATH;
-  return header.empty() || AppendTextFile(files_, console_, header, output_name_, *output_, line_);
+  if (!header.empty() && !AppendTextFile(files_, console_, header, output_name_, *output_, line_)) {
+    return false;
+  }
+  if (!csv_) return true;
+  // A CSV list starts with the names of its columns.
+  line_.clear();
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    if (i > 0) line_.push_back(',');
+    AppendCsvField(line_, kOutputKeywords[slots_[i] - 1], utf8_);
+  }
+  line_.append("\r\n");
+  if (!output_->Write(line_)) {
+    WriteError(console_, "Unable to write ", output_name_);
+    return false;
+  }
+  return true;
 }
 
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
   const RenderOptions options{&settings_.today, settings_.config.SHOW_PASSWORDS};
   const int gap = settings_.config.SINGLE_LINE;
   line_.clear();
-  for (uint8_t slot : slots_) {
-    uint8_t width = RenderField(slot, record, widths, options, field_);
-    WriteField(line_, field_, width, gap);
+  if (csv_) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      RenderField(slots_[i], record, widths, options, field_);
+      if (i > 0) line_.push_back(',');
+      AppendCsvField(line_, field_, utf8_);
+    }
+  } else {
+    for (uint8_t slot : slots_) {
+      uint8_t width = RenderField(slot, record, widths, options, field_);
+      WriteField(line_, field_, width, gap, utf8_);
+    }
   }
   line_.append("\r\n");
   if (!output_->Write(line_)) {
@@ -128,7 +187,9 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
 }
 
 bool ReportWriter::FinishReport(bool any_user_matched) {
-  if (!any_user_matched && !output_->WriteLine(kNoMatchLine)) {
+  // A CSV list with nobody on it is its row of column names alone, which every reader takes
+  // as an empty table.
+  if (!any_user_matched && !csv_ && !output_->WriteLine(kNoMatchLine)) {
     WriteError(console_, "Unable to write ", output_name_);
     return false;
   }

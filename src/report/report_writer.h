@@ -1,5 +1,5 @@
-// The output list: header, the selected users (in blocks or aligned single lines), the
-// no-match line, footer.
+// The output list: header, the selected users (in blocks, aligned single lines or CSV rows),
+// the no-match line, footer. Field texts are written in code page 437 as stored, or in UTF-8.
 #pragma once
 
 #include <memory>
@@ -21,11 +21,11 @@ class ReportWriter {
   // The short name of OUTPUT_PATH that every message uses.
   const std::string& output_name() const { return output_name_; }
 
-  // Creates the output and copies the header into it.
+  // Creates the output and copies the header into it; a CSV list then gets its row of keywords.
   [[nodiscard]] bool CreateReport();
   // Writes one selected user with the widths of the measuring pass.
   [[nodiscard]] bool WriteUser(const UserRecord& record, const FieldWidths& widths);
-  // The no-match line when nobody was written, the footer, and the close.
+  // The no-match line when nobody was written (not in a CSV list), the footer, and the close.
   [[nodiscard]] bool FinishReport(bool any_user_matched);
   // After a fatal stop: whatever was written is flushed and left in the file.
   void Abandon();
@@ -36,6 +36,8 @@ class ReportWriter {
   Console& console_;
   std::string output_name_;
   std::unique_ptr<TextOutput> output_;
+  bool csv_;                    // one CSV row per user instead of the text layouts
+  bool utf8_;                   // field texts translated from code page 437 to UTF-8
   std::vector<uint8_t> slots_;  // the listed fields, in position order
   std::string line_;            // the line being built
   std::string field_;           // the text of the field being rendered

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "report/test_users.h"
@@ -352,6 +353,146 @@ TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
   EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
   writer.Abandon();  // a second time does nothing
   EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
+}
+
+// CSV rows and UTF-8 texts.
+class ListFormatTest : public ReportWriterTest {
+ protected:
+  ListFormatTest() { settings.config.OUTPUT_FORMAT = OutputFormat::kCsv; }
+
+  static RecordBuilder Noted(std::string_view note) {
+    RecordBuilder user;
+    user.Set(f::SYSOP_NOTE, note).Set(f::PHONE, "555-1");
+    return user;
+  }
+};
+
+TEST_F(ListFormatTest, CsvQuotesFieldsWithCommasQuotesAndLineEnds) {
+  struct Case {
+    const char* note;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"plain text", "plain text"},
+      {"", ""},
+      {"Smith, Joe", "\"Smith, Joe\""},
+      {"Al \"Big\" Lee", "\"Al \"\"Big\"\" Lee\""},
+      {"\"", "\"\"\"\""},
+      {"\"\"x\"", "\"\"\"\"\"x\"\"\""},
+      {"first\rsecond", "\"first\rsecond\""},
+      {"first\nsecond", "\"first\nsecond\""},
+      {"semi;colon 'single' \t tab", "semi;colon 'single' \t tab"},
+  };
+  List({kSysopNote, kPhone});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    ASSERT_TRUE(WriteList({Noted(c.note)}));
+    EXPECT_EQ(Output(), std::string("SYSOP_NOTE,PHONE\r\n") + c.field + ",555-1\r\n");
+  }
+}
+
+TEST_F(ListFormatTest, CsvRowsFollowThePositionsAndIgnoreSingleLine) {
+  // USER_NAME, PHONE, USER_NAME: position 1 is held by no field and makes no empty column.
+  settings.output_order.fill(0);
+  settings.output_order[kPhone] = 2;
+  settings.output_order[kUserName] = 3;
+  settings.output_count = 3;
+  settings.config.SINGLE_LINE = 3;
+  widths[1] = 20;
+  ASSERT_TRUE(WriteList({User("JOE", "555-1"), User("ANN LEE", "555-123-4567")}));
+  EXPECT_EQ(Output(), "PHONE,USER_NAME\r\n555-1,Joe\r\n555-123-4567,Ann Lee\r\n");
+}
+
+TEST_F(ListFormatTest, CsvWithNobodyHoldsTheColumnNamesBetweenHeaderAndFooter) {
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), "USER_NAME,PHONE\r\n");
+  EXPECT_EQ(console.transcript, "");
+
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kHeader, "# MAILING LIST\r\n");
+  files.AddFile(kFooter, "# END");
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), "# MAILING LIST\r\nUSER_NAME,PHONE\r\n# END\r\n");
+  EXPECT_EQ(console.transcript,
+            "Adding HEAD.TXT to MAIL.TXT ... Done!\n"
+            "Adding FOOT.TXT to MAIL.TXT ... Done!\n");
+
+  ASSERT_TRUE(WriteList({User("JOE", "555-1"), User("ANN", "555-2")}));
+  EXPECT_EQ(Output(), "# MAILING LIST\r\nUSER_NAME,PHONE\r\nJoe,555-1\r\nAnn,555-2\r\n# END\r\n");
+}
+
+TEST_F(ListFormatTest, Utf8TranslatesFieldsButNotHeaderOrFooter) {
+  // Code page 437: 0x81 u-umlaut, 0x82 e-acute, 0x94 o-umlaut, 0xE1 sharp s, 0xC9 a box corner.
+  const std::string note =
+      "Gr\x81\xE1"
+      "e, M\x94ller \xC9 caf\x82";
+  const std::string utf8 = "Gr\u00FC\u00DFe, M\u00F6ller \u2554 caf\u00E9";
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kHeader, "Caf\x82\r\n");  // the sysop's own bytes, copied as they are
+  files.AddFile(kFooter, "\x94");
+  List({kSysopNote, kPhone});
+
+  ASSERT_TRUE(WriteList({Noted(note)}));  // code page 437: the stored bytes
+  EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"" + note + "\",555-1\r\n\x94\r\n");
+
+  settings.config.OUTPUT_ENCODING = OutputEncoding::kUtf8;
+  ASSERT_TRUE(WriteList({Noted(note)}));
+  EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"" + utf8 + "\",555-1\r\n\x94\r\n");
+
+  // A quote between accented letters is doubled in the translated text.
+  ASSERT_TRUE(WriteList({Noted("\x82\"\x82")}));
+  EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"\u00E9\"\"\u00E9\",555-1\r\n\x94\r\n");
+
+  settings.config.OUTPUT_FORMAT = OutputFormat::kText;
+  ASSERT_TRUE(WriteList({Noted(note)}));
+  EXPECT_EQ(Output(), "Caf\x82\r\n" + utf8 + "\r\n555-1\r\n\r\n\x94\r\n");
+  settings.config.OUTPUT_HEADER_PATH.clear();
+  settings.config.OUTPUT_FOOTER_PATH.clear();
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), "No users matched the search criteria!\r\n");
+}
+
+// The characters of a UTF-8 text: every byte that does not continue a sequence.
+std::size_t CodePoints(std::string_view utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+TEST_F(ListFormatTest, Utf8SingleLineColumnsAlignByCharacters) {
+  settings.config.OUTPUT_FORMAT = OutputFormat::kText;
+  settings.config.OUTPUT_ENCODING = OutputEncoding::kUtf8;
+  settings.config.SINGLE_LINE = 2;
+  List({kSysopNote, kPhone, kUserName});
+  widths[6] = 9;  // the widest note: nine characters, whatever their bytes
+  widths[1] = 3;
+  const char* notes[] = {"M\x94ller", "\xB0\xB1\xB2\xDB\xDB\xDB\xB2\xB1\xB0", "plain", ""};
+  std::vector<RecordBuilder> users;
+  for (const char* note : notes) users.push_back(Noted(note).Name("AL"));
+  ASSERT_TRUE(WriteList(users));
+
+  const std::string out = Output();
+  EXPECT_EQ(out.substr(0, out.find("\r\n")),
+            "M\u00F6ller" + std::string(5, ' ') + "555-1" + std::string(9, ' ') + "Al   ");
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < out.size(); ++lines) {
+    const std::size_t end = out.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string_view line(out.data() + start, end - start);
+    SCOPED_TRACE(std::string(line));
+    // The phone starts at character 11 and the name at character 25 on every line.
+    const std::size_t phone = line.find("555-1");
+    const std::size_t name = line.find("Al");
+    ASSERT_NE(phone, std::string::npos);
+    ASSERT_NE(name, std::string::npos);
+    EXPECT_EQ(CodePoints(line.substr(0, phone)), 11u);
+    EXPECT_EQ(CodePoints(line.substr(0, name)), 25u);
+    EXPECT_EQ(CodePoints(line), 30u);
+    start = end + 2;
+  }
+  EXPECT_EQ(lines, 4u);
 }
 
 }  // namespace

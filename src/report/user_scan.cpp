@@ -101,7 +101,8 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
   const RenderOptions options{&settings.today, config.SHOW_PASSWORDS};
   FieldWidths widths{};
 
-  if (config.SINGLE_LINE != 0) {
+  // CSV rows are not aligned, so they need no widths.
+  if (config.SINGLE_LINE != 0 && config.OUTPUT_FORMAT == OutputFormat::kText) {
     // The measuring pass: the widest text of every field among the users to be listed.
     widths.fill(0);
     console.WriteMessage("Reading USER.LST ... ");

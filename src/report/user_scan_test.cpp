@@ -127,6 +127,24 @@ TEST_F(UserScanTest, NobodySelectedGivesTheNoMatchLine) {
   EXPECT_EQ(Output(), kNoMatch);
 }
 
+TEST_F(UserScanTest, CsvRunHasNoMeasuringPass) {
+  settings.config.OUTPUT_FORMAT = OutputFormat::kCsv;
+  settings.config.SINGLE_LINE = 2;
+  files.AddFile(kUsers, NumberedUsers(3));
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "USER_NAME\r\nUser 1\r\nUser 2\r\nUser 3\r\n");
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
+  EXPECT_EQ(console.spinner, Steps(1, 3));
+  EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 1);
+
+  // Nobody selected: the column names alone, and the console reports the run as always.
+  console = RecordingConsole();
+  settings.config.SEARCH_SL = {200, kNumericEqual};
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "USER_NAME\r\n");
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
+}
+
 TEST_F(UserScanTest, BatchEdges) {
   const int counts[] = {0, 1, 50, 51, 52, 102, 103};
   for (int count : counts) {
