@@ -51,5 +51,13 @@ clean-checked-builds:
 demo: build
 	@bash tools/demo.sh $(BUILD)
 
+# `make bench`: a Release build of its own with the benchmarks, then the end-to-end benchmark
+# (65,535-record user file, all fields, every user) and the rendering micro benchmarks.
+BENCH_BUILD := build-bench
+
+bench: deps
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVAN_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench
+
 clean:
 	rm -rf $(BUILD)
