@@ -397,13 +397,18 @@ int WidthEntryOfSlot(int slot) {
   return kSlots[slot].entry;
 }
 
-uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& widths,
+uint8_t AppendField(int slot, const UserRecord& record, const FieldWidths& widths,
                     const RenderOptions& options, std::string& out) {
-  out.clear();
   if (slot < 1 || slot > kSlotCount) return 0;
   const SlotRule& rule = kSlots[slot];
   AppendText(rule, record, options, out);
   return rule.entry != 0 ? widths[rule.entry] : rule.fixed_width;
+}
+
+uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& widths,
+                    const RenderOptions& options, std::string& out) {
+  out.clear();
+  return AppendField(slot, record, widths, options, out);
 }
 
 void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths,

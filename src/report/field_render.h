@@ -28,6 +28,11 @@ int WidthEntryOfSlot(int slot);
 uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& widths,
                     const RenderOptions& options, std::string& out);
 
+// RenderField without replacing: appends the text to `out`, so that a line can be built in
+// place.
+uint8_t AppendField(int slot, const UserRecord& record, const FieldWidths& widths,
+                    const RenderOptions& options, std::string& out);
+
 // Raises the 51 entries of `widths` to the lengths of this record's texts. The age entry is
 // measured on the year difference rather than the age.
 void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths,

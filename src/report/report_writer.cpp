@@ -80,18 +80,24 @@ void AppendEncoded(std::string& line, std::string_view text, bool utf8) {
   }
 }
 
-// Adds one rendered field to a user's line. Block layout: the text on a line of its own.
-// Single-line layout: the text padded with blanks to its whole column (width and gap, which
-// may pass 255), never cut, so that the columns of every line stay aligned. The padding goes by
-// the stored text, one byte a character, so that UTF-8 columns line up in characters too.
-void WriteField(std::string& line, std::string_view text, uint8_t width, int gap, bool utf8) {
-  AppendEncoded(line, text, utf8);
+// Ends a field of `length` characters that is already in a user's line. Block layout: the text
+// stands on a line of its own. Single-line layout: the text is padded with blanks to its whole
+// column (width and gap, which may pass 255), never cut, so that the columns of every line stay
+// aligned.
+void PadField(std::string& line, std::size_t length, uint8_t width, int gap) {
   if (gap == 0) {
     line.append("\r\n");
     return;
   }
   std::size_t column = std::size_t{width} + static_cast<std::size_t>(gap);
-  if (text.size() < column) line.append(column - text.size(), ' ');
+  if (length < column) line.append(column - length, ' ');
+}
+
+// Adds one rendered field to a user's line. The padding goes by the stored text, one byte a
+// character, so that UTF-8 columns line up in characters too.
+void WriteField(std::string& line, std::string_view text, uint8_t width, int gap, bool utf8) {
+  AppendEncoded(line, text, utf8);
+  PadField(line, text.size(), width, gap);
 }
 
 // Adds one field to a CSV row: in quotes when it holds a comma, a quote, CR or LF, with every
@@ -172,10 +178,17 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
       if (i > 0) line_.push_back(',');
       AppendCsvField(line_, field_, utf8_);
     }
-  } else {
+  } else if (utf8_) {
     for (uint8_t slot : slots_) {
       uint8_t width = RenderField(slot, record, widths, options, field_);
       WriteField(line_, field_, width, gap, utf8_);
+    }
+  } else {
+    // Code page 437 text goes into the line as it is rendered, without a copy.
+    for (uint8_t slot : slots_) {
+      const std::size_t start = line_.size();
+      const uint8_t width = AppendField(slot, record, widths, options, line_);
+      PadField(line_, line_.size() - start, width, gap);
     }
   }
   line_.append("\r\n");

@@ -18,11 +18,22 @@ int LeapYearsThrough(int year) {
   return year / 4 - year / 100 + year / 400;
 }
 
-// Appends the last two decimal digits of a value from 0 up.
-void AppendTwoDigits(std::string& out, int value) {
+// Writes the last two decimal digits of a value from 0 up at `p`.
+void PutTwoDigits(char* p, int value) {
   value %= 100;
-  out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
+  p[0] = static_cast<char>('0' + value / 10);
+  p[1] = static_cast<char>('0' + value % 10);
+}
+
+// Appends three two-digit values joined by `separator`, as one append.
+void AppendTriple(std::string& out, int first, int second, int third, char separator) {
+  char text[8];
+  PutTwoDigits(text, first);
+  text[2] = separator;
+  PutTwoDigits(text + 3, second);
+  text[5] = separator;
+  PutTwoDigits(text + 6, third);
+  out.append(text, sizeof text);
 }
 
 }  // namespace
@@ -67,19 +78,11 @@ int32_t DayNumber(uint16_t packed_date) {
 
 void AppendDateText(std::string& out, uint16_t packed_date) {
   const PackedDate date = UnpackDate(packed_date);
-  AppendTwoDigits(out, date.month);
-  out += '/';
-  AppendTwoDigits(out, date.day);
-  out += '/';
-  AppendTwoDigits(out, date.year - 1900);
+  AppendTriple(out, date.month, date.day, date.year - 1900, '/');
 }
 
 void AppendTimeText(std::string& out, uint16_t packed_time) {
-  AppendTwoDigits(out, packed_time >> 11);
-  out += ':';
-  AppendTwoDigits(out, (packed_time >> 5) & 63);
-  out += ':';
-  AppendTwoDigits(out, (packed_time & 31) * 2);
+  AppendTriple(out, packed_time >> 11, (packed_time >> 5) & 63, (packed_time & 31) * 2, ':');
 }
 
 std::string DateText(uint16_t packed_date) {
