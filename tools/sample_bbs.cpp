@@ -225,7 +225,7 @@ constexpr std::string_view kSysopNotes[] = {
     "Lost password twice",    "Helps new users",          "Paid through next spring"};
 constexpr std::string_view kPasswordWords[] = {
     "RAINBOW", "TIGER",  "SECRET", "GANDALF", "PEPPER", "WINTER", "BASEBALL", "PICKLE",
-    "MUSTANG", "ORANGE", "PLANET", "CASTLE",  "BANJO",  "TURTLE", "MARBLE",   "ZEPHYR"};
+    "MEADOW",  "ORANGE", "PLANET", "CASTLE",  "BANJO",  "TURTLE", "MARBLE",   "ZEPHYR"};
 constexpr std::string_view kInterests[] = {
     "chess",       "ham radio", "fishing", "astronomy", "model trains", "genealogy",      "music",
     "programming", "war games", "cooking", "hiking",    "photography",  "science fiction"};
