@@ -8,8 +8,17 @@
 // child (ru_maxrss from wait4) and the size of what was written, and whether the targets are
 // met: the single-line run within 5 times the copy's time, and under 8 MiB of resident memory.
 //
+// The single-line run is also made on an 80x25 pseudo-terminal (TERM=xterm-256color, a UTF-8
+// locale), so selvan draws its title box, message window and spinner. The parent reads all the
+// terminal output as it comes, as a terminal emulator would, and counts it. The screen run holds
+// the title box for one second; with that second taken off, it has to stay within 10% of the
+// plain single-line run, so that the spinner and the drawing cost nothing noticeable.
+//
 //   selvan_run_bench --selvan PATH --generator PATH --work DIR [--runs N]
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -30,9 +39,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The screen console holds its title box this long before the scan starts.
+constexpr double kTitleHoldSeconds = 1.0;
+// A run on the terminal that takes longer than this is stopped and counts as a failure.
+constexpr double kTerminalRunLimitSeconds = 60.0;
+
 struct Measurement {
   double seconds = 0;
   long max_rss_kib = 0;
+  long long terminal_bytes = 0;  // what the terminal received (runs on the pseudo-terminal)
 };
 
 struct Case {
@@ -40,6 +55,7 @@ struct Case {
   std::vector<std::string> argv;
   fs::path output;  // the file the run writes
   std::vector<Measurement> runs;
+  bool on_terminal = false;
 };
 
 double Now() {
@@ -97,6 +113,110 @@ bool Run(const std::vector<std::string>& argv, const fs::path& directory,
     std::fprintf(stderr, "run_bench: %s ended with status %d (messages in %s)\n", argv[0].c_str(),
                  WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                  stderr_path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Reaps `pid`, waiting at most until `deadline`; on the deadline the child is killed. Returns
+// false when it had to be killed or could not be reaped.
+bool Reap(pid_t pid, double deadline, int& status, rusage& usage) {
+  for (;;) {
+    const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+    if (done == pid) return true;
+    if (done < 0 && errno != EINTR) {
+      std::perror("wait4");
+      return false;
+    }
+    if (Now() > deadline) {
+      kill(-pid, SIGKILL);  // the child leads its own session and process group
+      while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+      }
+      return false;
+    }
+    timespec pause = {0, 100'000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// Runs `argv` in `directory` on a new pseudo-terminal of 80x25: standard input, output and error
+// are the terminal (the list goes to the file the configuration names). Everything the program
+// writes is read from the master side as it comes, so the program never waits on a full terminal
+// buffer; the last run's bytes are kept in `screen_bytes`. A run that outlasts
+// kTerminalRunLimitSeconds is killed. Returns false when the program could not be started, was
+// killed, or did not exit with status 0.
+bool RunOnTerminal(const std::vector<std::string>& argv, const fs::path& directory,
+                   const std::vector<std::string>& environment, Measurement& measurement,
+                   std::string& screen_bytes) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> env;
+  for (const std::string& entry : environment) env.push_back(const_cast<char*>(entry.c_str()));
+  env.push_back(nullptr);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+
+  screen_bytes.clear();
+  const double start = Now();
+  const double deadline = start + kTerminalRunLimitSeconds;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) {
+    std::perror("forkpty");
+    return false;
+  }
+  if (pid == 0) {
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execve(args[0], args.data(), env.data());
+    _exit(127);
+  }
+
+  // Drain the master until every holder of the terminal's other side has closed it (read gives
+  // EIO or end of file), or until the time limit.
+  bool timed_out = false;
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    const double left = deadline - Now();
+    if (left <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd fd = {master, POLLIN, 0};
+    const int ready = poll(&fd, 1, static_cast<int>(left * 1000) + 1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      std::perror("poll");
+      timed_out = true;  // cannot watch the child any more; stop it below
+      break;
+    }
+    if (ready == 0) continue;
+    const ssize_t got = read(master, buffer.data(), buffer.size());
+    if (got > 0) {
+      screen_bytes.append(buffer.data(), static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;  // 0 or EIO: the terminal's other side is closed
+  }
+
+  int status = 0;
+  rusage usage{};
+  if (timed_out) kill(-pid, SIGKILL);  // forkpty made the child a process-group leader
+  const bool reaped = Reap(pid, timed_out ? Now() : deadline, status, usage) && !timed_out;
+  measurement.seconds = Now() - start;
+  close(master);
+  measurement.max_rss_kib = usage.ru_maxrss;
+  measurement.terminal_bytes = static_cast<long long>(screen_bytes.size());
+  if (!reaped) {
+    std::fprintf(stderr, "run_bench: %s on the terminal was stopped after %.0f s\n",
+                 argv[0].c_str(), kTerminalRunLimitSeconds);
+    return false;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "run_bench: %s on the terminal ended with status %d\n", argv[0].c_str(),
+                 WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
     return false;
   }
   return true;
@@ -197,6 +317,9 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "TERM=dumb",
                                                 "SELVAN_DRIVE_C=" + work.string()};
+  const std::vector<std::string> terminal_environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                                                         "TERM=xterm-256color",
+                                                         "SELVAN_DRIVE_C=" + work.string()};
   Measurement ignored;
   std::fputs("Writing the sample BBS (65,535 records) ...\n", stderr);
   if (!Run({generator, "--users", "65535", "--seed", "1", "--invalid-percent", "0",
@@ -211,30 +334,41 @@ int main(int argc, char** argv) {
       {"cat USER.LST > copy", {FindInPath("cat"), user_file.string()}, work / "USER.CPY", {}},
       {"selvan, single-line (2 passes)", {selvan, "LINES.CFG"}, work / "LINES.TXT", {}},
       {"selvan, block layout", {selvan, "BLOCK.CFG"}, work / "BLOCK.TXT", {}},
+      {"selvan, single-line, terminal", {selvan, "LINES.CFG"}, work / "LINES.TXT", {}, true},
   };
+  std::string screen_bytes;  // what the last run on the terminal drew
   std::fprintf(stderr, "Running %d rounds after one warm-up round ...\n", runs);
   for (int round = 0; round <= runs; ++round) {
     for (Case& c : cases) {
       Measurement m;
       const bool is_cat = &c == &cases[0];
-      if (!Run(c.argv, work, is_cat ? c.output : fs::path(), work / "run.err", environment, m)) {
-        return 1;
-      }
+      const bool ran =
+          c.on_terminal
+              ? RunOnTerminal(c.argv, work, terminal_environment, m, screen_bytes)
+              : Run(c.argv, work, is_cat ? c.output : fs::path(), work / "run.err", environment, m);
+      if (!ran) return 1;
       if (round > 0) c.runs.push_back(m);  // round 0 warms the page cache
     }
   }
-  // The console lines of the last run (the block layout), to show it ran in plain mode to its
-  // end.
+  // The console lines of the last plain run (the block layout), to show it ran in plain mode to
+  // its end.
   std::ifstream err_in(work / "run.err");
   std::string last_console((std::istreambuf_iterator<char>(err_in)), {});
+  {
+    std::ofstream screen_out(work / "screen.out", std::ios::binary);
+    screen_out << screen_bytes;
+  }
 
+  // The terminal run wrote LINES.TXT last, after the plain single-line run.
   const long long lines_single = CountLines(cases[1].output);
   const long long lines_block = CountLines(cases[2].output);
 
   std::printf("\nSelvan benchmark: USER.LST of 65,535 records (%s bytes, 32,767 valid users),\n",
               Grouped(user_file_size).c_str());
-  std::printf("all 66 fields listed, every user selected, plain console; median of %d runs.\n",
-              runs);
+  std::printf(
+      "all 66 fields listed, every user selected, plain console (the last run on an 80x25\n"
+      "terminal); median of %d runs.\n",
+      runs);
   std::printf("Machine: %ld CPUs, %s\n\n", sysconf(_SC_NPROCESSORS_ONLN), CpuModel().c_str());
   std::printf("| %-30s | %11s | %9s | %14s | %9s |\n", "run", "median wall", "peak RSS",
               "output bytes", "lines");
@@ -253,20 +387,33 @@ int main(int argc, char** argv) {
     medians.push_back(Median(seconds));
     peaks.push_back(peak);
     const auto size = fs::file_size(c.output, ec);
-    const long long lines = &c == &cases[1] ? lines_single : &c == &cases[2] ? lines_block : -1;
+    const long long lines = &c == &cases[0] ? -1 : &c == &cases[2] ? lines_block : lines_single;
     std::printf("| %-30s | %8.1f ms | %5.2f MiB | %14s | %9s |\n", c.name.c_str(),
                 medians.back() * 1e3, static_cast<double>(peak) / 1024.0,
                 Grouped(ec ? 0 : size).c_str(), lines < 0 ? "" : Grouped(lines).c_str());
   }
 
   const double ratio = medians[1] / medians[0];
-  const double rss_mib = static_cast<double>(std::max(peaks[1], peaks[2])) / 1024.0;
+  const double rss_mib = static_cast<double>(std::max({peaks[1], peaks[2], peaks[3]})) / 1024.0;
   std::printf("\nTargets:\n");
   std::printf("  single-line run within 5x the copy's time: %.1fx  %s\n", ratio,
               ratio <= 5 ? "met" : "NOT met");
   std::printf("  block run: %.1fx the copy's time\n", medians[2] / medians[0]);
   std::printf("  peak resident memory under 8 MiB: %.2f MiB  %s\n", rss_mib,
               rss_mib < 8 ? "met" : "NOT met");
+  const double screen_scan = medians[3] - kTitleHoldSeconds;
+  const double screen_ratio = screen_scan / medians[1];
+  std::printf(
+      "  screen mode within 10%% of plain mode (title hold aside): %.3fx  %s\n"
+      "    (terminal %.1f ms - %.3f s title hold = %.1f ms, plain single-line %.1f ms)\n",
+      screen_ratio, screen_ratio <= 1.10 ? "met" : "NOT met", medians[3] * 1e3, kTitleHoldSeconds,
+      screen_scan * 1e3, medians[1] * 1e3);
+  std::vector<long long> terminal_bytes;
+  for (const Measurement& m : cases[3].runs) terminal_bytes.push_back(m.terminal_bytes);
+  std::sort(terminal_bytes.begin(), terminal_bytes.end());
+  std::printf("  bytes the terminal received per screen run: median %s (%s to %s)\n",
+              Grouped(terminal_bytes[terminal_bytes.size() / 2]).c_str(),
+              Grouped(terminal_bytes.front()).c_str(), Grouped(terminal_bytes.back()).c_str());
 
   // A list of every valid user has one line per user (single-line) or 67 (block).
   bool sane = lines_single == 32767 && lines_block == 32767LL * 67 &&
@@ -274,6 +421,15 @@ int main(int argc, char** argv) {
   if (!sane) {
     std::printf("\nThe lists do not hold one entry per valid user; console of the last run:\n%s",
                 last_console.c_str());
+    return 1;
+  }
+  // The screen run has to have drawn the title box (its frame in UTF-8) and run to its end.
+  if (screen_bytes.find("\u2554") == std::string::npos ||
+      screen_bytes.find("Done!") == std::string::npos) {
+    std::printf(
+        "\nThe run on the terminal did not draw the title box and \"Done!\"; its output"
+        " is in %s\n",
+        (work / "screen.out").c_str());
     return 1;
   }
   fs::remove(work / "USER.CPY", ec);
