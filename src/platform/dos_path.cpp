@@ -88,7 +88,7 @@ std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup) 
     resolved = Join(resolved, name);
   }
   if (trailing_separator && !resolved.empty() && resolved.back() != '/') resolved.push_back('/');
-  if (resolved.empty() && !dos_path.empty()) resolved = ".";
+  if (resolved.empty() && !dos_path.empty()) resolved.push_back('.');
   return resolved;
 }
 
