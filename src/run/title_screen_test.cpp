@@ -41,11 +41,12 @@ TEST(TitleBoxTest, LinesAreTheFrameProgramLineAndCentredTitle) {
   EXPECT_EQ(box[4], "\xC8" + std::string(78, '\xCD') + "\xBC");
 
   // Six blanks, then SELVAN.EXE right-aligned in 15 columns: eleven blanks in front.
-  EXPECT_EQ(box[1], "\xBA" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" +
-                        std::string(25 + 20, ' ') + "\xBA");
+  const std::string side = "\xBA";
+  EXPECT_EQ(box[1], side + std::string(11, ' ') + "SELVAN.EXE Version 1.0" +
+                        std::string(25 + 20, ' ') + side);
 
   EXPECT_EQ(box[3],
-            "\xBA" + std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ') + "\xBA");
+            side + std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ') + side);
 }
 
 TEST(TitleBoxTest, ShowTitleScreenHandsTheBoxToTheConsole) {
