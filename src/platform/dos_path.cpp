@@ -61,10 +61,14 @@ std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup) 
   if (has_drive) {
     char letter = rest[0] >= 'a' ? static_cast<char>(rest[0] - 'a' + 'A') : rest[0];
     std::optional<std::string> root = lookup.environment(std::string("SELVAN_DRIVE_") + letter);
-    resolved = root && !root->empty() ? *root : "/";
+    if (root && !root->empty()) {
+      resolved = *root;
+    } else {
+      resolved.push_back('/');
+    }
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsSeparator(rest.front())) {
-    resolved = "/";
+    resolved.push_back('/');
   }
   // Relative paths stay relative: `resolved` is empty for the current directory.
 
