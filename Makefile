@@ -46,7 +46,7 @@ fuzz:
 
 clean: clean-checked-builds
 clean-checked-builds:
-	rm -rf $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 demo: build
 	@bash tools/demo.sh $(BUILD)
