@@ -22,9 +22,6 @@ inline constexpr std::size_t kAltDataPathRoom = 51;
 inline constexpr std::size_t kDataPathCheckOffset = 3636;
 inline constexpr int kMaxRecords = 65535;
 
-// The 66 output keywords, in slot order.
-extern const std::array<std::string_view, 66> kOutputKeywords;
-
 // A calendar date with the full year.
 struct Date {
   int year = 0;

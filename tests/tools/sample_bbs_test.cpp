@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/output_keywords.h"
 #include "host/user_record.h"
 #include "process_runner.h"
 
