@@ -127,16 +127,10 @@ bool IsComment(std::string_view line) {
   return line.empty() || line.front() == '%';
 }
 
-std::string Bells(std::string_view message) {
-  std::string text(kBells);
-  text.append(message);
-  return text;
-}
-
 // After a failed read: the read message behind the head, then the file is closed.
 void ReportReadFailure(TextInput& input, const std::string& name, Console& console) {
-  console.WriteMessageLine(Bells("Unable to read " + name + "!"));
-  if (!input.Close()) console.WriteMessageLine(Bells("Unable to close " + name + "!"));
+  WriteFileError(console, "Unable to read ", name);
+  if (!input.Close()) WriteFileError(console, "Unable to close ", name);
 }
 
 }  // namespace
@@ -164,7 +158,7 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
 
   std::unique_ptr<TextInput> input = files.OpenTextInput(path);
   if (!input) {
-    console.WriteMessageLine(Bells("Unable to access " + name + "!"));
+    WriteFileError(console, "Unable to access ", name);
     return false;
   }
 
@@ -191,14 +185,14 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
     ApplyConfigurationLine(normalised, settings);
   }
   if (!input->Close()) {
-    console.WriteMessageLine(Bells("Unable to close " + name + "!"));
+    WriteFileError(console, "Unable to close ", name);
     return false;
   }
   console.WriteMessageLine("Done!");
 
   if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),
                   [](int32_t position) { return position == 0; })) {
-    console.WriteMessageLine(Bells("No Output Options listed in " + name + "!"));
+    WriteFileError(console, "No Output Options listed in ", name);
     return false;
   }
 

@@ -9,18 +9,10 @@ namespace selvan {
 
 namespace {
 
-std::string Bells(std::string_view message) {
-  std::string text(kBells);
-  text.append(message);
-  return text;
-}
-
 // After a failed read (or end-of-file test): the read message, then the file is closed.
 void ReportReadFailure(TextInput& input, Console& console) {
-  console.WriteMessageLine(Bells("Unable to read " + std::string(kExchangeFileName) + "!"));
-  if (!input.Close()) {
-    console.WriteMessageLine(Bells("Unable to close " + std::string(kExchangeFileName) + "!"));
-  }
+  WriteFileError(console, "Unable to read ", kExchangeFileName);
+  if (!input.Close()) WriteFileError(console, "Unable to close ", kExchangeFileName);
 }
 
 bool ReadExchangeLine(TextInput& input, Console& console, std::string& line) {
@@ -34,7 +26,7 @@ bool ReadExchangeLine(TextInput& input, Console& console, std::string& line) {
 bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& tree_made) {
   std::unique_ptr<TextInput> input = files.OpenTextInput(kExchangeFileName);
   if (!input) {
-    console.WriteMessageLine(Bells("Unable to access " + std::string(kExchangeFileName) + "!"));
+    WriteFileError(console, "Unable to access ", kExchangeFileName);
     return false;
   }
   console.WriteMessage("Reading " + std::string(kExchangeFileName) + " ... ");
@@ -71,7 +63,7 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& 
     }
   }
   if (!input->Close()) {
-    console.WriteMessageLine(Bells("Unable to close " + std::string(kExchangeFileName) + "!"));
+    WriteFileError(console, "Unable to close ", kExchangeFileName);
     return false;
   }
   console.WriteMessageLine("Done!");

@@ -8,6 +8,8 @@
 namespace selvan {
 namespace {
 
+constexpr std::string_view kStatusFileName = "STATUS.DAT";
+
 // Where the fields used lie in the status record.
 constexpr std::size_t kAltDataPathOffset = 762;
 constexpr std::size_t kAltDataPathRoom = 51;  // the 52 bytes up to DataPath
@@ -27,12 +29,6 @@ std::string RecordString(const uint8_t* record, std::size_t offset, std::size_t 
   if (length > room) length = room;
   if (length > kStatusRecordSize - offset - 1) length = kStatusRecordSize - offset - 1;
   return std::string(reinterpret_cast<const char*>(record + offset + 1), length);
-}
-
-void WriteError(Console& console, std::string_view text) {
-  std::string line(kBells);
-  line += text;
-  console.WriteMessageLine(line);
 }
 
 }  // namespace
@@ -64,12 +60,12 @@ StatusPaths DecodeStatusRecord(const uint8_t* record) {
 
 bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
                   std::string& data_path) {
-  const std::string name = config.STATUS_PATH + "\\STATUS.DAT";
+  const std::string name = config.STATUS_PATH + "\\" + std::string(kStatusFileName);
 
   SetFileSharing(files, ShareReadDenyNone);
   std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, kStatusRecordSize);
   if (!file) {
-    WriteError(console, "Unable to access STATUS.DAT!");
+    WriteFileError(console, "Unable to access ", kStatusFileName);
     return false;
   }
   SetFileSharing(files, ShareCompatible);
@@ -77,8 +73,8 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   std::array<uint8_t, kStatusRecordSize> record;
   std::size_t records = 0;
   if (!file->ReadRecords(record.data(), 1, records) || records != 1) {
-    WriteError(console, "Unable to read STATUS.DAT!");
-    if (!file->Close()) WriteError(console, "Unable to close STATUS.DAT!");
+    WriteFileError(console, "Unable to read ", kStatusFileName);
+    if (!file->Close()) WriteFileError(console, "Unable to close ", kStatusFileName);
     return false;
   }
 
@@ -92,7 +88,7 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   if (chosen.size() > kMaxPathLength) chosen.resize(kMaxPathLength);
 
   if (!file->Close()) {
-    WriteError(console, "Unable to close STATUS.DAT!");
+    WriteFileError(console, "Unable to close ", kStatusFileName);
     return false;
   }
   data_path = std::move(chosen);

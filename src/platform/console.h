@@ -41,4 +41,12 @@ class Console {
   virtual void AdvanceSpinner(uint32_t count) = 0;
 };
 
+// Writes an error message line: three bells, `what`, the file's short name and "!"; "Unable to
+// read " and "USER.LST" give "\a\a\aUnable to read USER.LST!".
+inline void WriteFileError(Console& console, std::string_view what, std::string_view file_name) {
+  std::string message(kBells);
+  message.append(what).append(file_name).push_back('!');
+  console.WriteMessageLine(message);
+}
+
 }  // namespace selvan

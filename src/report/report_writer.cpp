@@ -17,17 +17,9 @@ constexpr std::string_view kNoMatchLine = "No users matched the search criteria!
 // The characters that make a CSV field need quotes.
 constexpr std::string_view kCsvSpecials = ",\"\r\n";
 
-void WriteError(Console& console, std::string_view what, std::string_view name) {
-  std::string message(kBells);
-  message.append(what);
-  message.append(name);
-  message.push_back('!');
-  console.WriteMessageLine(message);
-}
-
 // Closes a header or footer file after a failure; a failed close is a second message line.
 void CloseAfterFailure(TextInput& source, Console& console, std::string_view source_name) {
-  if (!source.Close()) WriteError(console, "Unable to close ", source_name);
+  if (!source.Close()) WriteFileError(console, "Unable to close ", source_name);
 }
 
 // Copies a text file line by line to the end of the output; a file that cannot be opened is
@@ -45,25 +37,25 @@ bool AppendTextFile(FileSystem& files, Console& console, const std::string& sour
   for (;;) {
     bool at_end = false;
     if (!source->AtEnd(at_end)) {
-      WriteError(console, "Unable to read ", source_name);
+      WriteFileError(console, "Unable to read ", source_name);
       CloseAfterFailure(*source, console, source_name);
       return false;
     }
     if (at_end) break;
     if (!source->ReadLine(line)) {
-      WriteError(console, "Unable to read ", source_name);
+      WriteFileError(console, "Unable to read ", source_name);
       CloseAfterFailure(*source, console, source_name);
       return false;
     }
     console.AdvanceSpinner(line_number++);
     if (!output.WriteLine(line)) {
-      WriteError(console, "Unable to write ", output_name);
+      WriteFileError(console, "Unable to write ", output_name);
       CloseAfterFailure(*source, console, source_name);
       return false;
     }
   }
   if (!source->Close()) {
-    WriteError(console, "Unable to close ", source_name);
+    WriteFileError(console, "Unable to close ", source_name);
     return false;
   }
   console.WriteMessageLine("Done!");
@@ -146,7 +138,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
 bool ReportWriter::CreateReport() {
   output_ = files_.CreateTextOutput(settings_.config.OUTPUT_PATH);
   if (!output_) {
-    WriteError(console_, "Unable to create ", output_name_);
+    WriteFileError(console_, "Unable to create ", output_name_);
     return false;
   }
   const std::string& header = settings_.config.OUTPUT_HEADER_PATH;
@@ -162,7 +154,7 @@ bool ReportWriter::CreateReport() {
   }
   line_.append("\r\n");
   if (!output_->Write(line_)) {
-    WriteError(console_, "Unable to write ", output_name_);
+    WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
   return true;
@@ -193,7 +185,7 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
   }
   line_.append("\r\n");
   if (!output_->Write(line_)) {
-    WriteError(console_, "Unable to write ", output_name_);
+    WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
   return true;
@@ -203,7 +195,7 @@ bool ReportWriter::FinishReport(bool any_user_matched) {
   // A CSV list with nobody on it is its row of column names alone, which every reader takes
   // as an empty table.
   if (!any_user_matched && !csv_ && !output_->WriteLine(kNoMatchLine)) {
-    WriteError(console_, "Unable to write ", output_name_);
+    WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
   const std::string& footer = settings_.config.OUTPUT_FOOTER_PATH;
@@ -214,7 +206,7 @@ bool ReportWriter::FinishReport(bool any_user_matched) {
   bool closed = output_->Close();
   output_.reset();
   if (!closed) {
-    WriteError(console_, "Unable to close ", output_name_);
+    WriteFileError(console_, "Unable to close ", output_name_);
     return false;
   }
   return true;

@@ -16,11 +16,10 @@ namespace {
 
 constexpr std::size_t kBatchBytes = kRecordsPerBatch * kUserRecordSize;  // 29,835
 
+constexpr std::string_view kUserFileName = "USER.LST";
+
 void WriteUserFileError(Console& console, std::string_view what) {
-  std::string message(kBells);
-  message.append(what);
-  message.append("USER.LST!");
-  console.WriteMessageLine(message);
+  WriteFileError(console, what, kUserFileName);
 }
 
 // Opens the user file read-only, letting the host go on reading and writing it, and puts the
@@ -89,7 +88,7 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
   const SearchConfig& config = settings.config;
   std::string name;
   if (!HostDataPath(config, files, console, name)) return false;
-  name.append("USER.LST");
+  name.append(kUserFileName);
 
   std::unique_ptr<RecordInput> users = OpenUserFile(files, name);
   if (!users) {
