@@ -26,6 +26,8 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t code_point) {
   if (code_point < 0x80) {
     out += static_cast<char>(code_point);
@@ -38,8 +40,6 @@ void AppendUtf8(std::string& out, char32_t code_point) {
     out += static_cast<char>(0x80 | (code_point & 0x3F));
   }
 }
-
-}  // namespace
 
 char32_t Cp437CodePoint(uint8_t byte) {
   return byte < 0x80 ? char32_t{byte} : char32_t{kUpperHalf[byte - 0x80]};

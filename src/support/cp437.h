@@ -11,6 +11,10 @@ namespace selvan {
 // so control characters (BEL, CR, LF) keep their meaning.
 char32_t Cp437CodePoint(uint8_t byte);
 
+// Appends the UTF-8 bytes of a code point of the Basic Multilingual Plane (below U+10000), which
+// holds every character code page 437 shows.
+void AppendUtf8(std::string& out, char32_t code_point);
+
 // Appends `text` translated byte by byte from code page 437 to UTF-8.
 void AppendCp437AsUtf8(std::string& out, std::string_view text);
 
