@@ -36,6 +36,17 @@ void PutWord(std::string& record, std::size_t offset, uint16_t word) {
 }
 
 // A user record with a name and a user number (valid when the number is its position).
+// The lines of a list, each without its CR LF; `rest` gets what follows the last CR LF.
+std::vector<std::string> CrLfLines(const std::string& list, std::string& rest) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(list.substr(start, end - start));
+  }
+  rest = list.substr(start);
+  return lines;
+}
+
 std::string UserRecord(int number, std::string_view name) {
   std::string record(kRecordSize, '\0');
   PutString(record, 0, name);
@@ -336,13 +347,9 @@ TEST_F(FaultsE2eTest, UserRecordsWithEveryLengthByte255) {
   ProcessResult result = Run();
   EXPECT_EQ(result.exit_status, 0) << result.standard_error;
   const std::string list = ReadWork("LIST.TXT");
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < list.size();) {
-    std::size_t end = list.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos);
-    lines.push_back(list.substr(start, end - start));
-    start = end + 2;
-  }
+  std::string rest;
+  const std::vector<std::string> lines = CrLfLines(list, rest);
+  ASSERT_EQ(rest, "");  // every line ends with CR LF
   ASSERT_EQ(lines.size(), 3u * 10u);
   for (int user = 0; user < 3; ++user) {
     SCOPED_TRACE(user);
@@ -496,13 +503,9 @@ TEST_F(FaultsE2eTest, ThreeHundredOutputKeywords) {
   ProcessResult result = Run();
   EXPECT_EQ(result.exit_status, 0) << result.standard_error;
   const std::string list = ReadWork("LIST.TXT");
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < list.size();) {
-    std::size_t end = list.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos);
-    lines.push_back(list.substr(start, end - start));
-    start = end + 2;
-  }
+  std::string rest;
+  const std::vector<std::string> lines = CrLfLines(list, rest);
+  ASSERT_EQ(rest, "");           // every line ends with CR LF
   ASSERT_EQ(lines.size(), 67u);  // 66 fields and the empty line after the user
   EXPECT_EQ(lines[0], "4242");
   EXPECT_EQ(lines[30], "Anne Smith");  // slot 1 comes 31st

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <vterm.h>
 
 #include <functional>
@@ -93,5 +94,16 @@ class EmulatedTerminal {
 
 // True when the colour is entry `index` of the terminal's palette.
 bool IsPaletteColour(const VTermColor& colour, int index);
+
+// The exit code of the finished program, or -1 when a signal ended it.
+inline int ExitCode(const EmulatedTerminal& terminal) {
+  int status = terminal.wait_status();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One of the four spinner characters as a UTF-8 terminal shows them.
+inline bool IsWheelChar(char32_t c) {
+  return c == U'─' || c == U'\\' || c == U'│' || c == U'/';
+}
 
 }  // namespace selvan::testing

@@ -79,15 +79,6 @@ std::function<void()> RunSelvanIn(const fs::path& dir) {
   };
 }
 
-int ExitCode(const EmulatedTerminal& terminal) {
-  int status = terminal.wait_status();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool IsWheelChar(char32_t c) {
-  return c == U'─' || c == U'\\' || c == U'│' || c == U'/';
-}
-
 std::string Repeat(const char* text, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += text;

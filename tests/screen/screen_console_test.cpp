@@ -35,15 +35,6 @@ std::function<void()> WithScreenConsole(std::function<void(Console&)> script) {
   };
 }
 
-int ExitCode(const EmulatedTerminal& terminal) {
-  int status = terminal.wait_status();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool IsWheelChar(char32_t c) {
-  return c == U'─' || c == U'\\' || c == U'│' || c == U'/';
-}
-
 // The box as a UTF-8 terminal shows it, row by row.
 std::vector<std::string> ExpectedBox() {
   auto repeat = [](const char* s, int n) {
