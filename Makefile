@@ -1,37 +1,78 @@
-# Thin wrapper around CMake. `make demo` shows a list built from sample data; `make test` builds
-# and runs every test.
+# Thin wrapper around CMake. `make` builds the program (build/selvan), `make demo` shows a list
+# built from sample data, `make test` builds and runs every test, `make install` and
+# `make package` install the program or make its Debian package.
 BUILD := build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build deps test demo bench clean
+# The Debian packages each kind of work needs. tools/ensure-deps.sh installs the missing ones
+# when run as root and names them otherwise; the program itself needs only the first set.
+BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+TEST_PACKAGES := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev python3 \
+  groff-base mandoc lintian
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
+FUZZ_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
+
+.PHONY: all build build-deps package-deps test-deps test-build test demo install uninstall package bench \
+  fuzz clean clean-checked-builds asan-build
 
 all: build
 
-deps:
-	@bash tools/ensure-deps.sh
+build-deps:
+	@bash tools/ensure-deps.sh $(BUILD_PACKAGES)
+package-deps:
+	@bash tools/ensure-deps.sh $(PACKAGE_PACKAGES)
+test-deps:
+	@bash tools/ensure-deps.sh $(TEST_PACKAGES)
 
-$(BUILD)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+# A new build directory is configured without the tests, so that the program builds without the
+# test packages; `make test` turns them on in the same directory. Later changes to the CMake
+# files are picked up by the build itself.
+$(BUILD)/build.ninja: | build-deps
+	cmake -S . -B $(BUILD) -G Ninja -DSELVAN_TESTS=OFF $(CMAKE_FLAGS)
 
-build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+# Only the targets asked for are built, whichever way the directory is configured.
+build: build-deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target selvan
+
+demo: build-deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target selvan make_sample_bbs
+	@bash tools/demo.sh $(BUILD)
+
+# `make install` (PREFIX=/usr/local, DESTDIR honoured) installs what `cmake --install` does;
+# `make uninstall` removes the files that the last install listed in install_manifest.txt.
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DMANIFEST=$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
+
+# `make package`: $(BUILD)/selvan_<version>_<architecture>.deb, made by CPack.
+package: package-deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target selvan deb_files
+	cd $(BUILD) && cpack
 
 # `make test` runs the whole suite twice: in the normal build, then in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails its test.
 ASAN_BUILD := build-asan
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:exitcode=99 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=99
+TESTS_ON := ^SELVAN_TESTS:BOOL=ON$$
 
-.PHONY: asan-build fuzz clean-checked-builds
+test-build: test-deps
+	@grep -qs '$(TESTS_ON)' $(BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(BUILD) -G Ninja -DSELVAN_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 
-$(ASAN_BUILD)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DSELVAN_SANITIZE=ON $(CMAKE_FLAGS)
-
-asan-build: deps $(ASAN_BUILD)/build.ninja
+asan-build: test-deps
+	@grep -qs '$(TESTS_ON)' $(ASAN_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DSELVAN_SANITIZE=ON -DSELVAN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-test: build asan-build
+test: test-build asan-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
@@ -41,23 +82,22 @@ FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
 
 fuzz:
-	@bash tools/ensure-deps.sh clang-14 libclang-rt-14-dev
+	@bash tools/ensure-deps.sh $(FUZZ_PACKAGES)
 	@bash fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
-
-clean: clean-checked-builds
-clean-checked-builds:
-	rm -rf $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
-
-demo: build
-	@bash tools/demo.sh $(BUILD)
 
 # `make bench`: a Release build of its own with the benchmarks, then the end-to-end benchmark
 # (65,535-record user file, all fields, every user) and the rendering micro benchmarks.
 BENCH_BUILD := build-bench
 
-bench: deps
-	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVAN_BENCH=ON $(CMAKE_FLAGS)
+bench:
+	@bash tools/ensure-deps.sh $(BENCH_PACKAGES)
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DSELVAN_BENCH=ON \
+	  -DSELVAN_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench
+
+clean: clean-checked-builds
+clean-checked-builds:
+	rm -rf $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages that the build, the tests and the demo need are present.
-# As root, missing ones are installed with apt-get; otherwise they are named and we stop.
+# Makes sure the Debian packages named on the command line are present (the Makefile names the
+# set each of its targets needs). As root, missing ones are installed with apt-get; otherwise
+# they are named and we stop.
+#
+#   bash tools/ensure-deps.sh PACKAGE...
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev libvterm-dev python3 "$@")
+packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

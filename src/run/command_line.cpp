@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "Paths are DOS paths. A drive X: stands for the directory in the environment variable\n"
     "SELVAN_DRIVE_X (SELVAN_DRIVE_C=/srv/bbs/c), or for / when it is unset; names match\n"
     "without regard to case; a path without a drive counts from the current directory.\n"
-    "The configuration keywords, output fields included, are listed in the README.\n"
+    "Every configuration keyword is described in the manual page: man selvan.\n"
     "\n"
     "Progress and error messages go to standard error; the list goes to OUTPUT_PATH, or to\n"
     "standard output when OUTPUT_PATH is empty.\n"

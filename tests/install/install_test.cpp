@@ -1,0 +1,152 @@
+// What an installed copy gives the sysop beside the program: the man page and the example
+// configuration name every keyword the program reads, and the example configuration, with its
+// exchange file, makes a list from the sample BBS.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/output_keywords.h"
+#include "process_runner.h"
+
+namespace selvan::testing {
+namespace {
+
+// The settings keywords; the output keywords come from the program's own table.
+constexpr std::string_view kSettingsKeywords[] = {"STATUS_PATH",
+                                                  "OUTPUT_PATH",
+                                                  "OUTPUT_HEADER_PATH",
+                                                  "OUTPUT_FOOTER_PATH",
+                                                  "SEARCH_AR",
+                                                  "SEARCH_SL",
+                                                  "SEARCH_DSL",
+                                                  "SEARCH_AGE",
+                                                  "SINGLE_LINE",
+                                                  "SEARCH_USER_NUMBER",
+                                                  "SEARCH_LAST_CALL_DAYS",
+                                                  "SEARCH_LOCAL_PHONE",
+                                                  "SEARCH_REMOTE_PHONE",
+                                                  "SHOW_PASSWORDS",
+                                                  "OUTPUT_FORMAT",
+                                                  "OUTPUT_ENCODING"};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The man page's text with the escapes that can stand inside a word taken out: font changes
+// (\fB, \fR, ...), the no-hyphenation mark \% and the zero-width \&.
+std::string ManPageText() {
+  const std::string source = ReadFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
+  return std::regex_replace(source, std::regex(R"(\\f[BIRP]|\\%|\\&)"), "");
+}
+
+// The words made of capitals, digits and underscores that `text` holds.
+std::set<std::string> KeywordLikeWords(const std::string& text) {
+  std::set<std::string> words;
+  const std::regex word("[A-Z0-9_]+");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator();
+       ++it) {
+    words.insert(it->str());
+  }
+  return words;
+}
+
+std::vector<std::string> EveryKeyword() {
+  std::vector<std::string> keywords(std::begin(kSettingsKeywords), std::end(kSettingsKeywords));
+  keywords.insert(keywords.end(), kOutputKeywords.begin(), kOutputKeywords.end());
+  return keywords;
+}
+
+TEST(InstalledDocumentationTest, ManPageAndExampleNameEveryKeyword) {
+  const struct {
+    const char* name;
+    std::string text;
+  } documents[] = {
+      {"doc/selvan.1", ManPageText()},
+      {"examples/SELVAN.CFG", ReadFile(SELVAN_SOURCE_DIR "/examples/SELVAN.CFG")},
+  };
+  for (const auto& document : documents) {
+    ASSERT_FALSE(document.text.empty()) << document.name << " is missing";
+    const std::set<std::string> words = KeywordLikeWords(document.text);
+    for (const std::string& keyword : EveryKeyword()) {
+      EXPECT_TRUE(words.count(keyword)) << document.name << " does not name " << keyword;
+    }
+  }
+}
+
+// An installed copy has no README beside it: the usage text sends the reader to the man page.
+TEST(InstalledDocumentationTest, HelpNamesTheManPage) {
+  ProcessResult help = RunSelvan({"--help"}, ProcessOptions{});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.standard_output.find("man selvan"), std::string::npos) << help.standard_output;
+}
+
+// Every line of a list that is not empty, without its CR LF.
+std::vector<std::string> ListLines(const std::string& list, int& users) {
+  std::vector<std::string> lines;
+  users = 0;
+  std::size_t start = 0;
+  while (start < list.size()) {
+    std::size_t end = list.find("\r\n", start);
+    if (end == std::string::npos) end = list.size();
+    std::string line = list.substr(start, end - start);
+    if (line.empty()) {
+      ++users;  // a block ends with an empty line
+    } else {
+      lines.push_back(line);
+    }
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The sysop's way: the example files copied into a directory of their own, the BBS on drive C:.
+TEST(ExampleConfigurationTest, ListsTheLocalActiveCallersOfTheSampleBbs) {
+  TempDir dir;
+  ProcessOptions generator;
+  ProcessResult made =
+      RunProcess(SAMPLE_BBS_BINARY,
+                 {"--users", "200", "--seed", "4", (dir.path() / "BBS").string()}, generator);
+  ASSERT_EQ(made.exit_status, 0) << made.standard_error;
+
+  const std::filesystem::path work = dir.path() / "work";
+  std::filesystem::create_directories(work);
+  for (const char* name : {"SELVAN.CFG", "SELVAN.FON"}) {
+    std::filesystem::copy_file(std::filesystem::path(SELVAN_SOURCE_DIR "/examples") / name,
+                               work / name);
+  }
+  ProcessOptions options;
+  options.directory = work;
+  options.environment["SELVAN_DRIVE_C"] = dir.path().string();
+  ProcessResult result = RunSelvan({}, options);
+
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error,
+            "Reading SELVAN.CFG ... Done!\n"
+            "Reading SELVAN.FON ... Done!\n"
+            "Reading USER.LST and Writing SELVAN.TXT ... Done!\n");
+  int users = 0;
+  const std::vector<std::string> lines = ListLines(ReadFile(work / "SELVAN.TXT"), users);
+  // Blocks of four fields: real name, address, city line, phone. The criteria keep some of the
+  // 200 made-up users, not all of them.
+  EXPECT_GT(users, 0);
+  EXPECT_LT(users, 100);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(users) * 4);
+  // Each phone lies in a local exchange of the example SELVAN.FON.
+  const std::regex local(R"(555-(201|234|267|312|389)-\d{4})");
+  for (std::size_t phone = 3; phone < lines.size(); phone += 4) {
+    EXPECT_TRUE(std::regex_match(lines[phone], local)) << lines[phone];
+  }
+}
+
+}  // namespace
+}  // namespace selvan::testing
