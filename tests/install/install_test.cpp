@@ -90,6 +90,21 @@ TEST(InstalledDocumentationTest, HelpNamesTheManPage) {
   EXPECT_NE(help.standard_output.find("man selvan"), std::string::npos) << help.standard_output;
 }
 
+// A new version is named in four places; a release that misses one shows the old number.
+TEST(InstalledDocumentationTest, EveryPlaceNamesTheProjectVersion) {
+  const std::string version = SELVAN_VERSION;
+  EXPECT_EQ(RunSelvan({"--version"}, ProcessOptions{}).standard_output, "selvan " + version + "\n");
+  const std::string page = ReadFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
+  const std::regex title(R"re(\n\.TH SELVAN 1 \S+ "selvan ([^"]+)")re");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(page, match, title)) << "no .TH line in doc/selvan.1";
+  EXPECT_EQ(match[1], version) << "the man page's title line";
+  const std::string changelog = ReadFile(SELVAN_SOURCE_DIR "/packaging/deb/changelog");
+  EXPECT_EQ(changelog.substr(0, changelog.find('\n')),
+            "selvan (" + version + ") unstable; urgency=medium")
+      << "the newest changelog entry";
+}
+
 // Every line of a list that is not empty, without its CR LF.
 std::vector<std::string> ListLines(const std::string& list, int& users) {
   std::vector<std::string> lines;
