@@ -5,10 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/output_keywords.h"
@@ -45,17 +45,27 @@ std::string ReadFile(const std::filesystem::path& path) {
 // The man page's text with the escapes that can stand inside a word taken out: font changes
 // (\fB, \fR, ...), the no-hyphenation mark \% and the zero-width \&.
 std::string ManPageText() {
-  const std::string source = ReadFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
-  return std::regex_replace(source, std::regex(R"(\\f[BIRP]|\\%|\\&)"), "");
+  std::string text = ReadFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
+  for (std::string_view escape : {"\\fB", "\\fI", "\\fR", "\\fP", "\\%", "\\&"}) {
+    for (std::size_t at = text.find(escape); at != std::string::npos; at = text.find(escape, at)) {
+      text.erase(at, escape.size());
+    }
+  }
+  return text;
+}
+
+bool IsKeywordCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // The words made of capitals, digits and underscores that `text` holds.
 std::set<std::string> KeywordLikeWords(const std::string& text) {
   std::set<std::string> words;
-  const std::regex word("[A-Z0-9_]+");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator();
-       ++it) {
-    words.insert(it->str());
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = start;
+    while (end < text.size() && IsKeywordCharacter(text[end])) ++end;
+    if (end > start) words.insert(text.substr(start, end - start));
+    start = end + 1;
   }
   return words;
 }
@@ -95,10 +105,10 @@ TEST(InstalledDocumentationTest, EveryPlaceNamesTheProjectVersion) {
   const std::string version = SELVAN_VERSION;
   EXPECT_EQ(RunSelvan({"--version"}, ProcessOptions{}).standard_output, "selvan " + version + "\n");
   const std::string page = ReadFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
-  const std::regex title(R"re(\n\.TH SELVAN 1 \S+ "selvan ([^"]+)")re");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(page, match, title)) << "no .TH line in doc/selvan.1";
-  EXPECT_EQ(match[1], version) << "the man page's title line";
+  const std::size_t title = page.find("\n.TH SELVAN 1 ");
+  ASSERT_NE(title, std::string::npos) << "no .TH line in doc/selvan.1";
+  const std::string title_line = page.substr(title + 1, page.find('\n', title + 1) - title - 1);
+  EXPECT_NE(title_line.find(" \"selvan " + version + "\" "), std::string::npos) << title_line;
   const std::string changelog = ReadFile(SELVAN_SOURCE_DIR "/packaging/deb/changelog");
   EXPECT_EQ(changelog.substr(0, changelog.find('\n')),
             "selvan (" + version + ") unstable; urgency=medium")
@@ -156,10 +166,13 @@ TEST(ExampleConfigurationTest, ListsTheLocalActiveCallersOfTheSampleBbs) {
   EXPECT_GT(users, 0);
   EXPECT_LT(users, 100);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(users) * 4);
-  // Each phone lies in a local exchange of the example SELVAN.FON.
-  const std::regex local(R"(555-(201|234|267|312|389)-\d{4})");
+  // Each phone lies in a local exchange of the example SELVAN.FON: 555-EEE-NNNN.
+  const std::set<std::string> local_exchanges = {"201", "234", "267", "312", "389"};
   for (std::size_t phone = 3; phone < lines.size(); phone += 4) {
-    EXPECT_TRUE(std::regex_match(lines[phone], local)) << lines[phone];
+    const std::string& number = lines[phone];
+    EXPECT_TRUE(number.size() == 12 && number.starts_with("555-") && number[7] == '-' &&
+                local_exchanges.count(number.substr(4, 3)))
+        << number;
   }
 }
 
