@@ -11,10 +11,10 @@ DESTDIR ?=
 # when run as root and names them otherwise; the program itself needs only the first set.
 BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
-TEST_PACKAGES := $(PACKAGE_PACKAGES) pkg-config libgtest-dev libgmock-dev libvterm-dev python3 \
-  groff-base mandoc lintian
+TEST_LIBRARIES := pkg-config libgtest-dev libgmock-dev libvterm-dev python3
+TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
-FUZZ_PACKAGES := $(TEST_PACKAGES) clang-14 libclang-rt-14-dev
+FUZZ_PACKAGES := $(BUILD_PACKAGES) $(TEST_LIBRARIES) clang-14 libclang-rt-14-dev
 
 .PHONY: all build build-deps package-deps test-deps test-build test demo install uninstall package bench \
   fuzz clean clean-checked-builds asan-build
