@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "config/output_keywords.h"
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {

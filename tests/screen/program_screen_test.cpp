@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "emulated_terminal.h"
+#include "host_bytes/host_bytes.h"
 
 namespace selvan::testing {
 namespace {
@@ -21,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWindowTop = 7;  // row 8, counting from 0
-constexpr std::size_t kRecordSize = 585;
-constexpr std::size_t kStatusSize = 6253;
 
 class TempDirectory {
  public:
@@ -54,21 +53,12 @@ void WriteFile(const fs::path& path, const std::string& contents) {
 // to that many records of zeros, for a scan that takes a while.
 void WriteSampleBbs(const fs::path& dir, int records, int64_t sparse_size = 0) {
   WriteFile(dir / "SELVAN.CFG", "STATUS_PATH C:\\BBS\r\nUSER_NAME\r\n");
-  std::string status(kStatusSize, '\0');
-  const std::string data_path = "C:\\BBS\\";
-  status[814] = static_cast<char>(data_path.size());
-  status.replace(815, data_path.size(), data_path);
-  status[3636] = 0;
-  WriteFile(dir / "BBS" / "STATUS.DAT", status);
-  std::string users(kRecordSize * static_cast<std::size_t>(records), '\0');
-  for (int n = 0; n < records; ++n) {
-    std::size_t at = kRecordSize * static_cast<std::size_t>(n) + 464;
-    users[at] = static_cast<char>(n & 0xFF);
-    users[at + 1] = static_cast<char>((n >> 8) & 0xFF);
-  }
+  WriteFile(dir / "BBS" / "STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\").bytes());
+  std::vector<host_bytes::UserRecordBytes> users(static_cast<std::size_t>(records - 1));
+  for (int n = 1; n < records; ++n) users[static_cast<std::size_t>(n - 1)].Number(n);
   fs::path user_file = dir / "BBS" / "USER.LST";
-  WriteFile(user_file, users);
-  if (sparse_size > 0) fs::resize_file(user_file, kRecordSize * sparse_size);
+  WriteFile(user_file, host_bytes::UserFile(users));
+  if (sparse_size > 0) fs::resize_file(user_file, host_bytes::kUserRecordLength * sparse_size);
 }
 
 std::function<void()> RunSelvanIn(const fs::path& dir) {
