@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
 
 namespace selvan::sample {
 
@@ -597,8 +597,8 @@ std::string AllFieldsConfiguration(const std::string& dos_dir, const std::string
   text += "STATUS_PATH " + dos_dir + "\r\n";
   text += "OUTPUT_PATH " + output_name + "\r\n";
   text += "SINGLE_LINE " + std::to_string(single_line_gap) + "\r\n";
-  for (std::string_view keyword : kOutputKeywords) {
-    text += keyword;
+  for (const OutputField& field : kOutputFields) {
+    text += field.keyword;
     text += "\r\n";
   }
   return text;

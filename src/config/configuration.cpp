@@ -5,7 +5,7 @@
 
 #include "config/criteria.h"
 #include "config/exchange_file.h"
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -108,12 +108,10 @@ bool ApplyLaterKeyword(std::string_view line, SearchConfig& config) {
   return true;
 }
 
-// The output keyword the line begins with, as its slot (1..66), or 0. PHONE_2 (slot 11) is tried
-// before PHONE (slot 10), which is the beginning of it.
+// The output keyword the line begins with, as its slot (1..66), or 0.
 int OutputSlot(std::string_view line) {
-  for (int tried = 1; tried <= kOutputSlots; ++tried) {
-    int slot = tried == 10 ? 11 : tried == 11 ? 10 : tried;
-    if (line.starts_with(kOutputKeywords[static_cast<std::size_t>(slot - 1)])) return slot;
+  for (uint8_t slot : kOutputMatchOrder) {
+    if (line.starts_with(OutputFieldOf(slot).keyword)) return slot;
   }
   return 0;
 }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
 #include "support/cp437.h"
 #include "support/text.h"
 
@@ -150,7 +150,7 @@ bool ReportWriter::CreateReport() {
   line_.clear();
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (i > 0) line_.push_back(',');
-    AppendCsvField(line_, kOutputKeywords[slots_[i] - 1], utf8_);
+    AppendCsvField(line_, OutputFieldOf(slots_[i]).keyword, utf8_);
   }
   line_.append("\r\n");
   if (!output_->Write(line_)) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
 #include "host/user_record.h"
 #include "process_runner.h"
 
@@ -330,12 +330,14 @@ TEST(SampleBbsProgramTest, WritesTheDirectoryAndTheAllFieldsConfigurations) {
     const std::string config = temp.Read(std::string(name) + ".CFG");
     std::string expected = "STATUS_PATH C:\\BENCH\r\nOUTPUT_PATH " + std::string(name) +
                            ".TXT\r\nSINGLE_LINE " + gap + "\r\n";
-    for (std::string_view keyword : kOutputKeywords) expected += std::string(keyword) + "\r\n";
+    for (const OutputField& field : kOutputFields) expected += std::string(field.keyword) + "\r\n";
     EXPECT_NE(config.find(expected), std::string::npos) << config;
     EXPECT_EQ(config.find("SEARCH_"), std::string::npos);
   }
-  EXPECT_EQ(kOutputKeywords.size(), 66u);
-  EXPECT_EQ(std::set<std::string_view>(kOutputKeywords.begin(), kOutputKeywords.end()).size(), 66u);
+  EXPECT_EQ(kOutputFields.size(), 66u);
+  std::set<std::string_view> keywords;
+  for (const OutputField& field : kOutputFields) keywords.insert(field.keyword);
+  EXPECT_EQ(keywords.size(), 66u);
 
   for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                {"--users", "65536", "x"},
