@@ -6,6 +6,7 @@
 #include "config/criteria.h"
 #include "config/exchange_file.h"
 #include "config/output_fields.h"
+#include "platform/text_lines.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -125,12 +126,6 @@ bool IsComment(std::string_view line) {
   return line.empty() || line.front() == '%';
 }
 
-// After a failed read: the read message behind the head, then the file is closed.
-void ReportReadFailure(TextInput& input, const std::string& name, Console& console) {
-  WriteFileError(console, "Unable to read ", name);
-  if (!input.Close()) WriteFileError(console, "Unable to close ", name);
-}
-
 }  // namespace
 
 std::string ConfigurationFileName(const std::vector<std::string>& args) {
@@ -164,28 +159,12 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
   settings.today = MakeToday(today);
   console.WriteMessage("Reading " + name + " ... ");
 
-  uint32_t line_count = 1;
-  std::string line;
-  for (;;) {
-    bool at_end = false;
-    if (!input->AtEnd(at_end)) {
-      ReportReadFailure(*input, name, console);
-      return false;
-    }
-    if (at_end) break;
-    if (!input->ReadLine(line)) {
-      ReportReadFailure(*input, name, console);
-      return false;
-    }
-    console.AdvanceSpinner(line_count++);
+  const bool read = ReadTextLines(*input, name, console, {}, [&](const std::string& line) {
     const std::string normalised = NormaliseLine(line);
-    if (IsComment(normalised)) continue;
-    ApplyConfigurationLine(normalised, settings);
-  }
-  if (!input->Close()) {
-    WriteFileError(console, "Unable to close ", name);
-    return false;
-  }
+    if (!IsComment(normalised)) ApplyConfigurationLine(normalised, settings);
+    return LineAction::kGoOn;
+  });
+  if (!read) return false;
   console.WriteMessageLine("Done!");
 
   if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),
