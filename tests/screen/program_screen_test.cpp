@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWindowTop = 7;  // row 8, counting from 0
-
 class TempDirectory {
  public:
   TempDirectory() {
@@ -69,31 +67,10 @@ std::function<void()> RunSelvanIn(const fs::path& dir) {
   };
 }
 
-std::string Repeat(const char* text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 // The box cell by cell and the colours of rows 1 to 7; `white` is the palette entry the
 // terminal type gives for bright white.
 void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
-  const std::vector<std::string> box =
-      utf8 ? std::vector<std::string>{"╔" + Repeat("═", 78) + "╗",
-                                      "║" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" +
-                                          std::string(45, ' ') + "║",
-                                      "╟" + Repeat("─", 78) + "╢",
-                                      "║" + std::string(29, ' ') + "Selvan for BBS v2.6e" +
-                                          std::string(29, ' ') + "║",
-                                      "╚" + Repeat("═", 78) + "╝"}
-           // Outside UTF-8 the code page 437 bytes go out as they are, one cell each (this
-           // emulator shows a byte above 127 as the ASCII character of its low seven bits).
-           : std::vector<std::string>{
-                 "I" + std::string(78, 'M') + ";",
-                 ":" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" + std::string(45, ' ') + ":",
-                 "G" + std::string(78, 'D') + "6",
-                 ":" + std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ') + ":",
-                 "H" + std::string(78, 'M') + "<"};
+  const std::vector<std::string> box = TitleBoxRows(utf8);
   if (!utf8) {
     EXPECT_NE(terminal.output().find("\xC9" + std::string(78, '\xCD') + "\xBB"), std::string::npos);
     EXPECT_NE(terminal.output().find("\xC8" + std::string(78, '\xCD') + "\xBC"), std::string::npos);
@@ -120,20 +97,6 @@ void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
       EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
     }
   }
-}
-
-// The shell finds its terminal back: cursor shown, its own colours, the whole screen scrolling.
-void ExpectTerminalRestored(EmulatedTerminal& terminal) {
-  EXPECT_TRUE(terminal.cursor_visible());
-  EXPECT_FALSE(terminal.used_alternate_screen());
-  VTermPos at = terminal.Cursor();
-  terminal.Feed("$");
-  VTermScreenCell cell = terminal.Cell(at.row, at.col);
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-  int before = terminal.lines_scrolled_off();
-  terminal.Feed(std::string(static_cast<std::size_t>(terminal.rows() - at.row), '\n'));
-  EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
 }
 
 // Independent runs share the one-second title hold: the runs of the tests chosen to run are
