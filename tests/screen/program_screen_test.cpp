@@ -72,8 +72,15 @@ std::function<void()> RunSelvanIn(const fs::path& dir) {
 void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
   const std::vector<std::string> box = TitleBoxRows(utf8);
   if (!utf8) {
-    EXPECT_NE(terminal.output().find("\xC9" + std::string(78, '\xCD') + "\xBB"), std::string::npos);
-    EXPECT_NE(terminal.output().find("\xC8" + std::string(78, '\xCD') + "\xBC"), std::string::npos);
+    // The frame lines as the program sent them, in code page 437.
+    auto frame = [](char left, char right) {
+      std::string line(1, left);
+      line.append(78, '\xCD');
+      line.push_back(right);
+      return line;
+    };
+    EXPECT_NE(terminal.output().find(frame('\xC9', '\xBB')), std::string::npos);
+    EXPECT_NE(terminal.output().find(frame('\xC8', '\xBC')), std::string::npos);
   }
   for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << "row " << row;
   // SELVAN.EXE fills its 15 columns with five blanks in front; the title has 29 on each side.
