@@ -10,11 +10,11 @@
 
 namespace {
 
-std::vector<std::array<uint8_t, 585>> SampleUsers() {
+std::vector<std::array<uint8_t, selvan::host_bytes::kUserRecordLength>> SampleUsers() {
   selvan::sample::SampleOptions options;
   options.today = {2026, 3, 14};
   options.invalid_percent = 0;
-  std::vector<std::array<uint8_t, 585>> users;
+  std::vector<std::array<uint8_t, selvan::host_bytes::kUserRecordLength>> users;
   for (int position = 1; position <= 1000; ++position) {
     users.push_back(selvan::sample::MakeUserRecord(position, options));
   }

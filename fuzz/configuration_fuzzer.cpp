@@ -13,8 +13,8 @@
 
 #include "config/configuration.h"
 #include "fuzz_check.h"
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace {
 

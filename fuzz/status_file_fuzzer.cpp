@@ -13,8 +13,9 @@
 
 #include "fuzz_check.h"
 #include "host/status_file.h"
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "host_bytes/host_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace {
 
@@ -26,10 +27,10 @@ constexpr uint8_t kCloseFault = 16;
 constexpr uint8_t kUserFileOpenFault = 32;
 
 // A stored path: its length byte, but never more than the room of the field.
-std::string StoredPath(std::string_view record, std::size_t offset, std::size_t room) {
-  std::size_t length = static_cast<uint8_t>(record[offset]);
-  if (length > room) length = room;
-  return std::string(record.substr(offset + 1, length));
+std::string StoredPath(std::string_view record, selvan::host_bytes::TextAt field) {
+  std::size_t length = static_cast<uint8_t>(record[field.offset]);
+  if (length > field.room) length = field.room;
+  return std::string(record.substr(field.offset + 1, length));
 }
 
 }  // namespace
@@ -51,13 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // A fault on a missing file makes it, empty.
   const std::string in_file = files.Contents(status_name);
-  const bool whole_record = in_file.size() >= selvan::kStatusRecordSize;
+  const bool whole_record = in_file.size() >= selvan::host_bytes::kStatusRecordLength;
   std::string data_path, alt_path;
   uint8_t check = 0;
   if (whole_record) {
-    alt_path = StoredPath(in_file, 762, 51);
-    data_path = StoredPath(in_file, 814, 255);
-    check = static_cast<uint8_t>(in_file[3636]);
+    namespace status = selvan::host_bytes::status;
+    alt_path = StoredPath(in_file, status::AltDataPath);
+    data_path = StoredPath(in_file, status::DataPath);
+    check = static_cast<uint8_t>(in_file[status::DataPathCheck.offset]);
   }
   const std::string user_under_data = data_path + "USER.LST";
   const std::string user_under_alt = alt_path + "USER.LST";

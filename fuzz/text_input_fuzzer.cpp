@@ -13,7 +13,7 @@
 
 #include "fuzz_check.h"
 #include "platform/text_io.h"
-#include "support/memory_file_system.h"
+#include "testing/memory_file_system.h"
 
 namespace {
 

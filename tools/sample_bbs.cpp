@@ -8,12 +8,12 @@
 #include <fstream>
 #include <vector>
 
-#include "config/output_keywords.h"
-#include "host/user_record.h"
+#include "config/output_fields.h"
 
 namespace selvan::sample {
 
-namespace uf = selvan::user_field;
+namespace ub = host_bytes::user;
+using host_bytes::UserRecordBytes;
 
 // ---- Dates ------------------------------------------------------------------------------------
 
@@ -39,41 +39,6 @@ Date CivilFromDays(int64_t days) {
   const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
   return {year, month, day};
-}
-
-uint16_t PackDate(const Date& date) {
-  return static_cast<uint16_t>(((date.year - 1900) << 9) | (date.month << 5) | date.day);
-}
-
-uint16_t PackTime(int hours, int minutes, int seconds) {
-  return static_cast<uint16_t>((hours << 11) | (minutes << 5) | (seconds / 2));
-}
-
-// ---- 48-bit reals -----------------------------------------------------------------------------
-
-std::array<uint8_t, 6> EncodeReal48(double value) {
-  std::array<uint8_t, 6> bytes{};
-  if (value == 0 || !std::isfinite(value)) return bytes;
-  const bool negative = std::signbit(value);
-  int exponent = 0;
-  // |value| = m * 2^exponent with m in [0.5, 1), so |value| = (1 + f) * 2^(exponent - 1) with
-  // f = 2m - 1 in [0, 1); 2m - 1 is exact in a double.
-  const double m = std::frexp(std::fabs(value), &exponent);
-  uint64_t fraction = static_cast<uint64_t>(std::llround(std::ldexp(2 * m - 1, 39)));
-  if (fraction == (uint64_t{1} << 39)) {  // rounded up to the next power of two
-    fraction = 0;
-    ++exponent;
-  }
-  int biased = exponent - 1 + 129;
-  if (biased < 1) return bytes;
-  if (biased > 255) {
-    biased = 255;
-    fraction = (uint64_t{1} << 39) - 1;
-  }
-  bytes[0] = static_cast<uint8_t>(biased);
-  for (int i = 0; i < 4; ++i) bytes[1 + i] = static_cast<uint8_t>(fraction >> (8 * i));
-  bytes[5] = static_cast<uint8_t>(((fraction >> 32) & 0x7F) | (negative ? 0x80 : 0));
-  return bytes;
 }
 
 // ---- The generator ----------------------------------------------------------------------------
@@ -196,52 +161,22 @@ constexpr std::string_view kLocalExchanges[] = {"201", "234", "267", "312", "389
 
 // ---- Record writing ----------------------------------------------------------------------
 
-using Record = std::array<uint8_t, kUserRecordSize>;
+// A date as the record stores it.
+void PutDate(UserRecordBytes& r, host_bytes::DateAt f, const Date& date) {
+  r.Set(f, date.year, date.month, date.day);
+}
 
-void PutWord(Record& r, std::size_t offset, uint16_t value) {
-  r[offset] = static_cast<uint8_t>(value & 0xFF);
-  r[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-void Put(Record& r, U16Field f, uint16_t v) {
-  PutWord(r, f.offset, v);
-}
-void Put(Record& r, S16Field f, int16_t v) {
-  PutWord(r, f.offset, static_cast<uint16_t>(v));
-}
-void Put(Record& r, DateField f, uint16_t v) {
-  PutWord(r, f.offset, v);
-}
-void Put(Record& r, TimeField f, uint16_t v) {
-  PutWord(r, f.offset, v);
-}
-void Put(Record& r, U8Field f, uint8_t v) {
-  r[f.offset] = v;
-}
-void Put(Record& r, S8Field f, int8_t v) {
-  r[f.offset] = static_cast<uint8_t>(v);
-}
-void Put(Record& r, CharField f, char v) {
-  r[f.offset] = static_cast<uint8_t>(v);
-}
-void Put(Record& r, RealField f, double v) {
-  const auto bytes = EncodeReal48(v);
-  std::memcpy(r.data() + f.offset, bytes.data(), bytes.size());
-}
-void Put(Record& r, FlagsField f, uint32_t bits) {
-  for (std::size_t i = 0; i < f.bytes; ++i) r[f.offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-// A string: its length byte, then its text. The text is cut to the field's room (the lists
-// above are chosen to fit). A nonzero `stale` seed fills the bytes behind the text with
-// leftovers of an older, longer value, as in files that were edited in place; a reader must
-// stop at the length byte. The leftovers depend only on the seed and the field.
-void Put(Record& r, StringField f, std::string_view text, uint64_t stale = 0) {
+// A text, cut to the field's room (the lists above are chosen to fit). A nonzero `stale` seed
+// fills the bytes behind the text with leftovers of an older, longer value, as in files that
+// were edited in place; a reader must stop at the length byte. The leftovers depend only on
+// the seed and the field.
+void PutText(UserRecordBytes& r, host_bytes::TextAt f, std::string_view text, uint64_t stale = 0) {
   if (text.size() > f.room) text = text.substr(0, f.room);
-  r[f.offset] = static_cast<uint8_t>(text.size());
-  if (!text.empty()) std::memcpy(r.data() + f.offset + 1, text.data(), text.size());
+  r.Set(f, text);
   if (stale != 0) {
     Rng leftovers(stale + f.offset);
     for (std::size_t i = text.size(); i < f.room; ++i) {
-      r[f.offset + 1 + i] = static_cast<uint8_t>('A' + leftovers.Below(26));
+      r.Put(f.offset + 1 + i, {static_cast<uint8_t>('A' + leftovers.Below(26))});
     }
   }
 }
@@ -277,30 +212,32 @@ int DaysInMonth(int year, int month) {
 }
 
 // Colours of the new-user template: the scheme for plain terminals, then the ANSI one.
-constexpr uint8_t kDefaultColors[20] = {7,  15, 7,  15, 7,  7,  15, 7, 7, 15,
-                                        11, 14, 10, 15, 13, 12, 9,  3, 2, 6};
+void PutDefaultColors(UserRecordBytes& r) {
+  r.Set(ub::COLORS, {7, 15, 7, 15, 7, 7, 15, 7, 7, 15, 11, 14, 10, 15, 13, 12, 9, 3, 2, 6});
+}
 
-void FillTemplate(Record& r) {
-  Put(r, uf::SECURITY_LEVEL, 5);
-  Put(r, uf::DOWNLOAD_SECURITY_LEVEL, 5);
-  Put(r, uf::HELP_LEVEL, 2);
-  Put(r, uf::NUMBER_OS_SCREEN_COLUMNS, 80);
-  Put(r, uf::NUMBER_OF_SCREEN_LINES, 24);
-  Put(r, uf::MAIL_CREDIT, 10);
-  Put(r, uf::FILE_POINTS, 25);
-  Put(r, uf::DEFAULT_YES_NO, 0);
-  Put(r, uf::LAST_MESSAGE_SECTION, 1);
-  Put(r, uf::LAST_FILE_SECTION, 1);
-  std::memcpy(r.data() + uf::COLORS.offset, kDefaultColors, sizeof kDefaultColors);
+void FillTemplate(UserRecordBytes& r) {
+  r.Set(ub::SECURITY_LEVEL, 5);
+  r.Set(ub::DOWNLOAD_SECURITY_LEVEL, 5);
+  r.Set(ub::HELP_LEVEL, 2);
+  r.Set(ub::NUMBER_OS_SCREEN_COLUMNS, 80);
+  r.Set(ub::NUMBER_OF_SCREEN_LINES, 24);
+  r.Set(ub::MAIL_CREDIT, 10);
+  r.Set(ub::FILE_POINTS, 25);
+  r.Set(ub::DEFAULT_YES_NO, 0);
+  r.Set(ub::LAST_MESSAGE_SECTION, 1);
+  r.Set(ub::LAST_FILE_SECTION, 1);
+  PutDefaultColors(r);
 }
 
 }  // namespace
 
-std::array<uint8_t, 585> MakeUserRecord(int position, const SampleOptions& options) {
-  Record r{};
+std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
+                                                                  const SampleOptions& options) {
+  UserRecordBytes r;
   if (position <= 0) {
     FillTemplate(r);
-    return r;
+    return r.array();
   }
   Rng rng(options.seed * 0xD1B54A32D192ED03ull + static_cast<uint64_t>(position));
   rng.Next();
@@ -416,100 +353,98 @@ std::array<uint8_t, 585> MakeUserRecord(int position, const SampleOptions& optio
   const int downloads = rng.Between(0, calls + 5);
 
   // The strings.
-  Put(r, uf::USER_NAME, wiped ? "" : handle, stale);
-  Put(r, uf::USER_REAL_NAME, wiped ? "" : real_name, stale);
-  Put(r, uf::USER_ADDRESS, address, stale);
-  Put(r, uf::USER_COMPUTER_TYPE, Pick(rng, kComputers), stale);
-  Put(r, uf::USER_CITY_STATE, city, stale);
-  Put(r, uf::SYSOP_NOTE,
-      sysop ? std::string_view("System operator")
-            : (rng.Percent(30) ? Pick(rng, kSysopNotes) : std::string_view()),
-      stale);
-  Put(r, uf::LAST_CALL_DATE, PackDate(last_call));
-  Put(r, uf::LAST_CALL_TIME, PackTime(hour, rng.Between(0, 59), rng.Between(0, 59)));
+  PutText(r, ub::USER_NAME, wiped ? "" : handle, stale);
+  PutText(r, ub::USER_REAL_NAME, wiped ? "" : real_name, stale);
+  PutText(r, ub::USER_ADDRESS, address, stale);
+  PutText(r, ub::USER_COMPUTER_TYPE, Pick(rng, kComputers), stale);
+  PutText(r, ub::USER_CITY_STATE, city, stale);
+  PutText(r, ub::SYSOP_NOTE,
+          sysop ? std::string_view("System operator")
+                : (rng.Percent(30) ? Pick(rng, kSysopNotes) : std::string_view()),
+          stale);
+  PutDate(r, ub::LAST_CALL_DATE, last_call);
+  r.SetWord(ub::LAST_CALL_TIME, host_bytes::PackTime(hour, rng.Between(0, 59), rng.Between(0, 59)));
   std::string password = std::string(Pick(rng, kPasswordWords));
   if (rng.Percent(60)) password += std::to_string(rng.Between(1, 999));
-  Put(r, uf::PASSWORD, password, stale);
-  Put(r, uf::PHONE, PhoneNumber(rng, town), stale);
-  Put(r, uf::USER_ZIP, zip, stale);
-  Put(r, uf::PHONE_2, rng.Percent(35) ? PhoneNumber(rng, town) : std::string(), stale);
+  PutText(r, ub::PASSWORD, password, stale);
+  PutText(r, ub::PHONE, PhoneNumber(rng, town), stale);
+  PutText(r, ub::USER_ZIP, zip, stale);
+  PutText(r, ub::PHONE_2, rng.Percent(35) ? PhoneNumber(rng, town) : std::string(), stale);
   if (rng.Percent(25)) {
     std::string referred = "Referred by ";
     referred += std::string(Pick(rng, kHandleWords)) + " " + std::string(Pick(rng, kHandleNouns));
-    Put(r, uf::EXTRA_STRING_1, referred);
+    PutText(r, ub::EXTRA_STRING_1, referred);
   }
   if (rng.Percent(30)) {
     std::string interests = "Interests: " + std::string(Pick(rng, kInterests));
     if (rng.Percent(50)) interests += ", " + std::string(Pick(rng, kInterests));
-    Put(r, uf::EXTRA_STRING_2, interests);
+    PutText(r, ub::EXTRA_STRING_2, interests);
   }
-  if (rng.Percent(20)) Put(r, uf::EXTRA_STRING_3, "Modem: " + std::string(Pick(rng, kModems)));
+  if (rng.Percent(20)) PutText(r, ub::EXTRA_STRING_3, "Modem: " + std::string(Pick(rng, kModems)));
   if (rng.Percent(25)) {
-    Put(r, uf::EXTRA_DATE_1, PackDate(CivilFromDays(DaysFromCivil(first_on) + rng.Between(0, 90))));
+    PutDate(r, ub::EXTRA_DATE_1, CivilFromDays(DaysFromCivil(first_on) + rng.Between(0, 90)));
   }
-  if (rng.Percent(10)) Put(r, uf::EXTRA_DATE_2, PackDate(last_call));
-  if (rng.Percent(50)) Put(r, uf::EXTRA_NUMBER_1, static_cast<uint16_t>(rng.Below(1000)));
-  if (rng.Percent(30)) Put(r, uf::EXTRA_NUMBER_2, static_cast<uint16_t>(rng.Below(100)));
-  if (rng.Percent(10)) Put(r, uf::EXTRA_NUMBER_3, static_cast<uint16_t>(rng.Below(10000)));
-  if (rng.Percent(5)) Put(r, uf::EXTRA_NUMBER_4, static_cast<uint16_t>(rng.Below(65536)));
+  if (rng.Percent(10)) PutDate(r, ub::EXTRA_DATE_2, last_call);
+  if (rng.Percent(50)) r.Set(ub::EXTRA_NUMBER_1, static_cast<uint16_t>(rng.Below(1000)));
+  if (rng.Percent(30)) r.Set(ub::EXTRA_NUMBER_2, static_cast<uint16_t>(rng.Below(100)));
+  if (rng.Percent(10)) r.Set(ub::EXTRA_NUMBER_3, static_cast<uint16_t>(rng.Below(10000)));
+  if (rng.Percent(5)) r.Set(ub::EXTRA_NUMBER_4, static_cast<uint16_t>(rng.Below(65536)));
   constexpr char kExtraCharacters[] = {'Y', 'N', ' ', 'X', '\0', '*'};
-  Put(r, uf::EXTRA_CHARACTER_1, kExtraCharacters[rng.Below(6)]);
-  Put(r, uf::EXTRA_CHARACTER_2, kExtraCharacters[rng.Below(6)]);
-  Put(r, uf::EXTRA_CHARACTER_3, rng.Percent(80) ? ' ' : static_cast<char>('A' + rng.Below(26)));
-  Put(r, uf::EXTRA_CHARACTER_4, rng.Percent(90) ? '\0' : 'Y');
+  r.Set(ub::EXTRA_CHARACTER_1, kExtraCharacters[rng.Below(6)]);
+  r.Set(ub::EXTRA_CHARACTER_2, kExtraCharacters[rng.Below(6)]);
+  r.Set(ub::EXTRA_CHARACTER_3, rng.Percent(80) ? ' ' : static_cast<char>('A' + rng.Below(26)));
+  r.Set(ub::EXTRA_CHARACTER_4, rng.Percent(90) ? '\0' : 'Y');
   if (rng.Percent(10)) {
     std::string data_line = PhoneNumber(rng, town);
     if (rng.Percent(30)) data_line += "x" + Digits(rng, 2);
-    Put(r, uf::EXTRA_PHONE, data_line);
+    PutText(r, ub::EXTRA_PHONE, data_line);
   }
 
   // Counters and totals.
-  for (std::size_t k = 0; k < uf::VOTES.count; ++k) {
-    r[uf::VOTES.offset + k] = static_cast<uint8_t>(rng.Percent(40) ? 0 : rng.Between(1, 4));
+  for (std::size_t k = 0; k < ub::VOTES.count; ++k) {
+    r.Put(ub::VOTES.offset + k, {static_cast<uint8_t>(rng.Percent(40) ? 0 : rng.Between(1, 4))});
   }
-  for (std::size_t k = 0; k < uf::CALL_SPREAD.count; ++k) {
-    r[uf::CALL_SPREAD.offset + k] = static_cast<uint8_t>(rng.Below(calls < 255 ? calls + 1 : 256));
+  for (std::size_t k = 0; k < ub::CALL_SPREAD.count; ++k) {
+    r.Put(ub::CALL_SPREAD.offset + k,
+          {static_cast<uint8_t>(rng.Below(calls < 255 ? calls + 1 : 256))});
   }
   // Totals in whole 16ths and 1024ths, exactly representable, so the bytes do not depend on
   // floating-point rounding.
-  Put(r, uf::TOTAL_TIME_ON, calls * rng.Between(5, 45) + rng.Below(16) / 16.0);
-  Put(r, uf::UPLOAD_KBYTES,
-      uploads == 0 ? 0.0 : uploads * rng.Between(20, 900) + rng.Below(1024) / 1024.0);
-  Put(r, uf::DOWNLOAD_KBYTES,
-      downloads == 0 ? 0.0 : downloads * rng.Between(20, 1400) + rng.Below(1024) / 1024.0);
-  Put(r, uf::USER_NUMBER, user_number);
-  Put(r, uf::PRIVATE_POST, static_cast<uint16_t>(rng.Between(0, calls / 2 + 1)));
-  Put(r, uf::PUBLIC_POST, static_cast<uint16_t>(rng.Between(0, calls + 1)));
-  Put(r, uf::FEEDBACK, static_cast<uint16_t>(rng.Between(0, 12)));
-  Put(r, uf::TOTAL_NUMBER_OF_CALLS, static_cast<uint16_t>(calls));
-  Put(r, uf::NUMBER_OF_UPLOADS, static_cast<uint16_t>(uploads));
-  Put(r, uf::NUMBER_OF_DOWNLOADS, static_cast<uint16_t>(downloads));
-  Put(r, uf::FOWARDED_MAIL,
-      static_cast<int16_t>(rng.Percent(90)   ? 0
-                           : rng.Percent(50) ? -1
-                                             : rng.Between(1, 500)));
-  Put(r, uf::HIGHEST_BAUD, kBaudRates[rng.Below(sizeof kBaudRates / sizeof kBaudRates[0])]);
-  Put(r, uf::MINUTES_ON_SYSTEM_LAST_CALL, static_cast<uint16_t>(rng.Between(1, 120)));
-  Put(r, uf::MAIL_CREDIT, static_cast<uint16_t>(rng.Between(0, 50)));
-  Put(r, uf::MAIL_DEBIT, static_cast<uint16_t>(rng.Between(0, 20)));
-  Put(r, uf::FILE_POINTS, static_cast<uint16_t>(rng.Between(0, 2000)));
-  Put(r, uf::MINUTES_IN_TIME_BANK,
-      static_cast<uint16_t>(rng.Percent(60) ? 0 : rng.Between(1, 300)));
-  Put(r, uf::BIRTHDAY, PackDate(birthday));
-  Put(r, uf::SECURITY_LEVEL, static_cast<uint8_t>(level));
-  Put(r, uf::DOWNLOAD_SECURITY_LEVEL, static_cast<uint8_t>(download_level));
-  Put(r, uf::HELP_LEVEL, static_cast<uint8_t>(rng.Between(0, 3)));
-  Put(r, uf::NUMBER_OS_SCREEN_COLUMNS,
-      static_cast<uint8_t>(rng.Percent(90)   ? 80
-                           : rng.Percent(50) ? 40
-                                             : 132));
+  r.Set(ub::TOTAL_TIME_ON, calls * rng.Between(5, 45) + rng.Below(16) / 16.0);
+  r.Set(ub::UPLOAD_KBYTES,
+        uploads == 0 ? 0.0 : uploads * rng.Between(20, 900) + rng.Below(1024) / 1024.0);
+  r.Set(ub::DOWNLOAD_KBYTES,
+        downloads == 0 ? 0.0 : downloads * rng.Between(20, 1400) + rng.Below(1024) / 1024.0);
+  r.Set(ub::USER_NUMBER, user_number);
+  r.Set(ub::PRIVATE_POST, static_cast<uint16_t>(rng.Between(0, calls / 2 + 1)));
+  r.Set(ub::PUBLIC_POST, static_cast<uint16_t>(rng.Between(0, calls + 1)));
+  r.Set(ub::FEEDBACK, static_cast<uint16_t>(rng.Between(0, 12)));
+  r.Set(ub::TOTAL_NUMBER_OF_CALLS, static_cast<uint16_t>(calls));
+  r.Set(ub::NUMBER_OF_UPLOADS, static_cast<uint16_t>(uploads));
+  r.Set(ub::NUMBER_OF_DOWNLOADS, static_cast<uint16_t>(downloads));
+  r.Set(ub::FOWARDED_MAIL, static_cast<int16_t>(rng.Percent(90)   ? 0
+                                                : rng.Percent(50) ? -1
+                                                                  : rng.Between(1, 500)));
+  r.Set(ub::HIGHEST_BAUD, kBaudRates[rng.Below(sizeof kBaudRates / sizeof kBaudRates[0])]);
+  r.Set(ub::MINUTES_ON_SYSTEM_LAST_CALL, static_cast<uint16_t>(rng.Between(1, 120)));
+  r.Set(ub::MAIL_CREDIT, static_cast<uint16_t>(rng.Between(0, 50)));
+  r.Set(ub::MAIL_DEBIT, static_cast<uint16_t>(rng.Between(0, 20)));
+  r.Set(ub::FILE_POINTS, static_cast<uint16_t>(rng.Between(0, 2000)));
+  r.Set(ub::MINUTES_IN_TIME_BANK, static_cast<uint16_t>(rng.Percent(60) ? 0 : rng.Between(1, 300)));
+  PutDate(r, ub::BIRTHDAY, birthday);
+  r.Set(ub::SECURITY_LEVEL, static_cast<uint8_t>(level));
+  r.Set(ub::DOWNLOAD_SECURITY_LEVEL, static_cast<uint8_t>(download_level));
+  r.Set(ub::HELP_LEVEL, static_cast<uint8_t>(rng.Between(0, 3)));
+  r.Set(ub::NUMBER_OS_SCREEN_COLUMNS, static_cast<uint8_t>(rng.Percent(90)   ? 80
+                                                           : rng.Percent(50) ? 40
+                                                                             : 132));
   constexpr uint8_t kScreenLines[] = {24, 24, 24, 25, 25, 43, 50};
-  Put(r, uf::NUMBER_OF_SCREEN_LINES, kScreenLines[rng.Below(7)]);
-  Put(r, uf::NUMBER_OF_CALLS_TO_SYSTEM_TODAY,
-      static_cast<uint8_t>(days_ago == 0 ? rng.Between(1, 4) : 0));
-  Put(r, uf::ILLEGAL_LOGON_ATTEMPTS, static_cast<uint8_t>(rng.Percent(85) ? 0 : rng.Between(1, 5)));
-  Put(r, uf::GENDER, female ? 'F' : 'M');
-  Put(r, uf::DEFAULT_YES_NO, static_cast<int8_t>(rng.Below(3)));
+  r.Set(ub::NUMBER_OF_SCREEN_LINES, kScreenLines[rng.Below(7)]);
+  r.Set(ub::NUMBER_OF_CALLS_TO_SYSTEM_TODAY,
+        static_cast<uint8_t>(days_ago == 0 ? rng.Between(1, 4) : 0));
+  r.Set(ub::ILLEGAL_LOGON_ATTEMPTS, static_cast<uint8_t>(rng.Percent(85) ? 0 : rng.Between(1, 5)));
+  r.Set(ub::GENDER, female ? 'F' : 'M');
+  r.Set(ub::DEFAULT_YES_NO, static_cast<int8_t>(rng.Below(3)));
 
   // Access letters: most callers have a few of the board's common ones.
   uint32_t access = 0;
@@ -521,51 +456,48 @@ std::array<uint8_t, 585> MakeUserRecord(int position, const SampleOptions& optio
       if (rng.Percent(25)) access |= uint32_t{1} << (c - 64);
     }
   }
-  Put(r, uf::ACCESS_RESTRICTION_FLAGS, access);
+  r.SetFlags(ub::ACCESS_RESTRICTION_FLAGS, access);
   uint32_t special = 0;
   if (rng.Percent(30)) {
     special = static_cast<uint32_t>(rng.Next() & rng.Next() & rng.Next()) & 0xFFFFFF;
   }
-  Put(r, uf::SPECIAL_FLAGS, special);
-  Put(r, uf::DATE_FIRST_ON, PackDate(first_on));
+  r.SetFlags(ub::SPECIAL_FLAGS, special);
+  PutDate(r, ub::DATE_FIRST_ON, first_on);
   if (rng.Percent(35)) {
     const Date expires = CivilFromDays(DaysFromCivil(first_on) + 365 * rng.Between(1, 3));
-    Put(r, uf::EXPIRATION_DATE, PackDate(Clamp(expires, earliest, {2027, 12, 31})));
+    PutDate(r, ub::EXPIRATION_DATE, Clamp(expires, earliest, {2027, 12, 31}));
   }
-  std::memcpy(r.data() + uf::COLORS.offset, kDefaultColors, sizeof kDefaultColors);
+  PutDefaultColors(r);
   if (rng.Percent(30)) {
-    for (int k = 0; k < 4; ++k)
-      r[uf::COLORS.offset + rng.Below(20)] = static_cast<uint8_t>(rng.Below(16));
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t colour = static_cast<uint8_t>(rng.Below(16));  // drawn before the place
+      r.Put(ub::COLORS.offset + rng.Below(20), {colour});
+    }
   }
-  Put(r, uf::TIME_DEPOSITED_IN_BANK_LAST_CALL,
-      static_cast<uint8_t>(rng.Percent(80) ? 0 : rng.Between(1, 60)));
-  Put(r, uf::TIME_WITHDRAW_FROM_BANK_LAST_CALL,
-      static_cast<uint8_t>(rng.Percent(85) ? 0 : rng.Between(1, 60)));
-  Put(r, uf::ADJUSTED_TIME_DATE_OF_LAST_CALL, static_cast<int16_t>(rng.Between(-1440, 1440)));
-  Put(r, uf::CONFIGURATION_FLAGS, rng.Below(8));
-  Put(r, uf::LAST_MESSAGE_SECTION, static_cast<uint16_t>(rng.Between(1, 30)));
-  Put(r, uf::LAST_FILE_SECTION, static_cast<uint16_t>(rng.Between(1, 40)));
+  r.Set(ub::TIME_DEPOSITED_IN_BANK_LAST_CALL,
+        static_cast<uint8_t>(rng.Percent(80) ? 0 : rng.Between(1, 60)));
+  r.Set(ub::TIME_WITHDRAW_FROM_BANK_LAST_CALL,
+        static_cast<uint8_t>(rng.Percent(85) ? 0 : rng.Between(1, 60)));
+  r.Set(ub::ADJUSTED_TIME_DATE_OF_LAST_CALL, static_cast<int16_t>(rng.Between(-1440, 1440)));
+  r.SetFlags(ub::CONFIGURATION_FLAGS, rng.Below(8));
+  r.Set(ub::LAST_MESSAGE_SECTION, static_cast<uint16_t>(rng.Between(1, 30)));
+  r.Set(ub::LAST_FILE_SECTION, static_cast<uint16_t>(rng.Between(1, 40)));
 
   // The ranges nothing reads hold whatever an older program left there in some records.
   if (rng.Percent(20)) {
-    for (const auto& [from, to] : {std::pair{494, 496}, {505, 507}, {520, 548}, {580, 584}}) {
-      for (int i = from; i <= to; ++i) r[i] = static_cast<uint8_t>(rng.Below(256));
+    for (const host_bytes::BytesAt& range : ub::kReserved) {
+      for (std::size_t i = 0; i < range.count; ++i) {
+        r.Put(range.offset + i, {static_cast<uint8_t>(rng.Below(256))});
+      }
     }
   }
-  return r;
+  return r.array();
 }
 
-std::array<uint8_t, kStatusRecordSize> MakeStatusRecord(std::string_view data_path) {
-  std::array<uint8_t, kStatusRecordSize> status{};
-  auto put = [&](std::size_t offset, std::size_t room, std::string_view text) {
-    if (text.size() > room) text = text.substr(0, room);
-    status[offset] = static_cast<uint8_t>(text.size());
-    if (!text.empty()) std::memcpy(status.data() + offset + 1, text.data(), text.size());
-  };
-  put(kAltDataPathOffset, kAltDataPathRoom, data_path);
-  put(kDataPathOffset, 79, data_path);
-  status[kDataPathCheckOffset] = 1;
-  return status;
+std::array<uint8_t, host_bytes::kStatusRecordLength> MakeStatusRecord(std::string_view data_path) {
+  return host_bytes::StatusRecord(data_path.substr(0, 79),
+                                  data_path.substr(0, host_bytes::status::AltDataPath.room), 1)
+      .array();
 }
 
 bool DosDirectory(const std::string& dir, char drive, std::string& dos_dir, std::string& error) {
@@ -665,8 +597,8 @@ std::string AllFieldsConfiguration(const std::string& dos_dir, const std::string
   text += "STATUS_PATH " + dos_dir + "\r\n";
   text += "OUTPUT_PATH " + output_name + "\r\n";
   text += "SINGLE_LINE " + std::to_string(single_line_gap) + "\r\n";
-  for (std::string_view keyword : kOutputKeywords) {
-    text += keyword;
+  for (const OutputField& field : kOutputFields) {
+    text += field.keyword;
     text += "\r\n";
   }
   return text;
@@ -718,7 +650,7 @@ bool WriteSampleBbs(const std::string& dir, const SampleOptions& options, std::s
   std::ofstream out(users, std::ios::binary | std::ios::trunc);
   constexpr int kChunk = 256;
   std::vector<char> chunk;
-  chunk.reserve(kChunk * kUserRecordSize);
+  chunk.reserve(kChunk * host_bytes::kUserRecordLength);
   for (int position = 0; out && position < options.records; ++position) {
     const auto record = MakeUserRecord(position, options);
     chunk.insert(chunk.end(), record.begin(), record.end());

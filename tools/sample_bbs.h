@@ -13,13 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "host_bytes/host_bytes.h"
+
 namespace selvan::sample {
 
-inline constexpr std::size_t kStatusRecordSize = 6253;
-inline constexpr std::size_t kDataPathOffset = 814;
-inline constexpr std::size_t kAltDataPathOffset = 762;
-inline constexpr std::size_t kAltDataPathRoom = 51;
-inline constexpr std::size_t kDataPathCheckOffset = 3636;
 inline constexpr int kMaxRecords = 65535;
 
 // A calendar date with the full year.
@@ -32,15 +29,6 @@ struct Date {
 // Days since 1 January 1970 (negative before it), proleptic Gregorian; and back.
 int64_t DaysFromCivil(const Date& date);
 Date CivilFromDays(int64_t days);
-// The packed date word of the user record: year - 1900 in bits 9-15, month 5-8, day 0-4.
-// The year must lie in 1900..2027.
-uint16_t PackDate(const Date& date);
-uint16_t PackTime(int hours, int minutes, int seconds);
-
-// The six bytes of a 48-bit real, exponent byte first: value = (1 + F / 2^39) * 2^(E - 129),
-// sign in bit 7 of byte 5. Rounds to the nearest fraction; 0, values too small for the format
-// and non-finite values give six zero bytes; values too large saturate at the largest one.
-std::array<uint8_t, 6> EncodeReal48(double value);
 
 // The seeded generator. Below(n) is uniform in 0..n-1 (n >= 1).
 class Rng {
@@ -66,11 +54,12 @@ struct SampleOptions {
 // Record `position` (0..65535) of USER.LST. Record 0 is the new-user template (user number 0);
 // records from 32,768 on carry their position's low 16 bits as the user number, so they are
 // never valid users, as in a real file of that size.
-std::array<uint8_t, 585> MakeUserRecord(int position, const SampleOptions& options);
+std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
+                                                                  const SampleOptions& options);
 
 // The status record: `data_path` (a DOS directory ending in "\") at DataPath and AltDataPath,
 // with DataPathCheck set.
-std::array<uint8_t, kStatusRecordSize> MakeStatusRecord(std::string_view data_path);
+std::array<uint8_t, host_bytes::kStatusRecordLength> MakeStatusRecord(std::string_view data_path);
 
 // The DOS form of the host directory `dir` on the options' drive: "C:\" + the upper-cased last
 // component of `dir`. False with a message when that component is no DOS name (1 to 8 letters,

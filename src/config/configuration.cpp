@@ -5,7 +5,8 @@
 
 #include "config/criteria.h"
 #include "config/exchange_file.h"
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
+#include "platform/text_lines.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -108,12 +109,10 @@ bool ApplyLaterKeyword(std::string_view line, SearchConfig& config) {
   return true;
 }
 
-// The output keyword the line begins with, as its slot (1..66), or 0. PHONE_2 (slot 11) is tried
-// before PHONE (slot 10), which is the beginning of it.
+// The output keyword the line begins with, as its slot (1..66), or 0.
 int OutputSlot(std::string_view line) {
-  for (int tried = 1; tried <= kOutputSlots; ++tried) {
-    int slot = tried == 10 ? 11 : tried == 11 ? 10 : tried;
-    if (line.starts_with(kOutputKeywords[static_cast<std::size_t>(slot - 1)])) return slot;
+  for (uint8_t slot : kOutputMatchOrder) {
+    if (line.starts_with(OutputFieldOf(slot).keyword)) return slot;
   }
   return 0;
 }
@@ -125,12 +124,6 @@ std::string NormaliseLine(std::string_view line) {
 
 bool IsComment(std::string_view line) {
   return line.empty() || line.front() == '%';
-}
-
-// After a failed read: the read message behind the head, then the file is closed.
-void ReportReadFailure(TextInput& input, const std::string& name, Console& console) {
-  WriteFileError(console, "Unable to read ", name);
-  if (!input.Close()) WriteFileError(console, "Unable to close ", name);
 }
 
 }  // namespace
@@ -166,28 +159,12 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
   settings.today = MakeToday(today);
   console.WriteMessage("Reading " + name + " ... ");
 
-  uint32_t line_count = 1;
-  std::string line;
-  for (;;) {
-    bool at_end = false;
-    if (!input->AtEnd(at_end)) {
-      ReportReadFailure(*input, name, console);
-      return false;
-    }
-    if (at_end) break;
-    if (!input->ReadLine(line)) {
-      ReportReadFailure(*input, name, console);
-      return false;
-    }
-    console.AdvanceSpinner(line_count++);
+  const bool read = ReadTextLines(*input, name, console, {}, [&](const std::string& line) {
     const std::string normalised = NormaliseLine(line);
-    if (IsComment(normalised)) continue;
-    ApplyConfigurationLine(normalised, settings);
-  }
-  if (!input->Close()) {
-    WriteFileError(console, "Unable to close ", name);
-    return false;
-  }
+    if (!IsComment(normalised)) ApplyConfigurationLine(normalised, settings);
+    return LineAction::kGoOn;
+  });
+  if (!read) return false;
   console.WriteMessageLine("Done!");
 
   if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),

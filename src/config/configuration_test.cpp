@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "config/output_keywords.h"
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "config/output_fields.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
@@ -51,29 +51,37 @@ class ReadConfigurationTest : public ::testing::Test {
 
 TEST(OutputKeywordsTest, AreDistinctUpperCaseNamesInSlotOrder) {
   std::set<std::string_view> seen;
-  for (std::string_view keyword : kOutputKeywords) {
+  for (const OutputField& field : kOutputFields) {
+    const std::string_view keyword = field.keyword;
     ASSERT_FALSE(keyword.empty());
     for (char c : keyword)
       EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_');
     EXPECT_TRUE(seen.insert(keyword).second) << keyword;
   }
-  EXPECT_EQ(kOutputKeywords[0], "USER_NAME");
-  EXPECT_EQ(kOutputKeywords[9], "PHONE");
-  EXPECT_EQ(kOutputKeywords[10], "PHONE_2");
-  EXPECT_EQ(kOutputKeywords[24], "EXTRA_PHONE");
-  EXPECT_EQ(kOutputKeywords[37], "FOWARDED_MAIL");
-  EXPECT_EQ(kOutputKeywords[44], "BIRTHDAY");
-  EXPECT_EQ(kOutputKeywords[48], "NUMBER_OS_SCREEN_COLUMNS");
-  EXPECT_EQ(kOutputKeywords[60], "TIME_WITHDRAW_FROM_BANK_LAST_CALL");
-  EXPECT_EQ(kOutputKeywords[65], "USER_AGE");
+  EXPECT_EQ(OutputFieldOf(1).keyword, "USER_NAME");
+  EXPECT_EQ(OutputFieldOf(10).keyword, "PHONE");
+  EXPECT_EQ(OutputFieldOf(11).keyword, "PHONE_2");
+  EXPECT_EQ(OutputFieldOf(25).keyword, "EXTRA_PHONE");
+  EXPECT_EQ(OutputFieldOf(38).keyword, "FOWARDED_MAIL");
+  EXPECT_EQ(OutputFieldOf(45).keyword, "BIRTHDAY");
+  EXPECT_EQ(OutputFieldOf(49).keyword, "NUMBER_OS_SCREEN_COLUMNS");
+  EXPECT_EQ(OutputFieldOf(61).keyword, "TIME_WITHDRAW_FROM_BANK_LAST_CALL");
+  EXPECT_EQ(OutputFieldOf(66).keyword, "USER_AGE");
+}
+
+TEST(OutputKeywordsTest, AreTriedInSlotOrderWithPhone2BeforePhone) {
+  std::vector<int> expected;
+  for (int slot = 1; slot <= kOutputSlots; ++slot) expected.push_back(slot);
+  std::swap(expected[9], expected[10]);
+  EXPECT_EQ(std::vector<int>(kOutputMatchOrder.begin(), kOutputMatchOrder.end()), expected);
 }
 
 TEST(ApplyConfigurationLineTest, EveryOutputKeywordReachesItsOwnSlot) {
   for (int slot = 1; slot <= kOutputSlots; ++slot) {
-    Settings settings = Apply({std::string(kOutputKeywords[slot - 1])});
+    Settings settings = Apply({std::string(OutputFieldOf(slot).keyword)});
     for (int other = 1; other <= kOutputSlots; ++other) {
       EXPECT_EQ(settings.output_order[other], other == slot ? 1 : 0)
-          << kOutputKeywords[slot - 1] << " in slot " << other;
+          << OutputFieldOf(slot).keyword << " in slot " << other;
     }
     EXPECT_EQ(settings.output_count, 1);
   }

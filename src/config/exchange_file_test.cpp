@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {

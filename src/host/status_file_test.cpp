@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "host_bytes/host_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
@@ -81,28 +82,23 @@ TEST(FileExistsTest, TrueOnlyWhenOpenAndCloseSucceed) {
 // A status record with the three fields used.
 std::string StatusRecord(std::string_view data_path, std::string_view alt_data_path,
                          uint8_t check) {
-  std::string record(kStatusRecordSize, '\0');
-  record[762] = static_cast<char>(alt_data_path.size());
-  record.replace(763, alt_data_path.size(), alt_data_path);
-  record[814] = static_cast<char>(data_path.size());
-  record.replace(815, data_path.size(), data_path);
-  record[3636] = static_cast<char>(check);
-  return record;
+  return host_bytes::StatusRecord(data_path, alt_data_path, check).bytes();
 }
 
 TEST(DecodeStatusRecordTest, ReadsThePathsAndTheCheck) {
-  std::string record = StatusRecord("C:\\BBS\\DATA\\", "D:\\ALT\\", 1);
-  StatusPaths paths = DecodeStatusRecord(reinterpret_cast<const uint8_t*>(record.data()));
+  namespace status = host_bytes::status;
+  host_bytes::StatusRecordBytes record =
+      host_bytes::StatusRecord("C:\\BBS\\DATA\\", "D:\\ALT\\", 1);
+  StatusPaths paths = DecodeStatusRecord(record.data());
   EXPECT_EQ(paths.DataPath, "C:\\BBS\\DATA\\");
   EXPECT_EQ(paths.AltDataPath, "D:\\ALT\\");
   EXPECT_EQ(paths.DataPathCheck, 1);
 
   // AltDataPath has room for 51 characters; DataPath is taken up to its length byte.
-  record.replace(762, 52, std::string(52, 'A'));
-  record[762] = static_cast<char>(200);
-  record.replace(814, 256, std::string(256, 'B'));
-  record[814] = static_cast<char>(255);
-  paths = DecodeStatusRecord(reinterpret_cast<const uint8_t*>(record.data()));
+  record.Set(status::AltDataPath, std::string(51, 'A'))
+      .SetLength(status::AltDataPath, 200)
+      .Set(status::DataPath, std::string(255, 'B'));
+  paths = DecodeStatusRecord(record.data());
   EXPECT_EQ(paths.AltDataPath, std::string(51, 'A'));
   EXPECT_EQ(paths.DataPath, std::string(255, 'B'));
 }

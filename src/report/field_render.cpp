@@ -12,153 +12,16 @@ namespace {
 
 namespace uf = user_field;
 
-// How a slot's text is made.
-enum class Rule : uint8_t {
-  kString,      // as stored
-  kProperCase,  // proper-cased string
-  kPassword,    // masked, or proper-cased when passwords are shown
-  kCityLine,    // city, a blank, ZIP
-  kDate,        // MM/DD/YY
-  kTime,        // hh:mm:ss
-  kUnsigned8,
-  kUnsigned16,
-  kSigned16,
-  kUserNumber,   // "#" and the signed number
-  kCharacter,    // the one stored byte
-  kNumberList,   // the bytes of an array joined by commas
-  kReal,         // whole part of a 48-bit real
-  kYesNo,        // "Default", "Yes", "No", or the code itself
-  kAccessFlags,  // "@" and the letters A..Z set
-  kSpecialFlags,
-  kConfigurationFlags,
-  kColors,
-  kAge,
-};
-
-struct SlotRule {
-  Rule rule;
-  uint16_t offset;      // of the stored field
-  uint8_t size;         // room of a string, element count of a number list
-  uint8_t entry;        // width entry owned, 0 for a fixed width
-  uint8_t fixed_width;  // the width when no entry is owned
-};
-
-constexpr SlotRule Text(Rule rule, StringField f, int entry) {
-  return {rule, static_cast<uint16_t>(f.offset), static_cast<uint8_t>(f.room),
-          static_cast<uint8_t>(entry), 0};
-}
-constexpr SlotRule Phone(StringField f) {
-  return {Rule::kString, static_cast<uint16_t>(f.offset), static_cast<uint8_t>(f.room), 0, 12};
-}
-constexpr SlotRule Measured(Rule rule, std::size_t offset, int entry) {
-  return {rule, static_cast<uint16_t>(offset), 0, static_cast<uint8_t>(entry), 0};
-}
-constexpr SlotRule Fixed(Rule rule, std::size_t offset, int width) {
-  return {rule, static_cast<uint16_t>(offset), 0, 0, static_cast<uint8_t>(width)};
-}
-constexpr SlotRule List(BytesField f, int entry) {
-  return {Rule::kNumberList, static_cast<uint16_t>(f.offset), static_cast<uint8_t>(f.count),
-          static_cast<uint8_t>(entry), 0};
-}
-
-constexpr int kSlotCount = 66;
-constexpr int kDateWidth = 8;
-constexpr int kCharacterWidth = 1;
-
-// Slot 1..66 in output keyword order; index 0 unused.
-constexpr SlotRule kSlots[kSlotCount + 1] = {
-    {},
-    Text(Rule::kProperCase, uf::USER_NAME, 1),
-    Text(Rule::kString, uf::USER_REAL_NAME, 2),
-    Text(Rule::kString, uf::USER_ADDRESS, 3),
-    Text(Rule::kString, uf::USER_COMPUTER_TYPE, 4),
-    Measured(Rule::kCityLine, uf::USER_CITY_STATE.offset, 5),
-    Text(Rule::kString, uf::SYSOP_NOTE, 6),
-    Fixed(Rule::kDate, uf::LAST_CALL_DATE.offset, kDateWidth),
-    Fixed(Rule::kTime, uf::LAST_CALL_TIME.offset, kDateWidth),
-    Text(Rule::kPassword, uf::PASSWORD, 7),
-    Phone(uf::PHONE),
-    Phone(uf::PHONE_2),
-    Text(Rule::kString, uf::EXTRA_STRING_1, 8),
-    Text(Rule::kString, uf::EXTRA_STRING_2, 9),
-    Text(Rule::kString, uf::EXTRA_STRING_3, 10),
-    Fixed(Rule::kDate, uf::EXTRA_DATE_1.offset, kDateWidth),
-    Fixed(Rule::kDate, uf::EXTRA_DATE_2.offset, kDateWidth),
-    Measured(Rule::kUnsigned16, uf::EXTRA_NUMBER_1.offset, 11),
-    Measured(Rule::kUnsigned16, uf::EXTRA_NUMBER_2.offset, 12),
-    Measured(Rule::kUnsigned16, uf::EXTRA_NUMBER_3.offset, 13),
-    Measured(Rule::kUnsigned16, uf::EXTRA_NUMBER_4.offset, 14),
-    Fixed(Rule::kCharacter, uf::EXTRA_CHARACTER_1.offset, kCharacterWidth),
-    Fixed(Rule::kCharacter, uf::EXTRA_CHARACTER_2.offset, kCharacterWidth),
-    Fixed(Rule::kCharacter, uf::EXTRA_CHARACTER_3.offset, kCharacterWidth),
-    Fixed(Rule::kCharacter, uf::EXTRA_CHARACTER_4.offset, kCharacterWidth),
-    Phone(uf::EXTRA_PHONE),
-    List(uf::VOTES, 15),
-    List(uf::CALL_SPREAD, 16),
-    Measured(Rule::kReal, uf::TOTAL_TIME_ON.offset, 17),
-    Measured(Rule::kReal, uf::UPLOAD_KBYTES.offset, 18),
-    Measured(Rule::kReal, uf::DOWNLOAD_KBYTES.offset, 19),
-    Measured(Rule::kUserNumber, uf::USER_NUMBER.offset, 20),
-    Measured(Rule::kUnsigned16, uf::PRIVATE_POST.offset, 21),
-    Measured(Rule::kUnsigned16, uf::PUBLIC_POST.offset, 22),
-    Measured(Rule::kUnsigned16, uf::FEEDBACK.offset, 23),
-    Measured(Rule::kUnsigned16, uf::TOTAL_NUMBER_OF_CALLS.offset, 24),
-    Measured(Rule::kUnsigned16, uf::NUMBER_OF_UPLOADS.offset, 25),
-    Measured(Rule::kUnsigned16, uf::NUMBER_OF_DOWNLOADS.offset, 26),
-    Measured(Rule::kSigned16, uf::FOWARDED_MAIL.offset, 27),
-    Measured(Rule::kUnsigned16, uf::HIGHEST_BAUD.offset, 28),
-    Measured(Rule::kUnsigned16, uf::MINUTES_ON_SYSTEM_LAST_CALL.offset, 29),
-    Measured(Rule::kUnsigned16, uf::MAIL_CREDIT.offset, 30),
-    Measured(Rule::kUnsigned16, uf::MAIL_DEBIT.offset, 31),
-    Measured(Rule::kUnsigned16, uf::FILE_POINTS.offset, 32),
-    Measured(Rule::kUnsigned16, uf::MINUTES_IN_TIME_BANK.offset, 33),
-    Fixed(Rule::kDate, uf::BIRTHDAY.offset, kDateWidth),
-    Measured(Rule::kUnsigned8, uf::SECURITY_LEVEL.offset, 34),
-    Measured(Rule::kUnsigned8, uf::DOWNLOAD_SECURITY_LEVEL.offset, 35),
-    Measured(Rule::kUnsigned8, uf::HELP_LEVEL.offset, 36),
-    Measured(Rule::kUnsigned8, uf::NUMBER_OS_SCREEN_COLUMNS.offset, 37),
-    Measured(Rule::kUnsigned8, uf::NUMBER_OF_SCREEN_LINES.offset, 38),
-    Measured(Rule::kUnsigned8, uf::NUMBER_OF_CALLS_TO_SYSTEM_TODAY.offset, 39),
-    Measured(Rule::kUnsigned8, uf::ILLEGAL_LOGON_ATTEMPTS.offset, 40),
-    Fixed(Rule::kCharacter, uf::GENDER.offset, kCharacterWidth),
-    Measured(Rule::kYesNo, uf::DEFAULT_YES_NO.offset, 41),
-    Measured(Rule::kAccessFlags, uf::ACCESS_RESTRICTION_FLAGS.offset, 42),
-    Measured(Rule::kSpecialFlags, uf::SPECIAL_FLAGS.offset, 43),
-    Fixed(Rule::kDate, uf::DATE_FIRST_ON.offset, kDateWidth),
-    Fixed(Rule::kDate, uf::EXPIRATION_DATE.offset, kDateWidth),
-    Measured(Rule::kColors, uf::COLORS.offset, 44),
-    Measured(Rule::kUnsigned8, uf::TIME_DEPOSITED_IN_BANK_LAST_CALL.offset, 45),
-    Measured(Rule::kUnsigned8, uf::TIME_WITHDRAW_FROM_BANK_LAST_CALL.offset, 46),
-    Measured(Rule::kSigned16, uf::ADJUSTED_TIME_DATE_OF_LAST_CALL.offset, 47),
-    Measured(Rule::kConfigurationFlags, uf::CONFIGURATION_FLAGS.offset, 48),
-    Measured(Rule::kUnsigned16, uf::LAST_MESSAGE_SECTION.offset, 49),
-    Measured(Rule::kUnsigned16, uf::LAST_FILE_SECTION.offset, 50),
-    Measured(Rule::kAge, uf::BIRTHDAY.offset, 51),
-};
+constexpr int kSlotCount = kOutputSlots;
 
 // The slot that owns each width entry; index 0 unused.
 constexpr auto kEntrySlots = [] {
   std::array<uint8_t, kWidthEntries + 1> slots{};
-  for (int slot = 1; slot <= kSlotCount; ++slot) {
-    if (kSlots[slot].entry != 0) slots[kSlots[slot].entry] = static_cast<uint8_t>(slot);
+  for (const OutputField& field : kOutputFields) {
+    if (field.width_entry != 0) slots[field.width_entry] = field.slot;
   }
   return slots;
 }();
-
-// Entries are handed out in slot order, one per measured slot, 1 to 51 without a gap.
-constexpr bool EntriesFollowSlots() {
-  int next = 1;
-  for (int slot = 1; slot <= kSlotCount; ++slot) {
-    const SlotRule& rule = kSlots[slot];
-    if (rule.entry == 0) {
-      if (rule.fixed_width == 0) return false;
-      continue;
-    }
-    if (rule.entry != next++) return false;
-  }
-  return next == kWidthEntries + 1;
-}
-static_assert(EntriesFollowSlots());
 
 constexpr std::string_view kMaskedPassword = "********";
 constexpr std::string_view kYesNoTexts[] = {"Default", "Yes", "No"};
@@ -237,17 +100,17 @@ void AppendFlagLetters(std::string& out, uint32_t flags, int count, char first_l
   }
 }
 
-void AppendText(const SlotRule& rule, const UserRecord& record, const RenderOptions& options,
+void AppendText(const OutputField& field, const UserRecord& record, const RenderOptions& options,
                 std::string& out) {
-  switch (rule.rule) {
-    case Rule::kString:
-      out.append(record.Get(StringField{rule.offset, rule.size}));
+  switch (field.rule) {
+    case FieldRule::kString:
+      out.append(record.Get(StringField{field.offset, field.size}));
       return;
-    case Rule::kProperCase:
-      AppendProperCase(out, record.Get(StringField{rule.offset, rule.size}));
+    case FieldRule::kProperCase:
+      AppendProperCase(out, record.Get(StringField{field.offset, field.size}));
       return;
-    case Rule::kPassword: {
-      const std::string_view password = record.Get(StringField{rule.offset, rule.size});
+    case FieldRule::kPassword: {
+      const std::string_view password = record.Get(StringField{field.offset, field.size});
       if (options.show_passwords) {
         AppendProperCase(out, password);
       } else if (!password.empty()) {
@@ -255,40 +118,40 @@ void AppendText(const SlotRule& rule, const UserRecord& record, const RenderOpti
       }
       return;
     }
-    case Rule::kCityLine:
+    case FieldRule::kCityLine:
       out.append(record.Get(uf::USER_CITY_STATE));
       out += ' ';
       out.append(record.Get(uf::USER_ZIP));
       return;
-    case Rule::kDate:
-      AppendDateText(out, record.Get(DateField{rule.offset}));
+    case FieldRule::kDate:
+      AppendDateText(out, record.Get(DateField{field.offset}));
       return;
-    case Rule::kTime:
-      AppendTimeText(out, record.Get(TimeField{rule.offset}));
+    case FieldRule::kTime:
+      AppendTimeText(out, record.Get(TimeField{field.offset}));
       return;
-    case Rule::kUnsigned8:
-      AppendByte(out, record.Get(U8Field{rule.offset}));
+    case FieldRule::kUnsigned8:
+      AppendByte(out, record.Get(U8Field{field.offset}));
       return;
-    case Rule::kUnsigned16:
-      AppendNumber(out, record.Get(U16Field{rule.offset}));
+    case FieldRule::kUnsigned16:
+      AppendNumber(out, record.Get(U16Field{field.offset}));
       return;
-    case Rule::kSigned16:
-      AppendNumber(out, record.Get(S16Field{rule.offset}));
+    case FieldRule::kSigned16:
+      AppendNumber(out, record.Get(S16Field{field.offset}));
       return;
-    case Rule::kUserNumber:
+    case FieldRule::kUserNumber:
       out += '#';
-      AppendNumber(out, record.Get(S16Field{rule.offset}));
+      AppendNumber(out, record.Get(S16Field{field.offset}));
       return;
-    case Rule::kCharacter:
-      out.append(record.Get(CharField{rule.offset}));
+    case FieldRule::kCharacter:
+      out.append(record.Get(CharField{field.offset}));
       return;
-    case Rule::kNumberList:
-      AppendNumberList(out, record.Get(BytesField{rule.offset, rule.size}), rule.size);
+    case FieldRule::kNumberList:
+      AppendNumberList(out, record.Get(BytesField{field.offset, field.size}), field.size);
       return;
-    case Rule::kReal:
-      AppendRealWholeText(out, record.Get(RealField{rule.offset}));
+    case FieldRule::kReal:
+      AppendRealWholeText(out, record.Get(RealField{field.offset}));
       return;
-    case Rule::kYesNo: {
+    case FieldRule::kYesNo: {
       const int8_t code = record.Get(uf::DEFAULT_YES_NO);
       if (code >= 0 && code <= 2) {
         out.append(kYesNoTexts[code]);
@@ -297,18 +160,18 @@ void AppendText(const SlotRule& rule, const UserRecord& record, const RenderOpti
       }
       return;
     }
-    case Rule::kAccessFlags:
+    case FieldRule::kAccessFlags:
       // Bit n of the stored flags is character code 64 + n; only A..Z are flags.
       out += '@';
       AppendFlagLetters(out, record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1, 26, 'A');
       return;
-    case Rule::kSpecialFlags:
+    case FieldRule::kSpecialFlags:
       AppendFlagLetters(out, record.Get(uf::SPECIAL_FLAGS), 24, 'A');
       return;
-    case Rule::kConfigurationFlags:
+    case FieldRule::kConfigurationFlags:
       AppendFlagLetters(out, record.Get(uf::CONFIGURATION_FLAGS), 3, 'A');
       return;
-    case Rule::kColors: {
+    case FieldRule::kColors: {
       const uint8_t* colors = record.Get(uf::COLORS);
       out.append(kFalseHead);
       AppendNumberList(out, colors, 10);
@@ -316,7 +179,7 @@ void AppendText(const SlotRule& rule, const UserRecord& record, const RenderOpti
       AppendNumberList(out, colors + 10, 10);
       return;
     }
-    case Rule::kAge:
+    case FieldRule::kAge:
       // Without today's date there is no age to give.
       if (options.today != nullptr) {
         AppendNumber(out, Age(record.Get(uf::BIRTHDAY), *options.today));
@@ -338,55 +201,55 @@ uint8_t NumberLength(int value) {
 // The length of the text AppendText makes for a measured slot, worked out without making it
 // where that is cheap: the measuring pass asks for 51 lengths of every selected user. The age
 // slot gives the length of the year difference, which is what its column is measured on.
-std::size_t TextLength(const SlotRule& rule, const UserRecord& record, const RenderOptions& options,
-                       std::string& scratch) {
-  switch (rule.rule) {
-    case Rule::kString:
-    case Rule::kProperCase:
-      return record.Get(StringField{rule.offset, rule.size}).size();
-    case Rule::kPassword: {
-      const std::size_t stored = record.Get(StringField{rule.offset, rule.size}).size();
+std::size_t TextLength(const OutputField& field, const UserRecord& record,
+                       const RenderOptions& options, std::string& scratch) {
+  switch (field.rule) {
+    case FieldRule::kString:
+    case FieldRule::kProperCase:
+      return record.Get(StringField{field.offset, field.size}).size();
+    case FieldRule::kPassword: {
+      const std::size_t stored = record.Get(StringField{field.offset, field.size}).size();
       return options.show_passwords || stored == 0 ? stored : kMaskedPassword.size();
     }
-    case Rule::kCityLine:
+    case FieldRule::kCityLine:
       return record.Get(uf::USER_CITY_STATE).size() + 1 + record.Get(uf::USER_ZIP).size();
-    case Rule::kUnsigned8:
-      return kByteTexts[record.Get(U8Field{rule.offset})].length;
-    case Rule::kUnsigned16:
-      return NumberLength(record.Get(U16Field{rule.offset}));
-    case Rule::kSigned16:
-      return NumberLength(record.Get(S16Field{rule.offset}));
-    case Rule::kUserNumber:
-      return 1 + NumberLength(record.Get(S16Field{rule.offset}));
-    case Rule::kNumberList:
-      return NumberListLength(record.Get(BytesField{rule.offset, rule.size}), rule.size);
-    case Rule::kYesNo: {
+    case FieldRule::kUnsigned8:
+      return kByteTexts[record.Get(U8Field{field.offset})].length;
+    case FieldRule::kUnsigned16:
+      return NumberLength(record.Get(U16Field{field.offset}));
+    case FieldRule::kSigned16:
+      return NumberLength(record.Get(S16Field{field.offset}));
+    case FieldRule::kUserNumber:
+      return 1 + NumberLength(record.Get(S16Field{field.offset}));
+    case FieldRule::kNumberList:
+      return NumberListLength(record.Get(BytesField{field.offset, field.size}), field.size);
+    case FieldRule::kYesNo: {
       const int8_t code = record.Get(uf::DEFAULT_YES_NO);
       if (code >= 0 && code <= 2) return kYesNoTexts[code].size();
       return NumberLength(code);
     }
-    case Rule::kAccessFlags:
+    case FieldRule::kAccessFlags:
       return 1 + std::popcount((record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1) & kLetterBits);
-    case Rule::kSpecialFlags:
+    case FieldRule::kSpecialFlags:
       return std::popcount(record.Get(uf::SPECIAL_FLAGS) & kSpecialBits);
-    case Rule::kConfigurationFlags:
+    case FieldRule::kConfigurationFlags:
       return std::popcount(record.Get(uf::CONFIGURATION_FLAGS) & kConfigurationBits);
-    case Rule::kColors: {
+    case FieldRule::kColors: {
       const uint8_t* colors = record.Get(uf::COLORS);
       return kFalseHead.size() + NumberListLength(colors, 10) + kTrueHead.size() +
              NumberListLength(colors + 10, 10);
     }
-    case Rule::kAge:
+    case FieldRule::kAge:
       if (options.today == nullptr) return 0;
       return NumberLength(YearDifference(record.Get(uf::BIRTHDAY), *options.today));
-    case Rule::kDate:
-    case Rule::kTime:
-    case Rule::kCharacter:
-    case Rule::kReal:
+    case FieldRule::kDate:
+    case FieldRule::kTime:
+    case FieldRule::kCharacter:
+    case FieldRule::kReal:
       break;
   }
   scratch.clear();
-  AppendText(rule, record, options, scratch);
+  AppendText(field, record, options, scratch);
   return scratch.size();
 }
 
@@ -394,15 +257,15 @@ std::size_t TextLength(const SlotRule& rule, const UserRecord& record, const Ren
 
 int WidthEntryOfSlot(int slot) {
   if (slot < 1 || slot > kSlotCount) return 0;
-  return kSlots[slot].entry;
+  return OutputFieldOf(slot).width_entry;
 }
 
 uint8_t AppendField(int slot, const UserRecord& record, const FieldWidths& widths,
                     const RenderOptions& options, std::string& out) {
   if (slot < 1 || slot > kSlotCount) return 0;
-  const SlotRule& rule = kSlots[slot];
-  AppendText(rule, record, options, out);
-  return rule.entry != 0 ? widths[rule.entry] : rule.fixed_width;
+  const OutputField& field = OutputFieldOf(slot);
+  AppendText(field, record, options, out);
+  return field.width_entry != 0 ? widths[field.width_entry] : field.fixed_width;
 }
 
 uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& widths,
@@ -415,7 +278,8 @@ void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths,
                         const RenderOptions& options) {
   std::string scratch;  // only the reals are rendered to be measured
   for (int entry = 1; entry <= kWidthEntries; ++entry) {
-    const std::size_t length = TextLength(kSlots[kEntrySlots[entry]], record, options, scratch);
+    const std::size_t length =
+        TextLength(OutputFieldOf(kEntrySlots[entry]), record, options, scratch);
     if (length > widths[entry]) widths[entry] = static_cast<uint8_t>(length);
   }
 }

@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "config/output_fields.h"
 #include "host/user_record.h"
 #include "support/calendar.h"
 
 namespace selvan {
-
-inline constexpr int kWidthEntries = 51;
 
 // Entries 1..51 (index 0 unused): the widest text measured for each field that owns an entry.
 using FieldWidths = std::array<uint8_t, kWidthEntries + 1>;

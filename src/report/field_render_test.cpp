@@ -10,46 +10,23 @@
 #include <string>
 #include <string_view>
 
+#include "host_bytes/host_bytes.h"
+
 namespace selvan {
 namespace {
 
-namespace uf = user_field;
+namespace uf = host_bytes::user;
+using host_bytes::PackDate;
+using host_bytes::UserRecordBytes;
 
 constexpr int kSlotCount = 66;
 
-uint16_t Pack(int year, int month, int day) {
-  return static_cast<uint16_t>(((year - 1900) << 9) | (month << 5) | day);
+UserRecord Record(const UserRecordBytes& bytes) {
+  return UserRecord(bytes.data());
 }
 
-// A user record built byte by byte.
-class RecordBytes {
- public:
-  RecordBytes& Set(StringField f, std::string_view text) {
-    bytes_[f.offset] = static_cast<uint8_t>(text.size());
-    std::copy(text.begin(), text.end(), bytes_.begin() + f.offset + 1);
-    return *this;
-  }
-  RecordBytes& Word(std::size_t offset, uint16_t value) {
-    bytes_[offset] = static_cast<uint8_t>(value & 0xFF);
-    bytes_[offset + 1] = static_cast<uint8_t>(value >> 8);
-    return *this;
-  }
-  RecordBytes& Put(std::size_t offset, std::initializer_list<uint8_t> values) {
-    std::copy(values.begin(), values.end(), bytes_.begin() + offset);
-    return *this;
-  }
-  RecordBytes& Fill(std::size_t offset, std::size_t count, uint8_t value) {
-    std::fill_n(bytes_.begin() + offset, count, value);
-    return *this;
-  }
-  UserRecord record() const { return UserRecord(bytes_.data()); }
-
- private:
-  std::array<uint8_t, kUserRecordSize> bytes_{};
-};
-
-RecordBytes CraftedRecord() {
-  RecordBytes r;
+UserRecordBytes CraftedRecord() {
+  UserRecordBytes r;
   r.Set(uf::USER_NAME, "JOHN SMITH")
       .Set(uf::USER_REAL_NAME, "John Q. Public")
       .Set(uf::USER_ADDRESS, "12 ELM ST")
@@ -57,54 +34,65 @@ RecordBytes CraftedRecord() {
       .Set(uf::USER_CITY_STATE, "SPRINGFIELD, IL")
       .Set(uf::USER_ZIP, "62701")
       .Set(uf::SYSOP_NOTE, "quiet one")
-      .Word(198, 0xBADB)  // 06/27/93
-      .Word(200, 0x6DAF)  // 13:45:30
+      .SetWord(uf::LAST_CALL_DATE, 0xBADB)  // 06/27/93
+      .SetWord(uf::LAST_CALL_TIME, 0x6DAF)  // 13:45:30
       .Set(uf::PASSWORD, "SECRET")
       .Set(uf::PHONE, "217-555-0100")
       .Set(uf::PHONE_2, "217-555-0199")
       .Set(uf::EXTRA_STRING_1, "one")
       .Set(uf::EXTRA_STRING_2, "two")
       .Set(uf::EXTRA_STRING_3, "THREE")
-      .Word(379, Pack(2005, 3, 5))
-      .Word(381, 0)
-      .Word(383, 0)
-      .Word(385, 1)
-      .Word(387, 0xFFFF)
-      .Word(389, 1234)
-      .Put(391, {0x00, 'X', 0xFF, ' '})
+      .Set(uf::EXTRA_DATE_1, 2005, 3, 5)
+      .SetWord(uf::EXTRA_DATE_2, 0)
+      .Set(uf::EXTRA_NUMBER_1, 0)
+      .Set(uf::EXTRA_NUMBER_2, 1)
+      .Set(uf::EXTRA_NUMBER_3, 0xFFFF)
+      .Set(uf::EXTRA_NUMBER_4, 1234)
+      .Set(uf::EXTRA_CHARACTER_1, '\0')
+      .Set(uf::EXTRA_CHARACTER_2, 'X')
+      .Set(uf::EXTRA_CHARACTER_3, '\xFF')
+      .Set(uf::EXTRA_CHARACTER_4, ' ')
       .Set(uf::EXTRA_PHONE, "1-217-555-01234");
-  for (uint8_t k = 1; k <= 20; ++k) r.Put(410 + k, {k});
-  r.Fill(431, 15, 255)
-      .Put(446, {0x8B, 0x00, 0x00, 0x00, 0x50, 0x1A})  // 1234.5
-      .Put(452, {0x83, 0x00, 0x00, 0x00, 0x00, 0xE8})  // -7.25
-      .Put(458, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55})  // exponent 0: zero
-      .Word(464, 17)
-      .Word(466, 0xFFFF)
-      .Word(468, 12)
-      .Word(470, 3)
-      .Word(472, 1000)
-      .Word(474, 4)
-      .Word(476, 5)
-      .Word(478, 0xFFFF)
-      .Word(480, 9600)
-      .Word(482, 45)
-      .Word(484, 6)
-      .Word(486, 7)
-      .Word(488, 8)
-      .Word(490, 9)
-      .Word(492, Pack(1960, 6, 27))
-      .Put(497, {255, 10, 2, 80, 25, 1, 0, 'M'})
-      .Put(508, {1})
-      .Put(509, {0x0B, 0x00, 0x00, 0xFC})  // A, C and Z, and the bits of no letter
-      .Put(513, {0x21, 0x00, 0x80})        // flags 0, 5 and 23
-      .Word(516, Pack(1985, 1, 1))
-      .Word(518, Pack(1999, 12, 31));
-  for (uint8_t j = 0; j < 20; ++j) r.Put(549 + j, {j});
-  r.Put(569, {30, 0})
-      .Word(571, static_cast<uint16_t>(-300))
-      .Put(573, {0xFD, 0xFF, 0xFF})  // A and C of the three used
-      .Word(576, 3)
-      .Word(578, 0xFFFF);
+  for (uint8_t k = 1; k <= 20; ++k) r.Put(uf::VOTES.offset + k - 1, {k});
+  r.Fill(uf::CALL_SPREAD.offset, uf::CALL_SPREAD.count, 255)
+      .Set(uf::TOTAL_TIME_ON, {0x8B, 0x00, 0x00, 0x00, 0x50, 0x1A})    // 1234.5
+      .Set(uf::UPLOAD_KBYTES, {0x83, 0x00, 0x00, 0x00, 0x00, 0xE8})    // -7.25
+      .Set(uf::DOWNLOAD_KBYTES, {0x00, 0x11, 0x22, 0x33, 0x44, 0x55})  // exponent 0: zero
+      .Set(uf::USER_NUMBER, 17)
+      .Set(uf::PRIVATE_POST, 0xFFFF)
+      .Set(uf::PUBLIC_POST, 12)
+      .Set(uf::FEEDBACK, 3)
+      .Set(uf::TOTAL_NUMBER_OF_CALLS, 1000)
+      .Set(uf::NUMBER_OF_UPLOADS, 4)
+      .Set(uf::NUMBER_OF_DOWNLOADS, 5)
+      .Set(uf::FOWARDED_MAIL, 0xFFFF)
+      .Set(uf::HIGHEST_BAUD, 9600)
+      .Set(uf::MINUTES_ON_SYSTEM_LAST_CALL, 45)
+      .Set(uf::MAIL_CREDIT, 6)
+      .Set(uf::MAIL_DEBIT, 7)
+      .Set(uf::FILE_POINTS, 8)
+      .Set(uf::MINUTES_IN_TIME_BANK, 9)
+      .Set(uf::BIRTHDAY, 1960, 6, 27)
+      .Set(uf::SECURITY_LEVEL, 255)
+      .Set(uf::DOWNLOAD_SECURITY_LEVEL, 10)
+      .Set(uf::HELP_LEVEL, 2)
+      .Set(uf::NUMBER_OS_SCREEN_COLUMNS, 80)
+      .Set(uf::NUMBER_OF_SCREEN_LINES, 25)
+      .Set(uf::NUMBER_OF_CALLS_TO_SYSTEM_TODAY, 1)
+      .Set(uf::ILLEGAL_LOGON_ATTEMPTS, 0)
+      .Set(uf::GENDER, 'M')
+      .Set(uf::DEFAULT_YES_NO, 1)
+      .Set(uf::ACCESS_RESTRICTION_FLAGS, {0x0B, 0x00, 0x00, 0xFC})  // A, C, Z; bits of no letter
+      .Set(uf::SPECIAL_FLAGS, {0x21, 0x00, 0x80})                   // flags 0, 5 and 23
+      .Set(uf::DATE_FIRST_ON, 1985, 1, 1)
+      .Set(uf::EXPIRATION_DATE, 1999, 12, 31);
+  for (uint8_t j = 0; j < 20; ++j) r.Put(uf::COLORS.offset + j, {j});
+  r.Set(uf::TIME_DEPOSITED_IN_BANK_LAST_CALL, 30)
+      .Set(uf::TIME_WITHDRAW_FROM_BANK_LAST_CALL, 0)
+      .Set(uf::ADJUSTED_TIME_DATE_OF_LAST_CALL, -300)
+      .Set(uf::CONFIGURATION_FLAGS, {0xFD, 0xFF, 0xFF})  // A and C of the three used
+      .Set(uf::LAST_MESSAGE_SECTION, 3)
+      .Set(uf::LAST_FILE_SECTION, 0xFFFF);
   return r;
 }
 
@@ -209,7 +197,7 @@ TEST(FieldRenderTest, EverySlotOfACraftedRecord) {
   };
   static_assert(std::size(cases) == kSlotCount);
 
-  const RecordBytes bytes = CraftedRecord();
+  const UserRecordBytes bytes = CraftedRecord();
   const Today today = TodayOn(2026, 12, 22);
   const RenderOptions options{&today, false};
   FieldWidths widths{};
@@ -217,7 +205,7 @@ TEST(FieldRenderTest, EverySlotOfACraftedRecord) {
 
   std::string text = "left over";
   for (const Case& c : cases) {
-    const uint8_t width = RenderField(c.slot, bytes.record(), widths, options, text);
+    const uint8_t width = RenderField(c.slot, Record(bytes), widths, options, text);
     EXPECT_EQ(text, c.text) << "slot " << c.slot;
     EXPECT_EQ(width, c.width) << "slot " << c.slot;
     EXPECT_EQ(WidthEntryOfSlot(c.slot), c.width >= 100 ? c.width - 100 : 0) << "slot " << c.slot;
@@ -227,7 +215,7 @@ TEST(FieldRenderTest, EverySlotOfACraftedRecord) {
 }
 
 TEST(FieldRenderTest, RenderingReusesTheCallersString) {
-  const RecordBytes bytes = CraftedRecord();
+  const UserRecordBytes bytes = CraftedRecord();
   const Today today = TodayOn(2026, 12, 22);
   const RenderOptions options{&today, true};
   const FieldWidths widths{};
@@ -236,7 +224,7 @@ TEST(FieldRenderTest, RenderingReusesTheCallersString) {
   const char* const buffer = text.data();
   for (int round = 0; round < 2; ++round) {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-      RenderField(slot, bytes.record(), widths, options, text);
+      RenderField(slot, Record(bytes), widths, options, text);
       ASSERT_EQ(text.data(), buffer) << "slot " << slot;
     }
   }
@@ -262,34 +250,34 @@ TEST(FieldRenderTest, ProperCase) {
   };
   const RenderOptions options;
   for (const auto& [stored, expected] : cases) {
-    RecordBytes bytes;
+    UserRecordBytes bytes;
     bytes.Set(uf::USER_NAME, stored);
-    EXPECT_EQ(Render(1, bytes.record(), options), expected) << stored;
+    EXPECT_EQ(Render(1, Record(bytes), options), expected) << stored;
   }
 }
 
 TEST(FieldRenderTest, NumberListsAndColors) {
   const RenderOptions options;
-  RecordBytes zeros;
-  const std::string votes = Render(26, zeros.record(), options);
+  UserRecordBytes zeros;
+  const std::string votes = Render(26, Record(zeros), options);
   EXPECT_EQ(votes, "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
   EXPECT_EQ(votes.size(), 39u);
-  EXPECT_EQ(Render(27, zeros.record(), options), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
-  const std::string colors = Render(59, zeros.record(), options);
+  EXPECT_EQ(Render(27, Record(zeros), options), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  const std::string colors = Render(59, Record(zeros), options);
   EXPECT_EQ(colors, "False,0,0,0,0,0,0,0,0,0,0,True,0,0,0,0,0,0,0,0,0,0");
   EXPECT_EQ(colors.size(), 50u);
 
-  RecordBytes full;
-  full.Fill(0, kUserRecordSize, 255);
-  EXPECT_EQ(Render(26, full.record(), options).size(), 79u);
-  EXPECT_EQ(Render(27, full.record(), options).size(), 59u);
-  EXPECT_EQ(Render(59, full.record(), options),
+  UserRecordBytes full;
+  full.Fill(0, host_bytes::kUserRecordLength, 255);
+  EXPECT_EQ(Render(26, Record(full), options).size(), 79u);
+  EXPECT_EQ(Render(27, Record(full), options).size(), 59u);
+  EXPECT_EQ(Render(59, Record(full), options),
             "False,255,255,255,255,255,255,255,255,255,255,"
             "True,255,255,255,255,255,255,255,255,255,255");
 
-  RecordBytes mixed;
-  mixed.Put(549, {9, 10, 99, 100, 101}).Put(559, {7});
-  EXPECT_EQ(Render(59, mixed.record(), options),
+  UserRecordBytes mixed;
+  mixed.Set(uf::COLORS, {9, 10, 99, 100, 101}).Put(uf::COLORS.offset + 10, {7});
+  EXPECT_EQ(Render(59, Record(mixed), options),
             "False,9,10,99,100,101,0,0,0,0,0,True,7,0,0,0,0,0,0,0,0,0");
 }
 
@@ -299,11 +287,11 @@ TEST(FieldRenderTest, CityLineKeepsItsBlank) {
   } cases[] = {{"", "", " "}, {"AKRON, OH", "", "AKRON, OH "}, {"", "44301", " 44301"}};
   const RenderOptions options;
   for (const auto& c : cases) {
-    RecordBytes bytes;
+    UserRecordBytes bytes;
     bytes.Set(uf::USER_CITY_STATE, c.city).Set(uf::USER_ZIP, c.zip);
-    EXPECT_EQ(Render(5, bytes.record(), options), c.text);
+    EXPECT_EQ(Render(5, Record(bytes), options), c.text);
     FieldWidths widths{};
-    MeasureFieldWidths(bytes.record(), widths, options);
+    MeasureFieldWidths(Record(bytes), widths, options);
     EXPECT_EQ(widths[5], c.text.size());
   }
 }
@@ -323,13 +311,13 @@ TEST(FieldRenderTest, PasswordsAreMaskedUnlessShown) {
       {"VERYLONGPASSWORD", true, "Verylongpassword"},
   };
   for (const auto& c : cases) {
-    RecordBytes bytes;
+    UserRecordBytes bytes;
     bytes.Set(uf::PASSWORD, c.stored);
     RenderOptions options;
     options.show_passwords = c.show;
-    EXPECT_EQ(Render(9, bytes.record(), options), c.text) << c.stored << " " << c.show;
+    EXPECT_EQ(Render(9, Record(bytes), options), c.text) << c.stored << " " << c.show;
     FieldWidths widths{};
-    MeasureFieldWidths(bytes.record(), widths, options);
+    MeasureFieldWidths(Record(bytes), widths, options);
     EXPECT_EQ(widths[7], c.text.size()) << c.stored << " " << c.show;
   }
 }
@@ -340,9 +328,9 @@ TEST(FieldRenderTest, DefaultYesNoCodes) {
   };
   const RenderOptions options;
   for (const auto& [code, text] : cases) {
-    RecordBytes bytes;
-    bytes.Put(508, {code});
-    EXPECT_EQ(Render(54, bytes.record(), options), text) << int{code};
+    UserRecordBytes bytes;
+    bytes.Set(uf::DEFAULT_YES_NO, code);
+    EXPECT_EQ(Render(54, Record(bytes), options), text) << int{code};
   }
 }
 
@@ -359,35 +347,35 @@ TEST(FieldRenderTest, FlagLetters) {
   };
   const RenderOptions options;
   for (const auto& c : access_cases) {
-    RecordBytes bytes;
-    bytes.Put(509, {c.access[0], c.access[1], c.access[2], c.access[3]});
-    EXPECT_EQ(Render(55, bytes.record(), options), c.text);
+    UserRecordBytes bytes;
+    bytes.Set(uf::ACCESS_RESTRICTION_FLAGS, {c.access[0], c.access[1], c.access[2], c.access[3]});
+    EXPECT_EQ(Render(55, Record(bytes), options), c.text);
   }
 
-  RecordBytes bytes;
-  EXPECT_EQ(Render(56, bytes.record(), options), "");
-  EXPECT_EQ(Render(63, bytes.record(), options), "");
-  bytes.Put(513, {0xFF, 0xFF, 0xFF}).Put(573, {0xF8, 0xFF, 0xFF});
-  EXPECT_EQ(Render(56, bytes.record(), options), "ABCDEFGHIJKLMNOPQRSTUVWX");
-  EXPECT_EQ(Render(63, bytes.record(), options), "");  // only bits 0 to 2 are flags
-  bytes.Put(513, {0x00, 0x01, 0x00}).Put(573, {0x02, 0x00, 0x00});
-  EXPECT_EQ(Render(56, bytes.record(), options), "I");
-  EXPECT_EQ(Render(63, bytes.record(), options), "B");
+  UserRecordBytes bytes;
+  EXPECT_EQ(Render(56, Record(bytes), options), "");
+  EXPECT_EQ(Render(63, Record(bytes), options), "");
+  bytes.Set(uf::SPECIAL_FLAGS, {0xFF, 0xFF, 0xFF}).Set(uf::CONFIGURATION_FLAGS, {0xF8, 0xFF, 0xFF});
+  EXPECT_EQ(Render(56, Record(bytes), options), "ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(Render(63, Record(bytes), options), "");  // only bits 0 to 2 are flags
+  bytes.Set(uf::SPECIAL_FLAGS, {0x00, 0x01, 0x00}).Set(uf::CONFIGURATION_FLAGS, {0x02, 0x00, 0x00});
+  EXPECT_EQ(Render(56, Record(bytes), options), "I");
+  EXPECT_EQ(Render(63, Record(bytes), options), "B");
 }
 
 TEST(FieldRenderTest, UserNumberSignedAndUnsigned) {
   const RenderOptions options;
-  RecordBytes bytes;
-  bytes.Fill(464, 16, 0xFF);  // USER_NUMBER to FOWARDED_MAIL
-  EXPECT_EQ(Render(31, bytes.record(), options), "#-1");
-  EXPECT_EQ(Render(32, bytes.record(), options), "65535");
-  EXPECT_EQ(Render(38, bytes.record(), options), "-1");
-  bytes.Word(464, 0x8000);
-  EXPECT_EQ(Render(31, bytes.record(), options), "#-32768");
-  bytes.Put(497, {0xFF});
-  EXPECT_EQ(Render(46, bytes.record(), options), "255");
-  bytes.Word(571, 0x8000);
-  EXPECT_EQ(Render(62, bytes.record(), options), "-32768");
+  UserRecordBytes bytes;
+  bytes.Fill(uf::USER_NUMBER.offset, 16, 0xFF);  // USER_NUMBER to FOWARDED_MAIL
+  EXPECT_EQ(Render(31, Record(bytes), options), "#-1");
+  EXPECT_EQ(Render(32, Record(bytes), options), "65535");
+  EXPECT_EQ(Render(38, Record(bytes), options), "-1");
+  bytes.Set(uf::USER_NUMBER, 0x8000);
+  EXPECT_EQ(Render(31, Record(bytes), options), "#-32768");
+  bytes.Set(uf::SECURITY_LEVEL, 0xFF);
+  EXPECT_EQ(Render(46, Record(bytes), options), "255");
+  bytes.Set(uf::ADJUSTED_TIME_DATE_OF_LAST_CALL, 0x8000);
+  EXPECT_EQ(Render(62, Record(bytes), options), "-32768");
 }
 
 TEST(FieldRenderTest, AgeAroundTheBirthday) {
@@ -397,55 +385,55 @@ TEST(FieldRenderTest, AgeAroundTheBirthday) {
     std::string_view age;
     uint8_t measured;  // entry 51: the length of the year difference
   } cases[] = {
-      {TodayOn(2026, 6, 27), Pack(1960, 6, 27), "66", 2},  // birthday today
-      {TodayOn(2026, 6, 27), Pack(1960, 6, 28), "65", 2},  // tomorrow
-      {TodayOn(2026, 6, 27), Pack(1960, 6, 26), "66", 2},  // yesterday
-      {TodayOn(2026, 6, 27), Pack(1960, 7, 1), "65", 2},   // next month
-      {TodayOn(2026, 6, 27), Pack(1960, 5, 31), "66", 2},  // last month
-      {TodayOn(2026, 12, 22), Pack(1960, 6, 27), "66", 2},
-      {TodayOn(2026, 1, 1), Pack(1999, 12, 31), "26", 2},
-      {TodayOn(2026, 6, 27), Pack(2016, 12, 31), "9", 2},  // year difference 10
-      {TodayOn(2026, 6, 27), Pack(2026, 7, 1), "-1", 1},   // year difference 0
-      {TodayOn(2000, 1, 15), Pack(1960, 12, 31), "39", 2},
-      {TodayOn(2026, 6, 27), Pack(1926, 1, 1), "100", 3},
+      {TodayOn(2026, 6, 27), PackDate(1960, 6, 27), "66", 2},  // birthday today
+      {TodayOn(2026, 6, 27), PackDate(1960, 6, 28), "65", 2},  // tomorrow
+      {TodayOn(2026, 6, 27), PackDate(1960, 6, 26), "66", 2},  // yesterday
+      {TodayOn(2026, 6, 27), PackDate(1960, 7, 1), "65", 2},   // next month
+      {TodayOn(2026, 6, 27), PackDate(1960, 5, 31), "66", 2},  // last month
+      {TodayOn(2026, 12, 22), PackDate(1960, 6, 27), "66", 2},
+      {TodayOn(2026, 1, 1), PackDate(1999, 12, 31), "26", 2},
+      {TodayOn(2026, 6, 27), PackDate(2016, 12, 31), "9", 2},  // year difference 10
+      {TodayOn(2026, 6, 27), PackDate(2026, 7, 1), "-1", 1},   // year difference 0
+      {TodayOn(2000, 1, 15), PackDate(1960, 12, 31), "39", 2},
+      {TodayOn(2026, 6, 27), PackDate(1926, 1, 1), "100", 3},
       {TodayOn(2026, 6, 27), 0, "126", 3},  // 00/00/00 is 1900
   };
   for (const auto& c : cases) {
-    RecordBytes bytes;
-    bytes.Word(492, c.birthday);
+    UserRecordBytes bytes;
+    bytes.SetWord(uf::BIRTHDAY, c.birthday);
     const RenderOptions options{&c.today, false};
-    EXPECT_EQ(Render(66, bytes.record(), options), c.age) << c.today.text;
+    EXPECT_EQ(Render(66, Record(bytes), options), c.age) << c.today.text;
     FieldWidths widths{};
-    MeasureFieldWidths(bytes.record(), widths, options);
+    MeasureFieldWidths(Record(bytes), widths, options);
     EXPECT_EQ(widths[51], c.measured) << c.today.text;
   }
 }
 
 TEST(MeasureFieldWidthsTest, EntriesAreTheLongestTextsAndNeverDrop) {
   const RenderOptions options;
-  RecordBytes short_name, long_name;
+  UserRecordBytes short_name, long_name;
   short_name.Set(uf::USER_NAME, "ALICE");
   long_name.Set(uf::USER_NAME, "BARTHOLOMEW Q");
   for (const bool long_first : {false, true}) {
     FieldWidths widths{};
-    MeasureFieldWidths((long_first ? long_name : short_name).record(), widths, options);
-    MeasureFieldWidths((long_first ? short_name : long_name).record(), widths, options);
+    MeasureFieldWidths(Record((long_first ? long_name : short_name)), widths, options);
+    MeasureFieldWidths(Record((long_first ? short_name : long_name)), widths, options);
     EXPECT_EQ(widths[1], 13);
   }
 }
 
 TEST(MeasureFieldWidthsTest, MeasuresTheRenderedTexts) {
-  const RecordBytes bytes = CraftedRecord();
+  const UserRecordBytes bytes = CraftedRecord();
   const Today today = TodayOn(2026, 6, 27);
   for (const bool show : {false, true}) {
     const RenderOptions options{&today, show};
     FieldWidths widths{};
-    MeasureFieldWidths(bytes.record(), widths, options);
+    MeasureFieldWidths(Record(bytes), widths, options);
     std::string text;
     for (int slot = 1; slot < kSlotCount; ++slot) {
       const int entry = WidthEntryOfSlot(slot);
       if (entry == 0) continue;
-      const uint8_t width = RenderField(slot, bytes.record(), widths, options, text);
+      const uint8_t width = RenderField(slot, Record(bytes), widths, options, text);
       EXPECT_EQ(width, text.size()) << "slot " << slot;
     }
     EXPECT_EQ(widths[51], 2);

@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
+#include "platform/text_lines.h"
 #include "support/cp437.h"
 #include "support/text.h"
 
@@ -17,15 +18,10 @@ constexpr std::string_view kNoMatchLine = "No users matched the search criteria!
 // The characters that make a CSV field need quotes.
 constexpr std::string_view kCsvSpecials = ",\"\r\n";
 
-// Closes a header or footer file after a failure; a failed close is a second message line.
-void CloseAfterFailure(TextInput& source, Console& console, std::string_view source_name) {
-  if (!source.Close()) WriteFileError(console, "Unable to close ", source_name);
-}
-
 // Copies a text file line by line to the end of the output; a file that cannot be opened is
 // left out without a word.
 bool AppendTextFile(FileSystem& files, Console& console, const std::string& source_path,
-                    const std::string& output_name, TextOutput& output, std::string& line) {
+                    const std::string& output_name, TextOutput& output) {
   std::unique_ptr<TextInput> source = files.OpenTextInput(source_path);
   if (!source) return true;
   const std::string source_name = ShortFileName(source_path);
@@ -33,31 +29,13 @@ bool AppendTextFile(FileSystem& files, Console& console, const std::string& sour
   head.append(source_name).append(" to ").append(output_name).append(" ... ");
   console.WriteMessage(head);
 
-  uint32_t line_number = 1;
-  for (;;) {
-    bool at_end = false;
-    if (!source->AtEnd(at_end)) {
-      WriteFileError(console, "Unable to read ", source_name);
-      CloseAfterFailure(*source, console, source_name);
-      return false;
-    }
-    if (at_end) break;
-    if (!source->ReadLine(line)) {
-      WriteFileError(console, "Unable to read ", source_name);
-      CloseAfterFailure(*source, console, source_name);
-      return false;
-    }
-    console.AdvanceSpinner(line_number++);
-    if (!output.WriteLine(line)) {
-      WriteFileError(console, "Unable to write ", output_name);
-      CloseAfterFailure(*source, console, source_name);
-      return false;
-    }
-  }
-  if (!source->Close()) {
-    WriteFileError(console, "Unable to close ", source_name);
-    return false;
-  }
+  const bool copied =
+      ReadTextLines(*source, source_name, console, {}, [&](const std::string& line) {
+        if (output.WriteLine(line)) return LineAction::kGoOn;
+        WriteFileError(console, "Unable to write ", output_name);
+        return LineAction::kStop;
+      });
+  if (!copied) return false;
   console.WriteMessageLine("Done!");
   return true;
 }
@@ -142,7 +120,7 @@ bool ReportWriter::CreateReport() {
     return false;
   }
   const std::string& header = settings_.config.OUTPUT_HEADER_PATH;
-  if (!header.empty() && !AppendTextFile(files_, console_, header, output_name_, *output_, line_)) {
+  if (!header.empty() && !AppendTextFile(files_, console_, header, output_name_, *output_)) {
     return false;
   }
   if (!csv_) return true;
@@ -150,7 +128,7 @@ bool ReportWriter::CreateReport() {
   line_.clear();
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     if (i > 0) line_.push_back(',');
-    AppendCsvField(line_, kOutputKeywords[slots_[i] - 1], utf8_);
+    AppendCsvField(line_, OutputFieldOf(slots_[i]).keyword, utf8_);
   }
   line_.append("\r\n");
   if (!output_->Write(line_)) {
@@ -199,7 +177,7 @@ bool ReportWriter::FinishReport(bool any_user_matched) {
     return false;
   }
   const std::string& footer = settings_.config.OUTPUT_FOOTER_PATH;
-  if (!footer.empty() && !AppendTextFile(files_, console_, footer, output_name_, *output_, line_)) {
+  if (!footer.empty() && !AppendTextFile(files_, console_, footer, output_name_, *output_)) {
     return false;
   }
   // Close flushes first, so a full disk shows here.

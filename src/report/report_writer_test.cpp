@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "report/test_users.h"
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "host_bytes/host_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
 
-using test::RecordBuilder;
-namespace f = user_field;
+using host_bytes::UserRecordBytes;
+namespace f = host_bytes::user;
 
 constexpr int kUserName = 1;
 constexpr int kSysopNote = 6;
@@ -37,18 +37,18 @@ class ReportWriterTest : public ::testing::Test {
     for (int slot : slots) settings.output_order[slot] = ++settings.output_count;
   }
 
-  static RecordBuilder User(std::string_view name, std::string_view phone) {
-    RecordBuilder user;
+  static UserRecordBytes User(std::string_view name, std::string_view phone) {
+    UserRecordBytes user;
     user.Name(name).Set(f::PHONE, phone);
     return user;
   }
 
   // Creates the list, writes the users and finishes it; true when every step succeeded.
-  bool WriteList(const std::vector<RecordBuilder>& users) {
+  bool WriteList(const std::vector<UserRecordBytes>& users) {
     ReportWriter writer(settings, files, console);
     if (!writer.CreateReport()) return false;
-    for (const RecordBuilder& user : users) {
-      if (!writer.WriteUser(user.record(), widths)) return false;
+    for (const UserRecordBytes& user : users) {
+      if (!writer.WriteUser(UserRecord(user.data()), widths)) return false;
     }
     return writer.FinishReport(!users.empty());
   }
@@ -97,7 +97,7 @@ TEST_F(ReportWriterTest, ColumnsWiderThan255AreFilledWhole) {
   List({kSysopNote, kUserName});
   widths[6] = 250;
   widths[1] = 2;
-  RecordBuilder user;
+  UserRecordBytes user;
   user.Name("AL").Set(f::SYSOP_NOTE, "NOTE");
   ASSERT_TRUE(WriteList({user}));
   EXPECT_EQ(Output(), "NOTE" + std::string(266, ' ') + "Al" + std::string(20, ' ') + "\r\n");
@@ -131,7 +131,7 @@ TEST_F(ReportWriterTest, PositionsAbove255KeepTheirOrder) {
 TEST_F(ReportWriterTest, FieldsSeeTodayAndThePasswordSetting) {
   constexpr int kPassword = 9, kUserAge = 66;
   List({kPassword, kUserAge});
-  RecordBuilder user;
+  UserRecordBytes user;
   user.Set(f::PASSWORD, "SECRET").Set(f::BIRTHDAY, 1960, 6, 27);
   ASSERT_TRUE(WriteList({user}));
   EXPECT_EQ(Output(), "********\r\n66\r\n\r\n");
@@ -287,10 +287,10 @@ TEST_F(ReportWriterTest, UserThatCannotBeWritten) {
   files.FaultsFor(kOutput).write_limit = 2570;
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
-  RecordBuilder user;
+  UserRecordBytes user;
   user.Set(f::SYSOP_NOTE, "NOTE");
   int written = 0;
-  while (written < 1000 && writer.WriteUser(user.record(), widths)) ++written;
+  while (written < 1000 && writer.WriteUser(UserRecord(user.data()), widths)) ++written;
   EXPECT_LT(written, 1000);
   EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
   writer.Abandon();
@@ -335,7 +335,7 @@ TEST_F(ReportWriterTest, FooterFailureComesAfterTheUsers) {
   files.FaultsFor(kFooter).read = true;
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
-  ASSERT_TRUE(writer.WriteUser(User("JOE", "555-1").record(), widths));
+  ASSERT_TRUE(writer.WriteUser(UserRecord(User("JOE", "555-1").data()), widths));
   EXPECT_FALSE(writer.FinishReport(true));
   EXPECT_EQ(console.transcript, "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to read FOOT.TXT!\n");
   writer.Abandon();
@@ -347,7 +347,7 @@ TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
   files.AddFile(kHeader, "TOP\r\n");
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
-  ASSERT_TRUE(writer.WriteUser(User("JOE", "555-1").record(), widths));
+  ASSERT_TRUE(writer.WriteUser(UserRecord(User("JOE", "555-1").data()), widths));
   EXPECT_EQ(Output(), "");  // still in the buffer
   writer.Abandon();
   EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
@@ -360,8 +360,8 @@ class ListFormatTest : public ReportWriterTest {
  protected:
   ListFormatTest() { settings.config.OUTPUT_FORMAT = OutputFormat::kCsv; }
 
-  static RecordBuilder Noted(std::string_view note) {
-    RecordBuilder user;
+  static UserRecordBytes Noted(std::string_view note) {
+    UserRecordBytes user;
     user.Set(f::SYSOP_NOTE, note).Set(f::PHONE, "555-1");
     return user;
   }
@@ -469,7 +469,7 @@ TEST_F(ListFormatTest, Utf8SingleLineColumnsAlignByCharacters) {
   widths[6] = 9;  // the widest note: nine characters, whatever their bytes
   widths[1] = 3;
   const char* notes[] = {"M\x94ller", "\xB0\xB1\xB2\xDB\xDB\xDB\xB2\xB1\xB0", "plain", ""};
-  std::vector<RecordBuilder> users;
+  std::vector<UserRecordBytes> users;
   for (const char* note : notes) users.push_back(Noted(note).Name("AL"));
   ASSERT_TRUE(WriteList(users));
 

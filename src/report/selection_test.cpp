@@ -4,19 +4,19 @@
 
 #include <functional>
 
-#include "report/test_users.h"
+#include "host_bytes/host_bytes.h"
 
 namespace selvan {
 namespace {
 
-using test::RecordBuilder;
-namespace f = user_field;
+using host_bytes::UserRecordBytes;
+namespace f = host_bytes::user;
 
 class SelectionTest : public ::testing::Test {
  protected:
-  bool Selected(const RecordBuilder& user) {
+  bool Selected(const UserRecordBytes& user) {
     SelectionContext context{&config, &today, exchanges_loaded ? &exchanges : nullptr};
-    return SelectUser(user.record(), context);
+    return SelectUser(UserRecord(user.data()), context);
   }
 
   SearchConfig config;
@@ -26,8 +26,8 @@ class SelectionTest : public ::testing::Test {
 };
 
 TEST_F(SelectionTest, EveryUserPassesWhenNoCriterionIsSet) {
-  EXPECT_TRUE(Selected(RecordBuilder()));
-  RecordBuilder busy;
+  EXPECT_TRUE(Selected(UserRecordBytes()));
+  UserRecordBytes busy;
   busy.Set(f::SECURITY_LEVEL, 255)
       .Set(f::DOWNLOAD_SECURITY_LEVEL, 7)
       .SetAccessFlags("ACZ")
@@ -42,7 +42,7 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
   struct Case {
     const char* what;
     std::function<void(SearchConfig&)> criterion;
-    std::function<void(RecordBuilder&)> user;
+    std::function<void(UserRecordBytes&)> user;
     bool selected;
   };
   auto sl = [](int32_t value, int32_t op) {
@@ -60,18 +60,18 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
   auto ar = [](uint32_t flags, int32_t op) {
     return [=](SearchConfig& c) { c.SEARCH_AR = {flags, op}; };
   };
-  auto level = [](uint8_t v) { return [=](RecordBuilder& r) { r.Set(f::SECURITY_LEVEL, v); }; };
+  auto level = [](uint8_t v) { return [=](UserRecordBytes& r) { r.Set(f::SECURITY_LEVEL, v); }; };
   auto dlevel = [](uint8_t v) {
-    return [=](RecordBuilder& r) { r.Set(f::DOWNLOAD_SECURITY_LEVEL, v); };
+    return [=](UserRecordBytes& r) { r.Set(f::DOWNLOAD_SECURITY_LEVEL, v); };
   };
   auto flags = [](const char* letters) {
-    return [=](RecordBuilder& r) { r.SetAccessFlags(letters); };
+    return [=](UserRecordBytes& r) { r.SetAccessFlags(letters); };
   };
   auto born = [](int y, int m, int d) {
-    return [=](RecordBuilder& r) { r.Set(f::BIRTHDAY, y, m, d); };
+    return [=](UserRecordBytes& r) { r.Set(f::BIRTHDAY, y, m, d); };
   };
   auto called = [](int y, int m, int d) {
-    return [=](RecordBuilder& r) { r.Set(f::LAST_CALL_DATE, y, m, d); };
+    return [=](UserRecordBytes& r) { r.Set(f::LAST_CALL_DATE, y, m, d); };
   };
   constexpr uint32_t A = 1u << 1, B = 1u << 2, C = 1u << 3;
 
@@ -121,7 +121,7 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
     SCOPED_TRACE(c.what);
     config = SearchConfig();
     c.criterion(config);
-    RecordBuilder user;
+    UserRecordBytes user;
     c.user(user);
     EXPECT_EQ(Selected(user), c.selected);
   }
@@ -130,7 +130,7 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
 TEST_F(SelectionTest, EveryCriterionMustHold) {
   config.SEARCH_SL = {10, kNumericGreaterOrEqual};
   config.SEARCH_AGE = {18, kNumericGreaterOrEqual};
-  RecordBuilder user;
+  UserRecordBytes user;
   user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 1, 1);
   EXPECT_TRUE(Selected(user));
   user.Set(f::SECURITY_LEVEL, 5);
@@ -142,23 +142,27 @@ TEST_F(SelectionTest, EveryCriterionMustHold) {
 TEST(DaysSinceLastCallTest, CountsFullYearsAcrossTheCentury) {
   Today new_year = MakeToday({2000, 1, 15});
   EXPECT_EQ(
-      DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 1999, 12, 31).record(), new_year),
+      DaysSinceLastCall(UserRecord(UserRecordBytes().Set(f::LAST_CALL_DATE, 1999, 12, 31).data()),
+                        new_year),
       15);
-  EXPECT_EQ(
-      DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 2000, 1, 15).record(), new_year), 0);
+  EXPECT_EQ(DaysSinceLastCall(
+                UserRecord(UserRecordBytes().Set(f::LAST_CALL_DATE, 2000, 1, 15).data()), new_year),
+            0);
   // A last call after today is a plain negative number, not a wrapped one.
-  EXPECT_EQ(
-      DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 2000, 1, 25).record(), new_year),
-      -10);
+  EXPECT_EQ(DaysSinceLastCall(
+                UserRecord(UserRecordBytes().Set(f::LAST_CALL_DATE, 2000, 1, 25).data()), new_year),
+            -10);
   // 1 January 1985 to 1 January 2026: 41 years, ten of them leap years.
-  EXPECT_EQ(DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 1985, 1, 1).record(),
-                              MakeToday({2026, 1, 1})),
-            41 * 365 + 10);
+  EXPECT_EQ(
+      DaysSinceLastCall(UserRecord(UserRecordBytes().Set(f::LAST_CALL_DATE, 1985, 1, 1).data()),
+                        MakeToday({2026, 1, 1})),
+      41 * 365 + 10);
   // Dates before 1985 all count as its first day; a zero date too.
-  EXPECT_EQ(DaysSinceLastCall(RecordBuilder().Set(f::LAST_CALL_DATE, 1980, 6, 1).record(),
-                              MakeToday({1985, 2, 1})),
-            31);
-  EXPECT_EQ(DaysSinceLastCall(RecordBuilder().record(), MakeToday({1985, 2, 1})), 31);
+  EXPECT_EQ(
+      DaysSinceLastCall(UserRecord(UserRecordBytes().Set(f::LAST_CALL_DATE, 1980, 6, 1).data()),
+                        MakeToday({1985, 2, 1})),
+      31);
+  EXPECT_EQ(DaysSinceLastCall(UserRecord(UserRecordBytes().data()), MakeToday({1985, 2, 1})), 31);
 }
 
 TEST(PhoneKeyTest, FirstSevenCharacters) {
@@ -178,8 +182,8 @@ class PhoneSelectionTest : public SelectionTest {
   void TearDown() override { exchanges.ReleaseTree(); }
 
   // A user whose three phone fields are in other exchanges except the one given.
-  static RecordBuilder UserWith(StringField field, std::string_view phone) {
-    RecordBuilder user;
+  static UserRecordBytes UserWith(host_bytes::TextAt field, std::string_view phone) {
+    UserRecordBytes user;
     user.Set(f::PHONE, "555-999-0001").Set(f::PHONE_2, "555-999-0002");
     user.Set(f::EXTRA_PHONE, "555-999-0003").Set(field, phone);
     return user;
@@ -189,13 +193,13 @@ class PhoneSelectionTest : public SelectionTest {
 TEST_F(PhoneSelectionTest, LocalAndRemoteLookAtTheChosenField) {
   struct Case {
     int16_t selector;
-    StringField field;
+    host_bytes::TextAt field;
   };
   const Case cases[] = {{kPhone, f::PHONE}, {kPhone2, f::PHONE_2}, {kExtraPhone, f::EXTRA_PHONE}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selector);
-    RecordBuilder local = UserWith(c.field, "555-456-0000");
-    RecordBuilder distant = UserWith(c.field, "555-789-0000");
+    UserRecordBytes local = UserWith(c.field, "555-456-0000");
+    UserRecordBytes distant = UserWith(c.field, "555-789-0000");
     config = SearchConfig();
     config.SEARCH_LOCAL_PHONE = c.selector;
     EXPECT_TRUE(Selected(local));
@@ -218,7 +222,7 @@ TEST_F(PhoneSelectionTest, KeyIsTheWholeFirstSevenCharacters) {
 TEST_F(PhoneSelectionTest, PhoneTestComesAfterTheOtherCriteria) {
   config.SEARCH_LOCAL_PHONE = kPhone;
   config.SEARCH_SL = {10, kNumericEqual};
-  RecordBuilder user = UserWith(f::PHONE, "555-123-0000");
+  UserRecordBytes user = UserWith(f::PHONE, "555-123-0000");
   user.Set(f::SECURITY_LEVEL, 10);
   EXPECT_TRUE(Selected(user));
   user.Set(f::SECURITY_LEVEL, 11);
@@ -228,7 +232,7 @@ TEST_F(PhoneSelectionTest, PhoneTestComesAfterTheOtherCriteria) {
 TEST_F(SelectionTest, EmptyExchangeListSelectsNobodyLocalAndEverybodyRemote) {
   exchanges.InitTree();
   exchanges_loaded = true;
-  RecordBuilder user;
+  UserRecordBytes user;
   user.Set(f::PHONE, "555-123-4567");
   config.SEARCH_LOCAL_PHONE = kPhone;
   EXPECT_FALSE(Selected(user));

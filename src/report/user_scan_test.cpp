@@ -5,17 +5,17 @@
 #include <numeric>
 
 #include "host/status_file.h"
-#include "report/test_users.h"
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "host_bytes/host_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
 
-using test::NumberedUsers;
-using test::RecordBuilder;
-using test::UserFile;
-namespace f = user_field;
+using host_bytes::NumberedUsers;
+using host_bytes::UserFile;
+using host_bytes::UserRecordBytes;
+namespace f = host_bytes::user;
 
 constexpr const char* kStatus = "C:\\BBS\\STATUS.DAT";
 constexpr const char* kUsers = "C:\\BBS\\DATA\\USER.LST";
@@ -33,7 +33,7 @@ class UserScanTest : public ::testing::Test {
     settings.today = MakeToday({2026, 11, 1});
     settings.output_order[1] = 1;  // USER_NAME
     settings.output_count = 1;
-    files.AddFile(kStatus, test::StatusRecord("C:\\BBS\\DATA\\"));
+    files.AddFile(kStatus, host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
   }
 
   bool Scan(const StringTree* exchanges = nullptr) {
@@ -91,7 +91,7 @@ TEST_F(UserScanTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
   files.AddFile(kHeader, "TOP\r\n");
   files.AddFile(kFooter, "END\r\n");
   auto user = [](int16_t n, const char* name, uint8_t level) {
-    return RecordBuilder().Number(n).Name(name).Set(f::SECURITY_LEVEL, level);
+    return UserRecordBytes().Number(n).Name(name).Set(f::SECURITY_LEVEL, level);
   };
   // The longest name belongs to a user that is not selected: it does not widen the column.
   files.AddFile(kUsers, UserFile({user(1, "AL", 10), user(2, "JOHNNY", 20),
@@ -108,10 +108,10 @@ TEST_F(UserScanTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
 
 TEST_F(UserScanTest, WritingPassReadsTheFileAfresh) {
   settings.config.SINGLE_LINE = 1;
-  files.AddFile(kUsers, UserFile({RecordBuilder().Number(1).Name("ANN")}));
+  files.AddFile(kUsers, UserFile({UserRecordBytes().Number(1).Name("ANN")}));
   files.on_record_open = [&](const std::string& path, int open_number) {
     if (path == MemoryFileSystem::Normalise(kUsers) && open_number == 2) {
-      files.AddFile(kUsers, UserFile({RecordBuilder().Number(1).Name("ANNABELLE")}));
+      files.AddFile(kUsers, UserFile({UserRecordBytes().Number(1).Name("ANNABELLE")}));
     }
   };
   ASSERT_TRUE(Scan());
@@ -164,7 +164,7 @@ TEST_F(UserScanTest, EmptyFileAndTrailingPartialRecord) {
   EXPECT_TRUE(console.spinner.empty());
 
   console = RecordingConsole();
-  std::string partial = RecordBuilder().Number(3).Name("PARTIAL").bytes().substr(0, 584);
+  std::string partial = UserRecordBytes().Number(3).Name("PARTIAL").bytes().substr(0, 584);
   files.AddFile(kUsers, NumberedUsers(2) + partial);
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), NumberedBlocks(1, 2));
@@ -175,10 +175,10 @@ TEST_F(UserScanTest, InvalidRecordsAreSkippedButCounted) {
   for (int16_t stored : {0, -1, 9}) {
     SCOPED_TRACE(stored);
     console = RecordingConsole();
-    std::vector<RecordBuilder> users;
+    std::vector<UserRecordBytes> users;
     for (int16_t n = 1; n <= 8; ++n) {
       users.push_back(
-          RecordBuilder().Number(n == 7 ? stored : n).Name("USER " + std::to_string(n)));
+          UserRecordBytes().Number(n == 7 ? stored : n).Name("USER " + std::to_string(n)));
     }
     files.AddFile(kUsers, UserFile(users));
     ASSERT_TRUE(Scan());
@@ -190,9 +190,9 @@ TEST_F(UserScanTest, InvalidRecordsAreSkippedButCounted) {
 TEST_F(UserScanTest, InvalidLastRecordOfABatchDoesNotEndAFullScan) {
   // Record 51, the last of the first batch, carries the number -1, the number asked for.
   settings.config.SEARCH_USER_NUMBER = -1;
-  std::vector<RecordBuilder> users;
+  std::vector<UserRecordBytes> users;
   for (int16_t n = 1; n <= 60; ++n) {
-    users.push_back(RecordBuilder().Number(n == 51 ? -1 : n).Name("USER " + std::to_string(n)));
+    users.push_back(UserRecordBytes().Number(n == 51 ? -1 : n).Name("USER " + std::to_string(n)));
   }
   files.AddFile(kUsers, UserFile(users));
   ASSERT_TRUE(Scan());
@@ -201,14 +201,15 @@ TEST_F(UserScanTest, InvalidLastRecordOfABatchDoesNotEndAFullScan) {
 
 TEST_F(UserScanTest, PositionsFrom32768OnAreNeverValid) {
   // 65,538 records: a running number of 16 bits would come back to 1 at the last one.
-  std::string file(65538 * kUserRecordSize, '\0');
-  auto put = [&](std::size_t position, const RecordBuilder& record) {
-    file.replace(position * kUserRecordSize, kUserRecordSize, record.bytes());
+  std::string file(65538 * host_bytes::kUserRecordLength, '\0');
+  auto put = [&](std::size_t position, const UserRecordBytes& record) {
+    file.replace(position * host_bytes::kUserRecordLength, host_bytes::kUserRecordLength,
+                 record.bytes());
   };
-  put(1, RecordBuilder().Number(1).Name("FIRST"));
-  put(32767, RecordBuilder().Number(32767).Name("HIGHEST"));
-  put(32768, RecordBuilder().Number(-32768).Name("NEGATIVE"));
-  put(65537, RecordBuilder().Number(1).Name("WRAPPED"));
+  put(1, UserRecordBytes().Number(1).Name("FIRST"));
+  put(32767, UserRecordBytes().Number(32767).Name("HIGHEST"));
+  put(32768, UserRecordBytes().Number(-32768).Name("NEGATIVE"));
+  put(65537, UserRecordBytes().Number(1).Name("WRAPPED"));
   files.AddFile(kUsers, std::move(file));
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), Blocks({"First", "Highest"}));
@@ -245,15 +246,15 @@ TEST_F(UserScanTest, SingleUserMode) {
 }
 
 TEST_F(UserScanTest, SingleUserModeChecksTheUserAndTheCriteria) {
-  std::vector<RecordBuilder> users;
-  for (int16_t n = 1; n <= 6; ++n) users.push_back(RecordBuilder().Number(n).Name("X"));
-  users[4] = RecordBuilder().Number(0).Name("STALE");  // record 5 is not a user
+  std::vector<UserRecordBytes> users;
+  for (int16_t n = 1; n <= 6; ++n) users.push_back(UserRecordBytes().Number(n).Name("X"));
+  users[4] = UserRecordBytes().Number(0).Name("STALE");  // record 5 is not a user
   files.AddFile(kUsers, UserFile(users));
   settings.config.SEARCH_USER_NUMBER = 5;
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), kNoMatch);
 
-  users[4] = RecordBuilder().Number(5).Name("FIVE").Set(f::SECURITY_LEVEL, 9);
+  users[4] = UserRecordBytes().Number(5).Name("FIVE").Set(f::SECURITY_LEVEL, 9);
   files.AddFile(kUsers, UserFile(users));
   settings.config.SINGLE_LINE = 1;
   console = RecordingConsole();
@@ -271,8 +272,8 @@ TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
   exchanges.InitTree();
   ASSERT_TRUE(exchanges.InsertKey("555-123", "555-123"));
   files.AddFile(kUsers,
-                UserFile({RecordBuilder().Number(1).Name("NEAR").Set(f::PHONE, "555-123-0001"),
-                          RecordBuilder().Number(2).Name("FAR").Set(f::PHONE, "555-777-0002")}));
+                UserFile({UserRecordBytes().Number(1).Name("NEAR").Set(f::PHONE, "555-123-0001"),
+                          UserRecordBytes().Number(2).Name("FAR").Set(f::PHONE, "555-777-0002")}));
   settings.config.SEARCH_LOCAL_PHONE = kPhone;
   ASSERT_TRUE(Scan(&exchanges));
   EXPECT_EQ(Output(), Blocks({"Near"}));
@@ -301,7 +302,7 @@ TEST_F(UserScanFailureTest, StatusFileMissingOrShort) {
   EXPECT_TRUE(OutputUntouched());
 
   console = RecordingConsole();
-  files.AddFile(kStatus, test::StatusRecord("C:\\BBS\\DATA\\").substr(0, 6252));
+  files.AddFile(kStatus, host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes().substr(0, 6252));
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "\a\a\aUnable to read STATUS.DAT!\n");
   EXPECT_TRUE(OutputUntouched());

@@ -2,45 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "host_bytes/host_bytes.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
 
 constexpr CalendarDate kToday{2026, 12, 22};
 
-// A status file whose data path is C:\BBS\DATA\ (no check of the data path).
-std::string StatusFile() {
-  std::string record(6253, '\0');
-  const std::string path = "C:\\BBS\\DATA\\";
-  record[814] = static_cast<char>(path.size());
-  std::memcpy(record.data() + 815, path.data(), path.size());
-  return record;
-}
-
-// A user file of record 0 and `users` users named USER<n>.
-std::string UserFile(int users) {
-  std::string file(585 * static_cast<std::size_t>(users + 1), '\0');
-  for (int n = 1; n <= users; ++n) {
-    char* record = file.data() + 585 * n;
-    std::string name = "USER" + std::to_string(n);
-    record[0] = static_cast<char>(name.size());
-    std::memcpy(record + 1, name.data(), name.size());
-    record[464] = static_cast<char>(n & 0xFF);
-    record[465] = static_cast<char>(n >> 8);
-  }
-  return file;
-}
-
 class RunProgramTest : public ::testing::Test {
  protected:
-  int Run(std::vector<std::string> args = {}) {
-    return RunProgram(args, kToday, files_, console_);
-  }
+  int Run(std::vector<std::string> args = {}) { return RunProgram(args, kToday, files_, console_); }
 
   MemoryFileSystem files_;
   RecordingConsole console_;
@@ -63,8 +38,9 @@ TEST_F(RunProgramTest, ConfigurationWithoutOutputKeywordsStops) {
 
 TEST_F(RunProgramTest, WholeRunWritesTheListAndSucceeds) {
   files_.AddFile("SELVAN.CFG", "OUTPUT_PATH C:\\OUT\\LIST.TXT\r\nUSER_NAME\r\n");
-  files_.AddFile("C:\\BBS\\STATUS.DAT", StatusFile());
-  files_.AddFile("C:\\BBS\\DATA\\USER.LST", UserFile(2));
+  // The data path C:\BBS\DATA\, unchecked; users named USER1 and USER2.
+  files_.AddFile("C:\\BBS\\STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
+  files_.AddFile("C:\\BBS\\DATA\\USER.LST", host_bytes::NumberedUsers(2, "USER"));
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(console_.transcript,
             "Reading SELVAN.CFG ... Done!\n"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/recording_console.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/allocation_failure.h"
+#include "testing/allocation_failure.h"
 
 namespace selvan {
 namespace {

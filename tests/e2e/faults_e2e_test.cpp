@@ -13,29 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "host_bytes/host_bytes.h"
 #include "process_runner.h"
 
 namespace selvan::testing {
 namespace {
 
 namespace fs = std::filesystem;
+namespace ub = host_bytes::user;
+using host_bytes::kUserRecordLength;
+using host_bytes::UserFileOfNames;
+using host_bytes::UserRecordBytes;
 
-constexpr std::size_t kRecordSize = 585;
-constexpr std::size_t kStatusSize = 6253;
 constexpr const char* kConfigDone = "Reading SELVAN.CFG ... Done!\n";
 constexpr const char* kNoMatch = "No users matched the search criteria!\r\n";
 
-void PutString(std::string& record, std::size_t offset, std::string_view text) {
-  record[offset] = static_cast<char>(text.size());
-  record.replace(offset + 1, text.size(), text);
-}
-
-void PutWord(std::string& record, std::size_t offset, uint16_t word) {
-  record[offset] = static_cast<char>(word & 0xFF);
-  record[offset + 1] = static_cast<char>(word >> 8);
-}
-
-// A user record with a name and a user number (valid when the number is its position).
 // The lines of a list, each without its CR LF; `rest` gets what follows the last CR LF.
 std::vector<std::string> CrLfLines(const std::string& list, std::string& rest) {
   std::vector<std::string> lines;
@@ -47,29 +39,12 @@ std::vector<std::string> CrLfLines(const std::string& list, std::string& rest) {
   return lines;
 }
 
-std::string UserRecord(int number, std::string_view name) {
-  std::string record(kRecordSize, '\0');
-  PutString(record, 0, name);
-  PutWord(record, 464, static_cast<uint16_t>(number));
-  return record;
-}
-
-// Record 0 (the template, never listed), then one valid user per name.
-std::string UserFile(const std::vector<std::string>& names) {
-  std::string file(kRecordSize, '\0');
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    file += UserRecord(static_cast<int>(i + 1), names[i]);
-  }
-  return file;
-}
-
+// A status record; the alternative path is stored as far as its field has room.
 std::string StatusRecord(std::string_view data_path, std::string_view alt_path = "",
                          uint8_t check = 0) {
-  std::string record(kStatusSize, '\0');
-  PutString(record, 762, alt_path.substr(0, 51));
-  PutString(record, 814, data_path);
-  record[3636] = static_cast<char>(check);
-  return record;
+  return host_bytes::StatusRecord(data_path,
+                                  alt_path.substr(0, host_bytes::status::AltDataPath.room), check)
+      .bytes();
 }
 
 // Everything below a directory: kind, bytes and modification time of every entry.
@@ -100,7 +75,7 @@ class FaultsE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.Write("c/BBS/STATUS.DAT", StatusRecord("C:\\BBS\\DATA\\"));
-    dir_.Write("c/BBS/DATA/USER.LST", UserFile({"ANNE SMITH", "BOB JONES"}));
+    dir_.Write("c/BBS/DATA/USER.LST", UserFileOfNames({"ANNE SMITH", "BOB JONES"}));
     fs::create_directories(Work());
   }
 
@@ -162,7 +137,7 @@ TEST_F(FaultsE2eTest, ListOnAFullDevice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.users);
     std::vector<std::string> names(c.users, std::string(30, 'N'));
-    WriteHost("DATA/USER.LST", UserFile(names));
+    WriteHost("DATA/USER.LST", UserFileOfNames(names));
     WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH D:\\FULL\r\nUSER_NAME\r\n");
     ProcessResult result = Run({{"SELVAN_DRIVE_D", "/dev"}});
     EXPECT_EQ(result.standard_error,
@@ -228,7 +203,8 @@ TEST_F(FaultsE2eTest, StatusFileThatCannotBeRead) {
     const char* message;
   } cases[] = {
       {"empty", "", false, "Unable to read STATUS.DAT!"},
-      {"one byte short", StatusRecord("C:\\BBS\\DATA\\").substr(0, kStatusSize - 1), false,
+      {"one byte short",
+       StatusRecord("C:\\BBS\\DATA\\").substr(0, host_bytes::kStatusRecordLength - 1), false,
        "Unable to read STATUS.DAT!"},
       {"a directory", "", true, "Unable to access STATUS.DAT!"},
   };
@@ -284,7 +260,8 @@ TEST_F(FaultsE2eTest, UserFileWithoutWholeUsers) {
   } cases[] = {
       {"empty", ""},
       {"a partial record", std::string(300, 'U')},
-      {"the template and a partial record", UserFile({}) + UserRecord(1, "ANNE").substr(0, 584)},
+      {"the template and a partial record",
+       host_bytes::UserFile({}) + host_bytes::User(1, "ANNE").bytes().substr(0, 584)},
   };
   WriteConfig(Config());
   for (const Case& c : cases) {
@@ -311,12 +288,13 @@ TEST_F(FaultsE2eTest, UserFileOfMoreThan65535Records) {
   // Only positions below 32,768 can hold a valid user; the running number does not wrap, so
   // the records at 65,537 to 65,539, which carry the numbers 1 to 3, are never listed.
   const std::size_t records = 65540;
-  std::string file(records * kRecordSize, '\0');
+  std::string file(records * kUserRecordLength, '\0');
   for (std::size_t position = 1; position < records; ++position) {
     const bool valid = position <= 3;
-    std::string record = UserRecord(valid || position >= 32768 ? static_cast<int>(position) : 0,
-                                    (valid ? "USER " : "NOT ") + std::to_string(position));
-    file.replace(position * kRecordSize, kRecordSize, record);
+    const UserRecordBytes record =
+        host_bytes::User(valid || position >= 32768 ? static_cast<int>(position) : 0,
+                         (valid ? "USER " : "NOT ") + std::to_string(position));
+    file.replace(position * kUserRecordLength, kUserRecordLength, record.bytes());
   }
   WriteHost("DATA/USER.LST", file);
   for (const char* single_line : {"", "SINGLE_LINE\r\n"}) {
@@ -331,13 +309,11 @@ TEST_F(FaultsE2eTest, UserFileOfMoreThan65535Records) {
 
 TEST_F(FaultsE2eTest, UserRecordsWithEveryLengthByte255) {
   // Every byte 255 but the user number: each string is read as the room of its field only.
-  std::string file(kRecordSize, '\0');
+  std::vector<UserRecordBytes> records(3);
   for (int position = 1; position <= 3; ++position) {
-    std::string record(kRecordSize, '\xFF');
-    PutWord(record, 464, static_cast<uint16_t>(position));
-    file += record;
+    records[position - 1].Fill(0, kUserRecordLength, 0xFF).Number(position);
   }
-  WriteHost("DATA/USER.LST", file);
+  WriteHost("DATA/USER.LST", host_bytes::UserFile(records));
   std::string all_fields;
   for (const char* keyword : {"USER_NAME", "PHONE", "EXTRA_PHONE", "EXTRA_STRING_3", "COLORS",
                               "VOTES", "USER_CITY_STATE_ZIP", "TOTAL_TIME_ON", "USER_AGE"}) {
@@ -496,9 +472,9 @@ TEST_F(FaultsE2eTest, ThreeHundredOutputKeywords) {
   std::string config = "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n";
   for (int i = 0; i < 300; ++i) config += std::string(keywords[i % 66]) + "\r\n";
   WriteConfig(config);
-  std::string user = UserRecord(1, "ANNE SMITH");
-  PutWord(user, 476, 4242);  // NUMBER_OF_DOWNLOADS, slot 37
-  WriteHost("DATA/USER.LST", UserFile({}) + user);
+  UserRecordBytes user = host_bytes::User(1, "ANNE SMITH");
+  user.Set(ub::NUMBER_OF_DOWNLOADS, 4242);  // slot 37
+  WriteHost("DATA/USER.LST", host_bytes::UserFile({user}));
 
   ProcessResult result = Run();
   EXPECT_EQ(result.exit_status, 0) << result.standard_error;
@@ -519,11 +495,11 @@ TEST_F(FaultsE2eTest, ExchangeFileOfManyExchanges) {
   for (int i = 0; i < 100000; ++i) exchanges += std::to_string(100000 + i) + "\r\n";
   exchanges += "123\r\n";
   dir_.Write("work/SELVAN.FON", exchanges);
-  std::string local = UserRecord(1, "ANNE SMITH");
-  PutString(local, 219, "555-123-4567");
-  std::string remote = UserRecord(2, "BOB JONES");
-  PutString(remote, 219, "555-999-4567");
-  WriteHost("DATA/USER.LST", UserFile({}) + local + remote);
+  UserRecordBytes local = host_bytes::User(1, "ANNE SMITH");
+  local.Set(ub::PHONE, "555-123-4567");
+  UserRecordBytes remote = host_bytes::User(2, "BOB JONES");
+  remote.Set(ub::PHONE, "555-999-4567");
+  WriteHost("DATA/USER.LST", host_bytes::UserFile({local, remote}));
   WriteConfig(Config("SEARCH_LOCAL_PHONE PHONE\r\n"));
 
   ProcessResult result = Run();

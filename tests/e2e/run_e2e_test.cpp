@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "host_bytes/host_bytes.h"
 #include "process_runner.h"
-#include "report/test_users.h"
 
 namespace selvan::testing {
 namespace {
 
-using test::RecordBuilder;
-namespace f = user_field;
+using host_bytes::UserRecordBytes;
+namespace f = host_bytes::user;
 
 constexpr const char* kStatusFile = "c/bbs/STATUS.DAT";
 constexpr const char* kUserFile = "c/bbs/data/USER.LST";
 constexpr const char* kConfigLine = "Reading SELVAN.CFG ... Done!\n";
 constexpr const char* kWritingLine = "Reading USER.LST and Writing LIST.TXT ... ";
 
-RecordBuilder User(int16_t number, const char* name, uint8_t level, const char* phone) {
-  RecordBuilder user;
+UserRecordBytes User(int16_t number, const char* name, uint8_t level, const char* phone) {
+  UserRecordBytes user;
   user.Number(number).Name(name).Set(f::SECURITY_LEVEL, level).Set(f::PHONE, phone);
   return user;
 }
@@ -30,9 +30,9 @@ RecordBuilder User(int16_t number, const char* name, uint8_t level, const char* 
 class RunE2eTest : public ::testing::Test {
  protected:
   RunE2eTest() {
-    dir_.Write(kStatusFile, test::StatusRecord("C:\\BBS\\DATA\\"));
+    dir_.Write(kStatusFile, host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
     // Records 1 to 5; record 4 is stale (its number is not its position).
-    dir_.Write(kUserFile, test::UserFile({
+    dir_.Write(kUserFile, host_bytes::UserFile({
                               User(1, "JOHN SMITH", 20, "555-123-4567"),
                               User(2, "MARY O'BRIEN", 5, "555-777-0001"),
                               User(3, "AL", 30, "555-456-9999"),
@@ -167,7 +167,7 @@ TEST_F(RunE2eTest, HostFileFailures) {
     bool user_file;
     const char* message;
   };
-  const std::string status = test::StatusRecord("C:\\BBS\\DATA\\");
+  const std::string status = host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes();
   const std::string users = dir_.Read(kUserFile);
   const std::string short_status = status.substr(0, 6000);
   const Case cases[] = {
@@ -207,9 +207,9 @@ TEST_F(RunE2eTest, OutputOnAFullDevice) {
                                        "\a\a\aUnable to close FULL!\n");
 
   // A long one fills the buffer while the users are written.
-  std::vector<RecordBuilder> many;
+  std::vector<UserRecordBytes> many;
   for (int16_t n = 1; n <= 3000; ++n) many.push_back(User(n, "A USER OF THE BOARD", 50, "555"));
-  dir_.Write(kUserFile, test::UserFile(many));
+  dir_.Write(kUserFile, host_bytes::UserFile(many));
   result = Run(config);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_error, std::string(kConfigLine) +

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "host/status_file.h"
-#include "host/user_record.h"
+#include "host_bytes/host_bytes.h"
 #include "report/user_scan.h"
-#include "support/memory_file_system.h"
-#include "support/recording_console.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
@@ -22,23 +21,7 @@ constexpr const char* kUserFile = "C:\\BBS\\DATA\\USER.LST";
 constexpr const char* kBothPasses =
     "Reading USER.LST ... Done!\nReading USER.LST and Writing LIST.TXT ... Done!\n";
 
-std::string UserRecordBytes(int number, std::string_view name) {
-  std::string record(kUserRecordSize, '\0');
-  record[0] = static_cast<char>(name.size());
-  record.replace(1, name.size(), name);
-  record[464] = static_cast<char>(number & 0xFF);
-  record[465] = static_cast<char>((number >> 8) & 0xFF);
-  return record;
-}
-
-// The template record 0, then one valid user per name.
-std::string UserFile(const std::vector<std::string>& names) {
-  std::string file(kUserRecordSize, '\0');
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    file += UserRecordBytes(static_cast<int>(i + 1), names[i]);
-  }
-  return file;
-}
+using host_bytes::UserFileOfNames;
 
 class ShrinkingUserFileTest : public ::testing::Test {
  protected:
@@ -56,11 +39,7 @@ class ShrinkingUserFileTest : public ::testing::Test {
   void Reset() {
     files_ = MemoryFileSystem();
     console_ = RecordingConsole();
-    std::string status(kStatusRecordSize, '\0');
-    const std::string data_path = "C:\\BBS\\DATA\\";
-    status[814] = static_cast<char>(data_path.size());
-    status.replace(815, data_path.size(), data_path);
-    files_.AddFile("C:\\BBS\\STATUS.DAT", status);
+    files_.AddFile("C:\\BBS\\STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
   }
 
   // Runs the scan on `before`; the second open of the user file finds `after` (no file when
@@ -84,10 +63,10 @@ class ShrinkingUserFileTest : public ::testing::Test {
 };
 
 TEST_F(ShrinkingUserFileTest, WritingPassSeesTheFileAsItIsThen) {
-  const std::string two = UserFile({"AL", "CHRISTOPHER"});
-  const std::string three = UserFile({"AL", "CHRISTOPHER", "BERNADETTE"});
-  std::string invalid = UserFile({});
-  invalid += UserRecordBytes(7, "NOT AT 1");  // its number is not its position
+  const std::string two = UserFileOfNames({"AL", "CHRISTOPHER"});
+  const std::string three = UserFileOfNames({"AL", "CHRISTOPHER", "BERNADETTE"});
+  // Its number is not its position.
+  const std::string invalid = host_bytes::UserFile({host_bytes::User(7, "NOT AT 1")});
   struct Case {
     const char* what;
     std::string before;
@@ -95,10 +74,11 @@ TEST_F(ShrinkingUserFileTest, WritingPassSeesTheFileAsItIsThen) {
     std::string list;
   } cases[] = {
       // The measured width of 11 stays, though the user who had it has gone.
-      {"shrinks", two, UserFile({"AL"}), "Al          \r\n"},
-      {"grows", UserFile({"AL"}), three, "Al \r\nChristopher\r\nBernadette\r\n"},
-      {"shrinks to the template", two, UserFile({}), "No users matched the search criteria!\r\n"},
-      {"shrinks to a partial record", two, two.substr(0, kUserRecordSize + 100),
+      {"shrinks", two, UserFileOfNames({"AL"}), "Al          \r\n"},
+      {"grows", UserFileOfNames({"AL"}), three, "Al \r\nChristopher\r\nBernadette\r\n"},
+      {"shrinks to the template", two, UserFileOfNames({}),
+       "No users matched the search criteria!\r\n"},
+      {"shrinks to a partial record", two, two.substr(0, host_bytes::kUserRecordLength + 100),
        "No users matched the search criteria!\r\n"},
       {"becomes empty", two, "", "No users matched the search criteria!\r\n"},
       {"gets a partial record more", two, two + std::string(300, 'X'),
@@ -117,7 +97,7 @@ TEST_F(ShrinkingUserFileTest, WritingPassSeesTheFileAsItIsThen) {
 }
 
 TEST_F(ShrinkingUserFileTest, UserFileThatVanishesBetweenThePasses) {
-  EXPECT_FALSE(Scan(UserFile({"AL", "CHRISTOPHER"}), std::nullopt));
+  EXPECT_FALSE(Scan(UserFileOfNames({"AL", "CHRISTOPHER"}), std::nullopt));
   EXPECT_EQ(console_.transcript, "Reading USER.LST ... Done!\n\a\a\aUnable to access USER.LST!\n");
   EXPECT_FALSE(files_.HasFile("LIST.TXT"));  // the list is made only after the reopen
 }

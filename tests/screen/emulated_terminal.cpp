@@ -1,5 +1,6 @@
 #include "emulated_terminal.h"
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -214,6 +215,36 @@ int EmulatedTerminal::OnPushLine(int, const VTermScreenCell*, void* self) {
 bool IsPaletteColour(const VTermColor& colour, int index) {
   return VTERM_COLOR_IS_INDEXED(&colour) && !VTERM_COLOR_IS_DEFAULT_FG(&colour) &&
          !VTERM_COLOR_IS_DEFAULT_BG(&colour) && colour.indexed.idx == index;
+}
+
+std::vector<std::string> TitleBoxRows(bool utf8) {
+  auto repeat = [](const char* text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const std::string version =
+      std::string(11, ' ') + "SELVAN.EXE Version 1.0" + std::string(45, ' ');
+  const std::string title = std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ');
+  if (utf8) {
+    return {"╔" + repeat("═", 78) + "╗", "║" + version + "║", "╟" + repeat("─", 78) + "╢",
+            "║" + title + "║", "╚" + repeat("═", 78) + "╝"};
+  }
+  return {"I" + std::string(78, 'M') + ";", ":" + version + ":", "G" + std::string(78, 'D') + "6",
+          ":" + title + ":", "H" + std::string(78, 'M') + "<"};
+}
+
+void ExpectTerminalRestored(EmulatedTerminal& terminal) {
+  EXPECT_TRUE(terminal.cursor_visible());
+  EXPECT_FALSE(terminal.used_alternate_screen());
+  VTermPos at = terminal.Cursor();
+  terminal.Feed("$");
+  VTermScreenCell cell = terminal.Cell(at.row, at.col);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  int before = terminal.lines_scrolled_off();
+  terminal.Feed(std::string(static_cast<std::size_t>(terminal.rows() - at.row), '\n'));
+  EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
 }
 
 }  // namespace selvan::testing

@@ -101,6 +101,19 @@ inline int ExitCode(const EmulatedTerminal& terminal) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The first row of the message window: row 8, counting from 0.
+inline constexpr int kWindowTop = 7;
+
+// The five rows of the title box as the terminal shows them. Outside UTF-8 the code page 437
+// bytes go out as they are, one cell each, and this emulator shows a byte above 127 as the
+// ASCII character of its low seven bits.
+std::vector<std::string> TitleBoxRows(bool utf8);
+
+// After the run a shell finds the terminal as it was: the cursor shown, the normal screen, its
+// own colours for new text, and line ends from the row the cursor was left on scroll the whole
+// screen by one row.
+void ExpectTerminalRestored(EmulatedTerminal& terminal);
+
 // One of the four spinner characters as a UTF-8 terminal shows them.
 inline bool IsWheelChar(char32_t c) {
   return c == U'─' || c == U'\\' || c == U'│' || c == U'/';

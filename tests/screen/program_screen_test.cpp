@@ -14,15 +14,12 @@
 #include <vector>
 
 #include "emulated_terminal.h"
+#include "host_bytes/host_bytes.h"
 
 namespace selvan::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kWindowTop = 7;  // row 8, counting from 0
-constexpr std::size_t kRecordSize = 585;
-constexpr std::size_t kStatusSize = 6253;
 
 class TempDirectory {
  public:
@@ -54,21 +51,12 @@ void WriteFile(const fs::path& path, const std::string& contents) {
 // to that many records of zeros, for a scan that takes a while.
 void WriteSampleBbs(const fs::path& dir, int records, int64_t sparse_size = 0) {
   WriteFile(dir / "SELVAN.CFG", "STATUS_PATH C:\\BBS\r\nUSER_NAME\r\n");
-  std::string status(kStatusSize, '\0');
-  const std::string data_path = "C:\\BBS\\";
-  status[814] = static_cast<char>(data_path.size());
-  status.replace(815, data_path.size(), data_path);
-  status[3636] = 0;
-  WriteFile(dir / "BBS" / "STATUS.DAT", status);
-  std::string users(kRecordSize * static_cast<std::size_t>(records), '\0');
-  for (int n = 0; n < records; ++n) {
-    std::size_t at = kRecordSize * static_cast<std::size_t>(n) + 464;
-    users[at] = static_cast<char>(n & 0xFF);
-    users[at + 1] = static_cast<char>((n >> 8) & 0xFF);
-  }
+  WriteFile(dir / "BBS" / "STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\").bytes());
+  std::vector<host_bytes::UserRecordBytes> users(static_cast<std::size_t>(records - 1));
+  for (int n = 1; n < records; ++n) users[static_cast<std::size_t>(n - 1)].Number(n);
   fs::path user_file = dir / "BBS" / "USER.LST";
-  WriteFile(user_file, users);
-  if (sparse_size > 0) fs::resize_file(user_file, kRecordSize * sparse_size);
+  WriteFile(user_file, host_bytes::UserFile(users));
+  if (sparse_size > 0) fs::resize_file(user_file, host_bytes::kUserRecordLength * sparse_size);
 }
 
 std::function<void()> RunSelvanIn(const fs::path& dir) {
@@ -79,34 +67,20 @@ std::function<void()> RunSelvanIn(const fs::path& dir) {
   };
 }
 
-std::string Repeat(const char* text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
-
 // The box cell by cell and the colours of rows 1 to 7; `white` is the palette entry the
 // terminal type gives for bright white.
 void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
-  const std::vector<std::string> box =
-      utf8 ? std::vector<std::string>{"╔" + Repeat("═", 78) + "╗",
-                                      "║" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" +
-                                          std::string(45, ' ') + "║",
-                                      "╟" + Repeat("─", 78) + "╢",
-                                      "║" + std::string(29, ' ') + "Selvan for BBS v2.6e" +
-                                          std::string(29, ' ') + "║",
-                                      "╚" + Repeat("═", 78) + "╝"}
-           // Outside UTF-8 the code page 437 bytes go out as they are, one cell each (this
-           // emulator shows a byte above 127 as the ASCII character of its low seven bits).
-           : std::vector<std::string>{
-                 "I" + std::string(78, 'M') + ";",
-                 ":" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" + std::string(45, ' ') + ":",
-                 "G" + std::string(78, 'D') + "6",
-                 ":" + std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ') + ":",
-                 "H" + std::string(78, 'M') + "<"};
+  const std::vector<std::string> box = TitleBoxRows(utf8);
   if (!utf8) {
-    EXPECT_NE(terminal.output().find("\xC9" + std::string(78, '\xCD') + "\xBB"), std::string::npos);
-    EXPECT_NE(terminal.output().find("\xC8" + std::string(78, '\xCD') + "\xBC"), std::string::npos);
+    // The frame lines as the program sent them, in code page 437.
+    auto frame = [](char left, char right) {
+      std::string line(1, left);
+      line.append(78, '\xCD');
+      line.push_back(right);
+      return line;
+    };
+    EXPECT_NE(terminal.output().find(frame('\xC9', '\xBB')), std::string::npos);
+    EXPECT_NE(terminal.output().find(frame('\xC8', '\xBC')), std::string::npos);
   }
   for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << "row " << row;
   // SELVAN.EXE fills its 15 columns with five blanks in front; the title has 29 on each side.
@@ -130,20 +104,6 @@ void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
       EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
     }
   }
-}
-
-// The shell finds its terminal back: cursor shown, its own colours, the whole screen scrolling.
-void ExpectTerminalRestored(EmulatedTerminal& terminal) {
-  EXPECT_TRUE(terminal.cursor_visible());
-  EXPECT_FALSE(terminal.used_alternate_screen());
-  VTermPos at = terminal.Cursor();
-  terminal.Feed("$");
-  VTermScreenCell cell = terminal.Cell(at.row, at.col);
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-  int before = terminal.lines_scrolled_off();
-  terminal.Feed(std::string(static_cast<std::size_t>(terminal.rows() - at.row), '\n'));
-  EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
 }
 
 // Independent runs share the one-second title hold: the runs of the tests chosen to run are

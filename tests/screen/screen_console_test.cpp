@@ -20,7 +20,6 @@
 namespace selvan::testing {
 namespace {
 
-constexpr int kWindowTop = 7;  // row 8, counting from 0
 // The status of a child that found no screen console (the sanitizers report with 99).
 constexpr int kNoScreen = 3;
 
@@ -36,39 +35,17 @@ std::function<void()> WithScreenConsole(std::function<void(Console&)> script) {
 }
 
 // The box as a UTF-8 terminal shows it, row by row.
-std::vector<std::string> ExpectedBox() {
-  auto repeat = [](const char* s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-  };
-  return {"╔" + repeat("═", 78) + "╗",
-          "║" + std::string(11, ' ') + "SELVAN.EXE Version 1.0" + std::string(45, ' ') + "║",
-          "╟" + repeat("─", 78) + "╢",
-          "║" + std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ') + "║",
-          "╚" + repeat("═", 78) + "╝"};
-}
-
 void ExpectTitleRows(const EmulatedTerminal& terminal) {
-  std::vector<std::string> box = ExpectedBox();
+  std::vector<std::string> box = TitleBoxRows(true);
   for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << "row " << row;
   EXPECT_EQ(terminal.RowText(5), "");
   EXPECT_EQ(terminal.RowText(6), "");
 }
 
-// After the run a shell finds the terminal as it was: its own colours for new text, and two
-// line ends from the row the cursor was left on scroll the whole screen, pushing the top row
-// (the box's top line) off it.
-void ExpectTerminalRestored(EmulatedTerminal& terminal) {
-  EXPECT_TRUE(terminal.cursor_visible());
-  VTermPos at = terminal.Cursor();
-  terminal.Feed("$");
-  VTermScreenCell cell = terminal.Cell(at.row, at.col);
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
-  int before = terminal.lines_scrolled_off();
-  terminal.Feed(std::string(static_cast<std::size_t>(terminal.rows() - at.row), '\n'));
-  EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
+// The terminal as it was after the run (ExpectTerminalRestored), and the scroll has pushed the
+// top row (the box's top line) off the screen.
+void ExpectRestoredBelowTheBox(EmulatedTerminal& terminal) {
+  ExpectTerminalRestored(terminal);
   EXPECT_EQ(terminal.Char(0, 0), U'║');
 }
 
@@ -135,7 +112,7 @@ TEST(ScreenConsoleTest, WindowScrollsAndWrapsBelowTheTitle) {
     EXPECT_EQ(terminal.Cursor().row, c.window_bottom);
     EXPECT_EQ(terminal.Cursor().col, 0);
     EXPECT_FALSE(terminal.used_alternate_screen());
-    ExpectTerminalRestored(terminal);
+    ExpectRestoredBelowTheBox(terminal);
   }
 }
 
@@ -210,7 +187,7 @@ TEST(ScreenConsoleTest, SpinnerCellBellsAndControlBytes) {
   EXPECT_FALSE(IsPaletteColour(terminal.Cell(kWindowTop + 2, 7).fg, 1));
   EXPECT_EQ(terminal.Cursor().row, kWindowTop + 3);
   EXPECT_EQ(terminal.Cursor().col, 0);
-  ExpectTerminalRestored(terminal);
+  ExpectRestoredBelowTheBox(terminal);
 }
 
 // Whatever signal ends the run, the terminal is restored and the status is 128 + the signal.
@@ -268,7 +245,7 @@ TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
       EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
     }
     EXPECT_EQ(terminal.Cursor().col, 0);
-    ExpectTerminalRestored(terminal);
+    ExpectRestoredBelowTheBox(terminal);
   }
 }
 
@@ -303,7 +280,7 @@ TEST(ScreenConsoleTest, ExitProgramRestoresOnce) {
   EXPECT_EQ(terminal.visibility_changes(), (std::vector<bool>{false, true}));
   EXPECT_EQ(terminal.Cursor().row, kWindowTop + 1);
   EXPECT_EQ(terminal.Cursor().col, 0);
-  ExpectTerminalRestored(terminal);
+  ExpectRestoredBelowTheBox(terminal);
 }
 
 // Pipes, dumb and missing terminal types, and terminals too small for the screen keep the

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -12,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
 #include "host/user_record.h"
 #include "process_runner.h"
 
@@ -32,17 +31,6 @@ SampleOptions Options(int records, uint64_t seed = 7) {
   options.seed = seed;
   options.today = kToday;
   return options;
-}
-
-// The value of six stored bytes, by the format's own formula.
-double DecodeReal48(const std::array<uint8_t, 6>& b) {
-  if (b[0] == 0) return 0;
-  uint64_t fraction = 0;
-  for (int i = 0; i < 4; ++i) fraction |= uint64_t{b[1 + i]} << (8 * i);
-  fraction |= uint64_t{b[5] & 0x7Fu} << 32;
-  const double magnitude =
-      std::ldexp(1 + std::ldexp(static_cast<double>(fraction), -39), b[0] - 129);
-  return (b[5] & 0x80) ? -magnitude : magnitude;
 }
 
 struct DecodedDate {
@@ -67,39 +55,7 @@ std::string FileText(const std::filesystem::path& path) {
   return text;
 }
 
-TEST(SampleBbsEncodingTest, RealsMatchTheFormatsExamplesAndRoundTrip) {
-  struct Case {
-    double value;
-    std::array<uint8_t, 6> bytes;
-  };
-  const Case cases[] = {
-      {1.0, {0x81, 0, 0, 0, 0, 0}},      {0.5, {0x80, 0, 0, 0, 0, 0}},
-      {-1.0, {0x81, 0, 0, 0, 0, 0x80}},  {10.0, {0x84, 0, 0, 0, 0, 0x20}},
-      {100.0, {0x87, 0, 0, 0, 0, 0x48}}, {1234.5, {0x8B, 0, 0, 0, 0x50, 0x1A}},
-      {0.0, {0, 0, 0, 0, 0, 0}},         {NAN, {0, 0, 0, 0, 0, 0}},
-      {1e-60, {0, 0, 0, 0, 0, 0}},       {1e300, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(EncodeReal48(c.value), c.bytes);
-  }
-  // Values the generator writes (whole 16ths and 1024ths) are kept exactly; others to within
-  // half a unit of the 39-bit fraction.
-  for (double value : {3.0, 12345.0625, -7.25, 98765.4990234375, 2.0 - std::ldexp(1, -39)}) {
-    SCOPED_TRACE(value);
-    EXPECT_EQ(DecodeReal48(EncodeReal48(value)), value);
-  }
-  for (double value : {0.1, -1.0 / 3, 6.02e23, 1.7e38}) {
-    SCOPED_TRACE(value);
-    EXPECT_NEAR(DecodeReal48(EncodeReal48(value)), value, std::fabs(value) * std::ldexp(1, -39));
-  }
-  // Rounding up to the next power of two carries into the exponent.
-  EXPECT_EQ(EncodeReal48(2.0 - std::ldexp(1, -41)), (std::array<uint8_t, 6>{0x82, 0, 0, 0, 0, 0}));
-}
-
-TEST(SampleBbsEncodingTest, PackedDatesTimesAndDayCounts) {
-  EXPECT_EQ(PackDate({1993, 6, 27}), 0xBADB);
-  EXPECT_EQ(PackTime(13, 45, 30), 0x6DAF);
+TEST(SampleBbsEncodingTest, DayCounts) {
   EXPECT_EQ(DaysFromCivil({1970, 1, 1}), 0);
   EXPECT_EQ(DaysFromCivil({2000, 3, 1}) - DaysFromCivil({2000, 2, 28}), 2);
   EXPECT_EQ(DaysFromCivil({1900, 3, 1}) - DaysFromCivil({1900, 2, 28}), 1);
@@ -124,13 +80,13 @@ class SampleBbsFilesTest : public ::testing::Test {
 TEST_F(SampleBbsFilesTest, StatusFileNamesTheDataDirectory) {
   const std::filesystem::path dir = Write(Options(10), "bbs");
   const std::string status = FileText(dir / "STATUS.DAT");
-  ASSERT_EQ(status.size(), kStatusRecordSize);
+  ASSERT_EQ(status.size(), host_bytes::kStatusRecordLength);
   const std::string data_path = "C:\\BBS\\DATA\\";
-  EXPECT_EQ(status.substr(kDataPathOffset, 1 + data_path.size()),
+  EXPECT_EQ(status.substr(host_bytes::status::DataPath.offset, 1 + data_path.size()),
             static_cast<char>(data_path.size()) + data_path);
-  EXPECT_EQ(status.substr(kAltDataPathOffset, 1 + data_path.size()),
+  EXPECT_EQ(status.substr(host_bytes::status::AltDataPath.offset, 1 + data_path.size()),
             static_cast<char>(data_path.size()) + data_path);
-  EXPECT_NE(status[kDataPathCheckOffset], 0);
+  EXPECT_NE(status[host_bytes::status::DataPathCheck.offset], 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "DATA" / "USER.LST"));
 }
 
@@ -374,12 +330,14 @@ TEST(SampleBbsProgramTest, WritesTheDirectoryAndTheAllFieldsConfigurations) {
     const std::string config = temp.Read(std::string(name) + ".CFG");
     std::string expected = "STATUS_PATH C:\\BENCH\r\nOUTPUT_PATH " + std::string(name) +
                            ".TXT\r\nSINGLE_LINE " + gap + "\r\n";
-    for (std::string_view keyword : kOutputKeywords) expected += std::string(keyword) + "\r\n";
+    for (const OutputField& field : kOutputFields) expected += std::string(field.keyword) + "\r\n";
     EXPECT_NE(config.find(expected), std::string::npos) << config;
     EXPECT_EQ(config.find("SEARCH_"), std::string::npos);
   }
-  EXPECT_EQ(kOutputKeywords.size(), 66u);
-  EXPECT_EQ(std::set<std::string_view>(kOutputKeywords.begin(), kOutputKeywords.end()).size(), 66u);
+  EXPECT_EQ(kOutputFields.size(), 66u);
+  std::set<std::string_view> keywords;
+  for (const OutputField& field : kOutputFields) keywords.insert(field.keyword);
+  EXPECT_EQ(keywords.size(), 66u);
 
   for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                {"--users", "65536", "x"},

@@ -17,7 +17,10 @@ class RecordingConsole : public Console {
     cursor_hidden = false;
     ++restores;
   }
-  void ShowTitleScreen(const TitleBox& box) override { title = box; ++titles; }
+  void ShowTitleScreen(const TitleBox& box) override {
+    title = box;
+    ++titles;
+  }
   void SetMessageWindow() override { ++windows; }
   void WriteMessage(std::string_view text) override { transcript.append(text); }
   void WriteMessageLine(std::string_view text) override {
@@ -26,7 +29,7 @@ class RecordingConsole : public Console {
   }
   void AdvanceSpinner(uint32_t count) override { spinner.push_back(count); }
 
-  std::string transcript;        // every message, line ends as "\n"
+  std::string transcript;         // every message, line ends as "\n"
   std::vector<uint32_t> spinner;  // the counts given to AdvanceSpinner, in order
   bool cursor_hidden = false;
   int restores = 0;

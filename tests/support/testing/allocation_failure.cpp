@@ -1,4 +1,4 @@
-#include "support/allocation_failure.h"
+#include "testing/allocation_failure.h"
 
 #include <cstddef>
 #include <cstdlib>

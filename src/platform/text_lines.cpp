@@ -1,0 +1,58 @@
+#include "platform/text_lines.h"
+
+namespace selvan {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// After a failure: the file is closed, and a close that fails is a message line of its own.
+void CloseAfterFailure(TextInput& input, std::string_view name, Console& console) {
+  if (!input.Close()) WriteFileError(console, "Unable to close ", name);
+}
+
+bool ReadFailed(TextInput& input, std::string_view name, Console& console) {
+  WriteFileError(console, "Unable to read ", name);
+  CloseAfterFailure(input, name, console);
+  return false;
+}
+
+}  // namespace
+
+bool ReadTextLines(TextInput& input, std::string_view name, Console& console,
+                   const LineReadingOptions& options,
+                   const std::function<LineAction(const std::string& line)>& take_line) {
+  std::string line;
+  uint32_t lines_read = 0;
+  uint32_t spinner_count = 1;
+  for (;;) {
+    const bool head_line = lines_read < options.head_lines;
+    if (!head_line) {
+      bool at_end = false;
+      if (!input.AtEnd(at_end)) return ReadFailed(input, name, console);
+      if (at_end) break;
+    }
+    if (!input.ReadLine(line)) return ReadFailed(input, name, console);
+    if (lines_read == 0 && options.skip_byte_order_mark && line.starts_with(kByteOrderMark)) {
+      line.erase(0, kByteOrderMark.size());
+    }
+    ++lines_read;
+    if (!head_line) console.AdvanceSpinner(spinner_count++);
+    switch (take_line(line)) {
+      case LineAction::kGoOn:
+        break;
+      case LineAction::kStop:
+        CloseAfterFailure(input, name, console);
+        return false;
+      case LineAction::kHalt:
+        return false;
+    }
+  }
+  if (!input.Close()) {
+    WriteFileError(console, "Unable to close ", name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace selvan

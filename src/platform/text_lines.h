@@ -1,0 +1,43 @@
+// Reading a text file line by line under a progress line: the spinner turns once a line, and a
+// failed read or close writes the file error lines that every text file reader writes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+namespace selvan {
+
+// What the action taken on a line asks for next.
+enum class LineAction : uint8_t {
+  kGoOn,  // the next line
+  kStop,  // stop: the action has written its message; the file is closed (a failed close is
+          // reported) and the reading fails
+  kHalt,  // stop where it is: the file is left to its owner and the reading fails
+};
+
+struct LineReadingOptions {
+  // Lines read before the first end-of-file test, without a turn of the spinner (reading past
+  // the end gives empty lines): the area code and the note line of SELVAN.FON.
+  uint32_t head_lines = 0;
+  // Drops a UTF-8 byte-order mark (EF BB BF) at the start of the first line.
+  bool skip_byte_order_mark = false;
+};
+
+// Reads `input` to its end (the physical end or Ctrl-Z), handing every line to `take_line`, and
+// closes it; `name` is the file's short name for the messages. Before each line after the head
+// lines is handed on, the spinner turns with the count 1, 2, 3, ...
+//
+// A failed read or end-of-file test writes "Unable to read <name>!" and closes the file; a close
+// that then fails writes "Unable to close <name>!" as well. A failed close at the end writes
+// "Unable to close <name>!". False after any failure. The caller writes the head of the
+// progress line before and its "Done!" after.
+[[nodiscard]] bool ReadTextLines(
+    TextInput& input, std::string_view name, Console& console, const LineReadingOptions& options,
+    const std::function<LineAction(const std::string& line)>& take_line);
+
+}  // namespace selvan

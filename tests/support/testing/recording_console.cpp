@@ -1,0 +1,1 @@
+#include "testing/recording_console.h"
