@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/output_keywords.h"
+#include "config/output_fields.h"
 #include "process_runner.h"
 
 namespace selvan::testing {
@@ -72,7 +72,7 @@ std::set<std::string> KeywordLikeWords(const std::string& text) {
 
 std::vector<std::string> EveryKeyword() {
   std::vector<std::string> keywords(std::begin(kSettingsKeywords), std::end(kSettingsKeywords));
-  keywords.insert(keywords.end(), kOutputKeywords.begin(), kOutputKeywords.end());
+  for (const OutputField& field : kOutputFields) keywords.emplace_back(field.keyword);
   return keywords;
 }
 
