@@ -55,6 +55,7 @@ class RecordInput {
 // DOS open mode byte: access in bits 0-2 (0 read, 1 write, 2 read and write), sharing in bits
 // 4-6 (0 compatibility, 1 deny all, 2 deny write, 4 deny none).
 inline constexpr uint8_t kOpenModeReadWrite = 2;
+inline constexpr uint8_t kOpenAccessBits = 0x07;
 
 class FileSystem {
  public:
