@@ -12,6 +12,9 @@
 #include "run/run_program.h"
 
 int main(int argc, char** argv) {
+  // A closed standard stream that cannot be filled leaves nowhere to say so, and the files of
+  // the run would take its place: the run ends at once.
+  if (!selvan::OpenMissingStandardStreams()) return 1;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (auto reply = selvan::CommandLineReply(args)) {
     std::fwrite(reply->data(), 1, reply->size(), stdout);
