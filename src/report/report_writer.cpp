@@ -54,6 +54,12 @@ bool AppendTextFile(FileSystem& files, Console& console, const std::string& sour
       return false;
     }
   }
+  // The copied lines reach the file before "Done!", so that a full disk shows on this line.
+  if (!output.Flush()) {
+    WriteFileError(console, "Unable to write ", output_name);
+    CloseAfterFailure(*source, console, source_name);
+    return false;
+  }
   if (!source->Close()) {
     WriteFileError(console, "Unable to close ", source_name);
     return false;
@@ -191,6 +197,12 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
   return true;
 }
 
+bool ReportWriter::FlushReport() {
+  if (output_->Flush()) return true;
+  WriteFileError(console_, "Unable to write ", output_name_);
+  return false;
+}
+
 bool ReportWriter::FinishReport(bool any_user_matched) {
   // A CSV list with nobody on it is its row of column names alone, which every reader takes
   // as an empty table.
@@ -202,7 +214,7 @@ bool ReportWriter::FinishReport(bool any_user_matched) {
   if (!footer.empty() && !AppendTextFile(files_, console_, footer, output_name_, *output_, line_)) {
     return false;
   }
-  // Close flushes first, so a full disk shows here.
+  // Close flushes first: what the no-match line and the footer left in the buffer.
   bool closed = output_->Close();
   output_.reset();
   if (!closed) {

@@ -301,19 +301,54 @@ TEST_F(ReportWriterTest, UserThatCannotBeWritten) {
   EXPECT_EQ(Output(), expected);
 }
 
-TEST_F(ReportWriterTest, NoMatchLineThatCannotBeWritten) {
-  // A header of 65,535 bytes leaves the no-match line to push the buffer to the disk.
+// A header or footer that fits in the buffer reaches the file before its "Done!": on a full
+// disk the failure takes the place of "Done!" on its own line.
+TEST_F(ReportWriterTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
+  files.AddFile(kHeader, "TOP\r\n");
+  files.AddFile(kFooter, "END\r\n");
+  files.FaultsFor(kOutput).write_limit = 2;
   settings.config.OUTPUT_HEADER_PATH = kHeader;
-  std::string header;
-  for (int i = 0; i < 255; ++i) header += std::string(255, 'h') + "\r\n";
-  files.AddFile(kHeader, header);
-  files.FaultsFor(kOutput).write_limit = 100;
+  EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(console.transcript,
+            "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(Output(), "TO");
+
+  console = RecordingConsole();
+  settings.config.OUTPUT_HEADER_PATH.clear();
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.FaultsFor(kOutput).write_limit = 10;
+  EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(console.transcript,
+            "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(Output(), "Joe\r\n555-1");
+}
+
+TEST_F(ReportWriterTest, FlushHandsTheListToTheFile) {
+  files.FaultsFor(kOutput).write_limit = 14;  // room for one user
+  ReportWriter writer(settings, files, console);
+  ASSERT_TRUE(writer.CreateReport());
+  ASSERT_TRUE(writer.WriteUser(User("JOE", "555-1").record(), widths));
+  EXPECT_EQ(Output(), "");
+  ASSERT_TRUE(writer.FlushReport());
+  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+  EXPECT_EQ(console.transcript, "");
+
+  ASSERT_TRUE(writer.WriteUser(User("ANN", "555-2").record(), widths));
+  EXPECT_FALSE(writer.FlushReport());
+  EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
+  writer.Abandon();
+}
+
+TEST_F(ReportWriterTest, NoMatchLineOnAFullDiskShowsAtTheClose) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  files.AddFile(kHeader, "TOP\r\n");
+  files.FaultsFor(kOutput).write_limit = 5;  // room for the header alone
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
   EXPECT_FALSE(writer.FinishReport(false));
   EXPECT_EQ(console.transcript,
-            "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to write MAIL.TXT!\n");
-  writer.Abandon();
+            "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to close MAIL.TXT!\n");
+  EXPECT_EQ(Output(), "TOP\r\n");
 }
 
 TEST_F(ReportWriterTest, OutputThatCannotBeClosed) {
@@ -348,7 +383,7 @@ TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
   ASSERT_TRUE(writer.WriteUser(User("JOE", "555-1").record(), widths));
-  EXPECT_EQ(Output(), "");  // still in the buffer
+  EXPECT_EQ(Output(), "TOP\r\n");  // the header reached the file before its "Done!"
   writer.Abandon();
   EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
   writer.Abandon();  // a second time does nothing

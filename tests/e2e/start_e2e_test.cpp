@@ -2,6 +2,7 @@
 // streams closed, and with options on its command line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
