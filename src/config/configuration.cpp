@@ -165,6 +165,11 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
   settings = Settings{};
   settings.today = MakeToday(today);
   console.WriteMessage("Reading " + name + " ... ");
+  // A file saved by a Windows editor begins with a byte-order mark; it is not part of line 1.
+  if (!input->SkipByteOrderMark()) {
+    ReportReadFailure(*input, name, console);
+    return false;
+  }
 
   uint32_t line_count = 1;
   std::string line;

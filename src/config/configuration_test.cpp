@@ -381,6 +381,17 @@ TEST_F(ReadConfigurationTest, EveryLineEndIsALineEnd) {
   }
 }
 
+TEST_F(ReadConfigurationTest, ByteOrderMarkAtTheStartIsNotPartOfTheFirstLine) {
+  ASSERT_TRUE(Read("\xEF\xBB\xBFSTATUS_PATH D:\\HOST\r\nUSER_NAME\r\n\xEF\xBB\xBFUSER_AGE\r\n"));
+  EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
+  EXPECT_EQ(console_.spinner, Counts(3));
+  EXPECT_EQ(settings_.config.STATUS_PATH, "D:\\HOST");
+  EXPECT_EQ(settings_.output_order[1], 1);
+  // Anywhere else the three bytes are characters of their line, which then begins with no
+  // keyword.
+  EXPECT_EQ(settings_.output_order[66], 0);
+}
+
 TEST_F(ReadConfigurationTest, OnlyTheFirst255CharactersOfALineAreRead) {
   // The cut falls inside PHONE_2, so the line reads as PHONE; the rest of a long line is
   // skipped, not read as a line of its own.

@@ -35,6 +35,11 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& 
   tree.InitTree();
   tree_made = true;
 
+  // A byte-order mark (a file saved by a Windows editor) is not part of the area code.
+  if (!input->SkipByteOrderMark()) {
+    ReportReadFailure(*input, console);
+    return false;
+  }
   std::string area_code;
   std::string skipped;
   if (!ReadExchangeLine(*input, console, area_code)) return false;

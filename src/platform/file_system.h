@@ -20,6 +20,10 @@ class TextInput {
  public:
   virtual ~TextInput() = default;
   [[nodiscard]] virtual bool ReadLine(std::string& line) = 0;
+  // Before the first line is read: passes over a UTF-8 byte-order mark (EF BB BF) at the very
+  // start of the file, which Windows editors put there. Nothing else is taken; once a line has
+  // been read it does nothing. False on a read error.
+  [[nodiscard]] virtual bool SkipByteOrderMark() = 0;
   // Sets `at_end` when no more characters are to be read (end of file or Ctrl-Z).
   [[nodiscard]] virtual bool AtEnd(bool& at_end) = 0;
   [[nodiscard]] virtual bool Close() = 0;

@@ -377,6 +377,19 @@ TEST_F(ReportWriterTest, FooterFailureComesAfterTheUsers) {
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
 }
 
+TEST_F(ReportWriterTest, HeaderAndFooterKeepAByteOrderMark) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kHeader, "\xEF\xBB\xBFTOP\r\n");
+  files.AddFile(kFooter,
+                "\xEF\xBB\xBF"
+                "END\r\n");
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(),
+            "\xEF\xBB\xBFTOP\r\nNo users matched the search criteria!\r\n\xEF\xBB\xBF"
+            "END\r\n");
+}
+
 TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
   settings.config.OUTPUT_HEADER_PATH = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
