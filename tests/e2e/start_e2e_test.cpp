@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::RecordBuilder;
+using Args = std::vector<std::string>;
 
 constexpr const char* kConsoleLines =
     "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing LIST.TXT ... Done!\n";
@@ -84,6 +85,38 @@ TEST_F(StartE2eTest, ClosedStandardStreams) {
   EXPECT_EQ(result.standard_error,
             "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing  ... Done!\n");
   EXPECT_EQ(WorkEntries(), std::vector<std::string>{"SELVAN.CFG"});
+}
+
+// An unknown option is refused before anything is read or written.
+TEST_F(StartE2eTest, UnknownOptionsAreRefused) {
+  WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n");
+  for (const Args& args : {Args{"-x"}, Args{"--list"}, Args{"SELVAN.CFG", "-v"}}) {
+    SCOPED_TRACE(args.back());
+    ProcessResult result = Run(args);
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.standard_error,
+              "selvan: unknown option '" + args.back() + "'\nTry 'selvan --help'.\n");
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(WorkEntries(), Args{"SELVAN.CFG"});
+  }
+}
+
+// "--" ends the options: a configuration whose name begins with "-" can still be named.
+TEST_F(StartE2eTest, DoubleDashEndsTheOptions) {
+  dir_.Write("work/-my.cfg", "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n");
+  ProcessResult result = Run({"--", "-my.cfg"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error,
+            "Reading -MY.CFG ... Done!\nReading USER.LST and Writing LIST.TXT ... Done!\n");
+  EXPECT_EQ(ReadWork("LIST.TXT"), kList);
+
+  // With two names after it, SELVAN.CFG is read, as with any two names.
+  WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH OTHER.TXT\r\nUSER_NAME\r\n");
+  result = Run({"--", "-my.cfg", "-my.cfg"});
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.standard_error,
+            "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing OTHER.TXT ... Done!\n");
+  EXPECT_EQ(ReadWork("OTHER.TXT"), kList);
 }
 
 }  // namespace
