@@ -443,6 +443,10 @@ std::unique_ptr<Console> MakeScreenConsole() {
     t.background = Capability("setb");
     t.ansi_colours = false;
   }
+  // NO_COLOR, set and not empty, is how a user tells programs that colour by default to leave
+  // it: the same screen in the terminal's own colours.
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') t.colours = 0;
   return std::make_unique<ScreenConsole>(fd, height, LocaleIsUtf8(), t);
 }
 

@@ -9,7 +9,8 @@
 
 namespace selvan {
 
-// The screen console for standard error, or null when it is not a usable terminal.
+// The screen console for standard error, or null when it is not a usable terminal. Without
+// colours when the environment's NO_COLOR is set and not empty.
 std::unique_ptr<Console> MakeScreenConsole();
 
 }  // namespace selvan

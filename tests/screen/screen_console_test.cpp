@@ -168,6 +168,51 @@ TEST(ScreenConsoleTest, TitleColoursFillEightyColumns) {
   EXPECT_TRUE(IsPaletteColour(terminal.Cell(7, 0).bg, 0));
 }
 
+// NO_COLOR set and not empty: the same screen, every cell in the terminal's own colours.
+TEST(ScreenConsoleTest, NoColorLeavesTheTerminalsColours) {
+  struct Case {
+    const char* no_color;  // null: unset
+    bool coloured;
+  } cases[] = {{nullptr, true}, {"", true}, {"1", false}, {"no", false}};
+  std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
+  std::vector<EmulatedTerminal*> all;
+  for (const Case& c : cases) {
+    const char* no_color = c.no_color;
+    terminals.push_back(std::make_unique<EmulatedTerminal>(TerminalOptions{}, [no_color] {
+      if (no_color != nullptr) setenv("NO_COLOR", no_color, 1);
+      WithScreenConsole([](Console& console) {
+        console.ShowTitleScreen(TitleBoxLines());
+        console.SetMessageWindow();
+        console.WriteMessageLine("First");
+        console.RestoreCursor();
+      })();
+    }));
+    all.push_back(terminals.back().get());
+  }
+  EmulatedTerminal::FinishAll(all);
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    EmulatedTerminal& terminal = *terminals[i];
+    SCOPED_TRACE(cases[i].no_color == nullptr ? "unset" : cases[i].no_color);
+    ASSERT_EQ(ExitCode(terminal), 0);
+    ExpectTitleRows(terminal);
+    EXPECT_EQ(terminal.RowText(kWindowTop), "First");
+    for (int row = 0; row <= kWindowTop; ++row) {
+      for (int col = 0; col < 80; col += 13) {
+        VTermScreenCell cell = terminal.Cell(row, col);
+        SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
+        if (cases[i].coloured) {
+          EXPECT_TRUE(IsPaletteColour(cell.fg, 15));
+          EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
+        } else {
+          EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+          EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+        }
+      }
+    }
+    ExpectTerminalRestored(terminal);
+  }
+}
+
 // The spinner turns in the cell behind the head with the cursor on it, hidden; "Done!"
 // overwrites it; BEL rings and takes no cell; control bytes show as their glyphs.
 TEST(ScreenConsoleTest, SpinnerCellBellsAndControlBytes) {
