@@ -68,7 +68,16 @@ class FileSystem {
   // Null when the file cannot be opened for reading.
   virtual std::unique_ptr<TextInput> OpenTextInput(std::string_view path) = 0;
   // Creates or empties the file; an empty path means standard output. Null on failure.
+  //
+  // The output never takes the place of an input of the run: every file opened for reading
+  // so far (text or record file) and every file named to ProtectInput. An output that is one
+  // of them, by whatever name (another case, a link), is refused before anything is emptied,
+  // and no file is changed; so is standard output when it is such a file.
   virtual std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) = 0;
+  // Counts the file that `path` names as an input of the run before it is opened (a header or
+  // footer, read only after the output is made). When no such file exists yet, an output that
+  // would make it is refused instead: the list must not become its own header or footer.
+  virtual void ProtectInput(std::string_view path) = 0;
 
   // The major version of the file services (3 or more: sharing modes are honoured).
   virtual int DosMajorVersion() = 0;

@@ -377,6 +377,42 @@ TEST_F(ReportWriterTest, FooterFailureComesAfterTheUsers) {
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
 }
 
+// The list never takes the place of an input of the run: a file read before, the header or
+// the footer, whatever name it goes by, nor a footer still to come under the list's name.
+TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfAnInput) {
+  enum Input { kHeaderFile, kFooterByLink, kTextRead, kRecordsRead, kFooterToCome };
+  const char* names[] = {"the header", "the footer through a link", "a text file read",
+                         "a record file read", "a footer still to come"};
+  for (Input input : {kHeaderFile, kFooterByLink, kTextRead, kRecordsRead, kFooterToCome}) {
+    SCOPED_TRACE(names[input]);
+    files = MemoryFileSystem();
+    console = RecordingConsole();
+    settings.config.OUTPUT_HEADER_PATH.clear();
+    settings.config.OUTPUT_FOOTER_PATH.clear();
+    if (input != kFooterToCome) files.AddFile(kOutput, "KEEP\r\n");
+    if (input == kHeaderFile) settings.config.OUTPUT_HEADER_PATH = "c:/lists/mail.txt";
+    if (input == kFooterByLink) {
+      files.AddFile(kFooter, "END\r\n");
+      files.RemoveFile(kOutput);
+      files.AddLink(kOutput, kFooter);
+      settings.config.OUTPUT_FOOTER_PATH = kFooter;
+    }
+    if (input == kTextRead) {
+      ASSERT_NE(files.OpenTextInput("c:/lists/MAIL.TXT"), nullptr);
+    }
+    if (input == kRecordsRead) {
+      ASSERT_NE(files.OpenRecordFile(kOutput, 1), nullptr);
+    }
+    if (input == kFooterToCome) settings.config.OUTPUT_FOOTER_PATH = kOutput;
+    const std::string before = Output();
+    ReportWriter writer(settings, files, console);
+    EXPECT_FALSE(writer.CreateReport());
+    EXPECT_EQ(console.transcript, "\a\a\aUnable to create MAIL.TXT!\n");
+    EXPECT_EQ(files.HasFile(kOutput), input != kFooterToCome);
+    EXPECT_EQ(Output(), before);
+  }
+}
+
 TEST_F(ReportWriterTest, HeaderAndFooterKeepAByteOrderMark) {
   settings.config.OUTPUT_HEADER_PATH = kHeader;
   settings.config.OUTPUT_FOOTER_PATH = kFooter;

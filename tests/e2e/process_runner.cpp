@@ -62,6 +62,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
       close(fd);
     }
+    if (!options.standard_output_file.empty()) {
+      int file = open(options.standard_output_file.c_str(), O_WRONLY | O_APPEND);
+      if (file < 0 || dup2(file, 1) != 1) _exit(126);
+      close(file);
+    }
     for (int fd : options.closed_descriptors) close(fd);
     if (options.run_as && !SwitchUser(*options.run_as)) _exit(kCouldNotSwitchUser);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);

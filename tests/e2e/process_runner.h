@@ -22,6 +22,9 @@ struct ProcessOptions {
   std::filesystem::path directory;                 // the working directory
   std::map<std::string, std::string> environment;  // added to a small clean environment
   std::string standard_input;
+  // When set, standard output goes to this file, opened for appending as `>>` does, instead of
+  // being captured.
+  std::filesystem::path standard_output_file;
   // When set, the child gives up root before it starts the program: no supplementary groups,
   // then this number as its group and user id.
   std::optional<uid_t> run_as;
