@@ -49,8 +49,7 @@ class MemoryTextOutput : public BufferedTextOutput {
     if (faults_.write_limit >= 0 &&
         static_cast<int64_t>(data_->size() + bytes.size()) > faults_.write_limit) {
       data_->append(bytes.substr(0, static_cast<std::size_t>(faults_.write_limit) -
-                                        std::min<std::size_t>(data_->size(),
-                                                              faults_.write_limit)));
+                                        std::min<std::size_t>(data_->size(), faults_.write_limit)));
       return false;
     }
     data_->append(bytes);
@@ -131,7 +130,9 @@ std::string MemoryFileSystem::Contents(std::string_view path) const {
   return it == files_.end() ? std::string() : *it->second.data;
 }
 
-void MemoryFileSystem::RemoveFile(std::string_view path) { files_.erase(Normalise(path)); }
+void MemoryFileSystem::RemoveFile(std::string_view path) {
+  files_.erase(Normalise(path));
+}
 
 MemoryFileSystem::Faults& MemoryFileSystem::FaultsFor(std::string_view path) {
   return files_[Normalise(path)].faults;
@@ -169,7 +170,7 @@ void MemoryFileSystem::ProtectInput(std::string_view path) {
 }
 
 std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path,
-                                                             std::size_t record_size) {
+                                                              std::size_t record_size) {
   std::string name = Normalise(path);
   int number = record_opens[name] + 1;
   if (on_record_open) on_record_open(name, number);
