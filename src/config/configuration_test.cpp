@@ -329,6 +329,34 @@ TEST_F(ReadConfigurationTest, TwoArgumentsReadTheDefaultFile) {
   EXPECT_EQ(settings_.output_order[10], 1);
 }
 
+TEST(ReadOutputPathTest, ReadsTheFileQuietlyWithoutTheExchanges) {
+  MemoryFileSystem files;
+  std::string output_path = "unchanged";
+  EXPECT_FALSE(ReadOutputPath({}, files, output_path));  // no file
+  EXPECT_EQ(output_path, "unchanged");
+
+  // A phone criterion without SELVAN.FON: the exchanges are not read, so nothing fails.
+  files.AddFile("SELVAN.CFG", "\xEF\xBB\xBFOUTPUT_PATH\r\nSEARCH_LOCAL_PHONE\r\nUSER_NAME\r\n");
+  ASSERT_TRUE(ReadOutputPath({}, files, output_path));
+  EXPECT_EQ(output_path, "");
+
+  files.AddFile("C:\\MY.CFG", "% the list\r\noutput_path c:\\lists\\mail.txt\r\n");
+  ASSERT_TRUE(ReadOutputPath({"c:\\my.cfg"}, files, output_path));
+  EXPECT_EQ(output_path, "C:\\LISTS\\MAIL.TXT");
+  ASSERT_TRUE(ReadOutputPath({"c:\\my.cfg", "two"}, files, output_path));  // SELVAN.CFG
+  EXPECT_EQ(output_path, "");
+
+  files.AddFile("C:\\NONE.CFG", "");
+  ASSERT_TRUE(ReadOutputPath({"c:\\none.cfg"}, files, output_path));
+  EXPECT_EQ(output_path, "SELVAN.TXT");  // the default
+
+  files.FaultsFor("C:\\NONE.CFG").read = true;
+  files.AddFile("C:\\NONE.CFG", "OUTPUT_PATH\r\n");
+  output_path = "unchanged";
+  EXPECT_FALSE(ReadOutputPath({"c:\\none.cfg"}, files, output_path));
+  EXPECT_EQ(output_path, "unchanged");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading the file
 

@@ -1,9 +1,11 @@
 // The program's entry: picks the console for this process, runs the job, and leaves through the
 // one way out that restores the terminal.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
 #include "platform/system_date.h"
@@ -24,10 +26,15 @@ int main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 && command.status == 0) return 1;
     return command.status;
   }
-  std::unique_ptr<selvan::Console> console = selvan::MakeConsole();
+  selvan::PosixFileSystem files;
+  // The list on a terminal: the configuration is looked at quietly first, to learn whether the
+  // list goes to standard output.
+  std::unique_ptr<selvan::Console> console = selvan::MakeConsole([&] {
+    std::string output_path;
+    return selvan::ReadOutputPath(command.names, files, output_path) && output_path.empty();
+  });
   selvan::SetExitConsole(console.get());
   selvan::InstallSignalHandlers();
-  selvan::PosixFileSystem files;
   int code = selvan::RunProgram(command.names, selvan::SystemDate(), files, *console);
   selvan::ExitProgram(code);
 }
