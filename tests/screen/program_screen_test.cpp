@@ -2,6 +2,7 @@
 // prompt, after success, after an error and after Ctrl-C in the middle of a scan.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulated_terminal.h"
@@ -351,6 +353,46 @@ TEST(ProgramSignalTest, InterruptInTheMiddleOfAScan) {
   EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
   EXPECT_EQ(terminal.Cursor().col, 0);
   ExpectTerminalRestored(terminal);
+}
+
+// A header that comes slowly, a line every 100 ms through a pipe: the wheel turns with the
+// lines, every redraw showing the next frame.
+TEST(ProgramSpinnerTest, TurnsWhileAHeaderComesSlowly) {
+  TempDirectory dir;
+  WriteSampleBbs(dir.path(), 4);
+  WriteFile(dir.path() / "SELVAN.CFG",
+            "STATUS_PATH C:\\BBS\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\nUSER_NUMBER\r\n");
+  const fs::path header = dir.path() / "HEAD.TXT";
+  ASSERT_EQ(mkfifo(header.c_str(), 0644), 0);
+  constexpr int kLines = 10;
+  std::thread feeder([&header] {
+    // The program opens the pipe after the title's hold; until then there is no reader.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 2000; ++tries) {
+      fd = open(header.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) usleep(10'000);
+    }
+    if (fd < 0) return;
+    for (int line = 1; line <= kLines; ++line) {
+      usleep(100'000);
+      const std::string text = "LINE " + std::to_string(line) + "\r\n";
+      if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) break;
+    }
+    close(fd);
+  });
+  EmulatedTerminal terminal({}, RunSelvanIn(dir.path()), {{"SELVAN_DRIVE_C", dir.path().string()}});
+  terminal.Finish();
+  feeder.join();
+
+  ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+  const std::string head = "Adding HEAD.TXT to SELVAN.TXT ... ";
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1), head + "Done!");
+  const std::u32string frames = WheelFrames(terminal.output(), head);
+  EXPECT_GE(frames.size(), static_cast<std::size_t>(kLines / 2)) << frames.size();
+  EXPECT_TRUE(FramesInOrder(frames));
+  std::ifstream in(dir.path() / "SELVAN.TXT", std::ios::binary);
+  std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(list.starts_with("LINE 1\r\n")) << list;
 }
 
 }  // namespace

@@ -258,31 +258,6 @@ TEST(ScreenConsoleTest, SpinnerCellBellsAndControlBytes) {
   ExpectTerminalRestored(terminal);
 }
 
-// The wheel characters drawn between `head` and the "Done!" that follows it, in order.
-std::u32string WheelFrames(const std::string& output, const std::string& head) {
-  const std::size_t start = output.find(head);
-  const std::size_t end = output.find("Done!", start);
-  std::u32string frames;
-  if (start == std::string::npos || end == std::string::npos) return frames;
-  const std::string drawn = output.substr(start + head.size(), end - start - head.size());
-  for (std::size_t i = 0; i < drawn.size(); ++i) {
-    if (drawn.compare(i, 3, "\u2500") == 0) frames += U'─';
-    if (drawn.compare(i, 3, "\u2502") == 0) frames += U'│';
-    if (drawn[i] == '\\') frames += U'\\';
-    if (drawn[i] == '/') frames += U'/';
-  }
-  return frames;
-}
-
-// True when every frame is the one after the frame before it.
-bool Successive(const std::u32string& frames) {
-  const std::u32string wheel = U"─\\│/";
-  for (std::size_t i = 1; i < frames.size(); ++i) {
-    if (frames[i] != wheel[(wheel.find(frames[i - 1]) + 1) % 4]) return false;
-  }
-  return true;
-}
-
 // The test's own clock: it moves only when the script moves it.
 int64_t test_clock_now = 0;
 int64_t TestClock() {
@@ -323,7 +298,7 @@ TEST(ScreenConsoleTest, SpinnerTurnsOneFrameEachRedraw) {
   const std::u32string a = WheelFrames(terminal.output(), "Reading A ... ");
   EXPECT_EQ(a, U"\\│/─\\│/─\\│/─");
   const std::u32string b = WheelFrames(terminal.output(), "Reading B ... ");
-  EXPECT_TRUE(Successive(b));
+  EXPECT_TRUE(FramesInOrder(b));
   EXPECT_GE(b.size(), 15u);
   EXPECT_LE(b.size(), 20u);
   EXPECT_EQ(WheelFrames(terminal.output(), "Reading C ... "), U"");
