@@ -144,8 +144,8 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
 bool ReportWriter::CreateReport() {
   // The header and footer are opened only after the list is made: they are named as inputs
   // first, so that the list takes the place of neither, nor becomes one of them.
-  for (const std::string* path : {&settings_.config.OUTPUT_HEADER_PATH,
-                                  &settings_.config.OUTPUT_FOOTER_PATH}) {
+  for (const std::string* path :
+       {&settings_.config.OUTPUT_HEADER_PATH, &settings_.config.OUTPUT_FOOTER_PATH}) {
     if (!path->empty()) files_.ProtectInput(*path);
   }
   output_ = files_.CreateTextOutput(settings_.config.OUTPUT_PATH);
