@@ -56,6 +56,11 @@ int CheckSubtree(const selvan::TreeNode* node, const std::string* low, const std
   return height;
 }
 
+// The bytes the line reader sees: a byte-order mark at the start of a file is passed over.
+std::string_view AfterByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string rest = transcript.substr(kHead.size());
 
   // One spinner step per line read, counted from 1; the exchange file's steps follow.
-  const std::vector<std::string> lines = selvan::fuzz::ModelLines(configuration);
+  const std::vector<std::string> lines =
+      selvan::fuzz::ModelLines(AfterByteOrderMark(configuration));
   FUZZ_CHECK(console.spinner.size() >= lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(console.spinner[i] == i + 1);
 
@@ -136,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ok);
     FUZZ_CHECK(rest == "Reading SELVAN.FON ... Done!\n");
     FUZZ_CHECK(exchanges_loaded);
-    const std::vector<std::string> exchange_lines = selvan::fuzz::ModelLines(exchanges_text);
+    const std::vector<std::string> exchange_lines =
+        selvan::fuzz::ModelLines(AfterByteOrderMark(exchanges_text));
     const std::size_t entries = exchange_lines.size() > 2 ? exchange_lines.size() - 2 : 0;
     FUZZ_CHECK(console.spinner.size() == lines.size() + entries);
     for (std::size_t i = 0; i < entries; ++i) {

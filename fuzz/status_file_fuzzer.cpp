@@ -103,12 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(files.open_modes.front() == 0x40);
     FUZZ_CHECK(files.OpenMode() == selvan::kOpenModeReadWrite);
   }
-  // USER.LST is looked for, in the default mode, only when the check byte asks for it.
+  // USER.LST is looked for, for reading only in compatibility mode, only when the check byte
+  // asks for it.
   if (ok) {
     if (check == 0) {
       FUZZ_CHECK(files.open_modes.size() == 1);
     } else if (files.open_modes.size() > 1) {
-      FUZZ_CHECK(files.open_modes[1] == selvan::kOpenModeReadWrite);
+      FUZZ_CHECK(files.open_modes[1] == 0x00);
     }
   }
   FUZZ_CHECK(files.Contents(status_name) == in_file);

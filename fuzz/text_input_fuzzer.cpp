@@ -2,7 +2,7 @@
 // than 255 characters, none holding CR, LF or Ctrl-Z, reading past the end gives empty lines,
 // and the reading ends. Read twice: through the in-memory file system (small blocks) and
 // through a reader whose block sizes the input chooses, so that line ends fall on every block
-// boundary.
+// boundary; then once more after a byte-order mark has been skipped.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -77,5 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t chunk = size == 0 ? 1 : 1 + data[0] % 64;
   ChunkedInput chunked(bytes, chunk);
   CheckReader(chunked, expected, size);
+
+  // With a byte-order mark skipped first: the lines of what follows the mark, if any.
+  ChunkedInput marked(bytes, chunk);
+  FUZZ_CHECK(marked.SkipByteOrderMark());
+  const std::string_view rest = bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+  CheckReader(marked, selvan::fuzz::ModelLines(rest), size);
   return 0;
 }

@@ -126,6 +126,36 @@ bool IsComment(std::string_view line) {
   return line.empty() || line.front() == '%';
 }
 
+// Reads the lines of the open configuration `name` into `settings`, with its progress line,
+// and closes it. On failure the messages are written and false is returned.
+bool ReadSettingsLines(TextInput& input, const std::string& name, Console& console,
+                       Settings& settings) {
+  console.WriteMessage("Reading " + name + " ... ");
+  // A file saved by a Windows editor begins with a byte-order mark; it is not part of line 1.
+  LineReadingOptions options;
+  options.skip_byte_order_mark = true;
+  const bool read = ReadTextLines(input, name, console, options, [&](const std::string& line) {
+    const std::string normalised = NormaliseLine(line);
+    if (!IsComment(normalised)) ApplyConfigurationLine(normalised, settings);
+    return LineAction::kGoOn;
+  });
+  if (!read) return false;
+  console.WriteMessageLine("Done!");
+  return true;
+}
+
+// A console that shows nothing, for reading the configuration without a word.
+class SilentConsole : public Console {
+ public:
+  void HideCursor() override {}
+  void RestoreCursor() override {}
+  void ShowTitleScreen(const TitleBox&) override {}
+  void SetMessageWindow() override {}
+  void WriteMessage(std::string_view) override {}
+  void WriteMessageLine(std::string_view) override {}
+  void AdvanceSpinner(uint32_t) override {}
+};
+
 }  // namespace
 
 std::string ConfigurationFileName(const std::vector<std::string>& args) {
@@ -157,15 +187,7 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
 
   settings = Settings{};
   settings.today = MakeToday(today);
-  console.WriteMessage("Reading " + name + " ... ");
-
-  const bool read = ReadTextLines(*input, name, console, {}, [&](const std::string& line) {
-    const std::string normalised = NormaliseLine(line);
-    if (!IsComment(normalised)) ApplyConfigurationLine(normalised, settings);
-    return LineAction::kGoOn;
-  });
-  if (!read) return false;
-  console.WriteMessageLine("Done!");
+  if (!ReadSettingsLines(*input, name, console, settings)) return false;
 
   if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),
                   [](int32_t position) { return position == 0; })) {
@@ -176,6 +198,18 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
   if (PhoneCriterionSet(settings.config)) {
     return LoadExchanges(files, console, exchanges, exchanges_loaded);
   }
+  return true;
+}
+
+bool ReadOutputPath(const std::vector<std::string>& args, FileSystem& files,
+                    std::string& output_path) {
+  const std::string path = ConfigurationFileName(args);
+  std::unique_ptr<TextInput> input = files.OpenTextInput(path);
+  if (!input) return false;
+  SilentConsole silent;
+  Settings settings;
+  if (!ReadSettingsLines(*input, ShortFileName(path), silent, settings)) return false;
+  output_path = settings.config.OUTPUT_PATH;
   return true;
 }
 

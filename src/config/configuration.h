@@ -25,8 +25,15 @@ void ApplyConfigurationLine(std::string_view line, Settings& settings);
 // and, when a phone criterion is set, loads SELVAN.FON into `exchanges` (`exchanges_loaded`
 // then says the tree was made). On failure the messages are written and false is returned.
 [[nodiscard]] bool ReadConfiguration(const std::vector<std::string>& args,
-                                     const CalendarDate& today, FileSystem& files,
-                                     Console& console, Settings& settings, StringTree& exchanges,
+                                     const CalendarDate& today, FileSystem& files, Console& console,
+                                     Settings& settings, StringTree& exchanges,
                                      bool& exchanges_loaded);
+
+// The OUTPUT_PATH that the configuration for these arguments sets, read as ReadConfiguration
+// reads it but without a word on the console and without SELVAN.FON: the program looks ahead
+// to see whether the list goes to standard output before it chooses its console. False when
+// the file cannot be read (the run itself then says so).
+[[nodiscard]] bool ReadOutputPath(const std::vector<std::string>& args, FileSystem& files,
+                                  std::string& output_path);
 
 }  // namespace selvan

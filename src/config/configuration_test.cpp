@@ -337,6 +337,34 @@ TEST_F(ReadConfigurationTest, TwoArgumentsReadTheDefaultFile) {
   EXPECT_EQ(settings_.output_order[10], 1);
 }
 
+TEST(ReadOutputPathTest, ReadsTheFileQuietlyWithoutTheExchanges) {
+  MemoryFileSystem files;
+  std::string output_path = "unchanged";
+  EXPECT_FALSE(ReadOutputPath({}, files, output_path));  // no file
+  EXPECT_EQ(output_path, "unchanged");
+
+  // A phone criterion without SELVAN.FON: the exchanges are not read, so nothing fails.
+  files.AddFile("SELVAN.CFG", "\xEF\xBB\xBFOUTPUT_PATH\r\nSEARCH_LOCAL_PHONE\r\nUSER_NAME\r\n");
+  ASSERT_TRUE(ReadOutputPath({}, files, output_path));
+  EXPECT_EQ(output_path, "");
+
+  files.AddFile("C:\\MY.CFG", "% the list\r\noutput_path c:\\lists\\mail.txt\r\n");
+  ASSERT_TRUE(ReadOutputPath({"c:\\my.cfg"}, files, output_path));
+  EXPECT_EQ(output_path, "C:\\LISTS\\MAIL.TXT");
+  ASSERT_TRUE(ReadOutputPath({"c:\\my.cfg", "two"}, files, output_path));  // SELVAN.CFG
+  EXPECT_EQ(output_path, "");
+
+  files.AddFile("C:\\NONE.CFG", "");
+  ASSERT_TRUE(ReadOutputPath({"c:\\none.cfg"}, files, output_path));
+  EXPECT_EQ(output_path, "SELVAN.TXT");  // the default
+
+  files.FaultsFor("C:\\NONE.CFG").read = true;
+  files.AddFile("C:\\NONE.CFG", "OUTPUT_PATH\r\n");
+  output_path = "unchanged";
+  EXPECT_FALSE(ReadOutputPath({"c:\\none.cfg"}, files, output_path));
+  EXPECT_EQ(output_path, "unchanged");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading the file
 
@@ -387,6 +415,17 @@ TEST_F(ReadConfigurationTest, EveryLineEndIsALineEnd) {
     EXPECT_EQ(settings_.output_order[10], 0);
     EXPECT_EQ(settings_.output_count, 2);
   }
+}
+
+TEST_F(ReadConfigurationTest, ByteOrderMarkAtTheStartIsNotPartOfTheFirstLine) {
+  ASSERT_TRUE(Read("\xEF\xBB\xBFSTATUS_PATH D:\\HOST\r\nUSER_NAME\r\n\xEF\xBB\xBFUSER_AGE\r\n"));
+  EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
+  EXPECT_EQ(console_.spinner, Counts(3));
+  EXPECT_EQ(settings_.config.STATUS_PATH, "D:\\HOST");
+  EXPECT_EQ(settings_.output_order[1], 1);
+  // Anywhere else the three bytes are characters of their line, which then begins with no
+  // keyword.
+  EXPECT_EQ(settings_.output_order[66], 0);
 }
 
 TEST_F(ReadConfigurationTest, OnlyTheFirst255CharactersOfALineAreRead) {

@@ -20,9 +20,11 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& 
   tree_made = true;
 
   // Line 1 is the area code; line 2 is free text (a note of the sysop's) and never makes an
-  // entry. Both are read even past the end of the file, and neither turns the spinner.
+  // entry. Both are read even past the end of the file, and neither turns the spinner. A
+  // byte-order mark (a file saved by a Windows editor) is not part of the area code.
   LineReadingOptions options;
   options.head_lines = 2;
+  options.skip_byte_order_mark = true;
   uint32_t line_number = 0;
   std::string area_code;
   std::string entry;

@@ -51,6 +51,17 @@ TEST_F(LoadExchangesTest, EntriesAreAreaCodeDashExchange) {
   EXPECT_FALSE(tree_.FindKey("555-789"));
 }
 
+TEST_F(LoadExchangesTest, ByteOrderMarkAtTheStartIsNotPartOfTheAreaCode) {
+  ASSERT_TRUE(
+      Load("\xEF\xBB\xBF"
+           "555\r\nlocal exchanges\r\n123\r\n\xEF\xBB\xBF"
+           "456\r\n"));
+  EXPECT_EQ(console_.transcript, kDone);
+  EXPECT_EQ(Keys(tree_), (std::vector<std::string>{"555-123",
+                                                   "555-\xEF\xBB\xBF"
+                                                   "456"}));
+}
+
 TEST_F(LoadExchangesTest, LinesAreTakenExactlyAsRead) {
   struct Case {
     const char* name;

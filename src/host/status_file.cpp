@@ -45,7 +45,13 @@ void SetFileSharing(FileSystem& files, uint8_t share_class) {
 
 bool FileExists(FileSystem& files, std::string_view name) {
   if (name.empty()) return false;
+  // The probe only reads: a user file that this account may read but not write (owned by the
+  // BBS's own user, on a read-only mount) is there. The sharing bits of the mode in force stay,
+  // and the mode itself is put back.
+  const uint8_t mode = files.OpenMode();
+  files.SetOpenMode(static_cast<uint8_t>(mode & ~kOpenAccessBits));
   std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, 1);
+  files.SetOpenMode(mode);
   if (!file) return false;
   return file->Close();
 }

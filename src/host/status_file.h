@@ -30,8 +30,8 @@ uint8_t OpenModeFor(uint8_t share_class, int dos_major, uint8_t current);
 // Sets the open mode for the next record-file opens.
 void SetFileSharing(FileSystem& files, uint8_t share_class);
 
-// True when the file can be opened (with the open mode in force) and closed again; false for
-// an empty name.
+// True when the file can be opened for reading (with the sharing bits of the open mode in
+// force) and closed again; false for an empty name. The open mode is left as it was.
 bool FileExists(FileSystem& files, std::string_view name);
 
 // The fields of the status record that the program uses.

@@ -72,11 +72,14 @@ TEST(FileExistsTest, TrueOnlyWhenOpenAndCloseSucceed) {
   files.FaultsFor("C:\\BBS\\USER.LST").open = true;  // held by another program
   EXPECT_FALSE(FileExists(files, "C:\\BBS\\USER.LST"));
 
-  // Opened with the mode in force.
-  files.SetOpenMode(0x40);
+  // Opened for reading with the sharing bits of the mode in force, which is then put back.
   files.FaultsFor("C:\\BBS\\USER.LST") = {};
-  EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST"));
-  EXPECT_EQ(files.open_modes.back(), 0x40);
+  for (const uint8_t mode : {0x02, 0x41, 0x11}) {
+    files.SetOpenMode(mode);
+    EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST"));
+    EXPECT_EQ(files.open_modes.back(), mode & 0xF0) << int{mode};
+    EXPECT_EQ(files.OpenMode(), mode);
+  }
 }
 
 // A status record with the three fields used.
@@ -130,8 +133,9 @@ TEST_F(HostDataPathTest, CheckedDataPathFallsBackToAltDataPath) {
   files_.AddFile("C:\\BBS\\DATA\\USER.LST", "");
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "C:\\BBS\\DATA\\");
-  // USER.LST is tried in the default mode, read and write.
-  EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x40, 0x02}));
+  // USER.LST is tried for reading only, in compatibility mode; the default mode stays.
+  EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x40, 0x00}));
+  EXPECT_EQ(files_.OpenMode(), kOpenModeReadWrite);
 
   files_.RemoveFile("C:\\BBS\\DATA\\USER.LST");
   ASSERT_TRUE(Run());
@@ -179,7 +183,7 @@ TEST_F(HostDataPathTest, DosTwoOpensForPlainReading) {
   files_.AddFile("C:\\D\\USER.LST", "");
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "C:\\D\\");
-  EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x00, 0x02}));
+  EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x00, 0x00}));
 }
 
 TEST_F(HostDataPathTest, FailuresWriteTheirMessages) {

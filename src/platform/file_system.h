@@ -20,6 +20,10 @@ class TextInput {
  public:
   virtual ~TextInput() = default;
   [[nodiscard]] virtual bool ReadLine(std::string& line) = 0;
+  // Before the first line is read: passes over a UTF-8 byte-order mark (EF BB BF) at the very
+  // start of the file, which Windows editors put there. Nothing else is taken; once a line has
+  // been read it does nothing. False on a read error.
+  [[nodiscard]] virtual bool SkipByteOrderMark() = 0;
   // Sets `at_end` when no more characters are to be read (end of file or Ctrl-Z).
   [[nodiscard]] virtual bool AtEnd(bool& at_end) = 0;
   [[nodiscard]] virtual bool Close() = 0;
@@ -55,6 +59,7 @@ class RecordInput {
 // DOS open mode byte: access in bits 0-2 (0 read, 1 write, 2 read and write), sharing in bits
 // 4-6 (0 compatibility, 1 deny all, 2 deny write, 4 deny none).
 inline constexpr uint8_t kOpenModeReadWrite = 2;
+inline constexpr uint8_t kOpenAccessBits = 0x07;
 
 class FileSystem {
  public:
@@ -63,7 +68,16 @@ class FileSystem {
   // Null when the file cannot be opened for reading.
   virtual std::unique_ptr<TextInput> OpenTextInput(std::string_view path) = 0;
   // Creates or empties the file; an empty path means standard output. Null on failure.
+  //
+  // The output never takes the place of an input of the run: every file opened for reading
+  // so far (text or record file) and every file named to ProtectInput. An output that is one
+  // of them, by whatever name (another case, a link), is refused before anything is emptied,
+  // and no file is changed; so is standard output when it is such a file.
   virtual std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) = 0;
+  // Counts the file that `path` names as an input of the run before it is opened (a header or
+  // footer, read only after the output is made). When no such file exists yet, an output that
+  // would make it is refused instead: the list must not become its own header or footer.
+  virtual void ProtectInput(std::string_view path) = 0;
 
   // The major version of the file services (3 or more: sharing modes are honoured).
   virtual int DosMajorVersion() = 0;

@@ -1,9 +1,11 @@
 // The program's entry: picks the console for this process, runs the job, and leaves through the
 // one way out that restores the terminal.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "config/configuration.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
 #include "platform/system_date.h"
@@ -12,15 +14,27 @@
 #include "run/run_program.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (auto reply = selvan::CommandLineReply(args)) {
-    std::fwrite(reply->data(), 1, reply->size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+  // A closed standard stream that cannot be filled leaves nowhere to say so, and the files of
+  // the run would take its place: the run ends at once.
+  if (!selvan::OpenMissingStandardStreams()) return 1;
+  const selvan::CommandLine command =
+      selvan::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.answered) {
+    std::fwrite(command.standard_output.data(), 1, command.standard_output.size(), stdout);
+    std::fwrite(command.standard_error.data(), 1, command.standard_error.size(), stderr);
+    // Help that did not reach its reader is a failure.
+    if (std::fflush(stdout) != 0 && command.status == 0) return 1;
+    return command.status;
   }
-  std::unique_ptr<selvan::Console> console = selvan::MakeConsole();
+  selvan::PosixFileSystem files;
+  // The list on a terminal: the configuration is looked at quietly first, to learn whether the
+  // list goes to standard output.
+  std::unique_ptr<selvan::Console> console = selvan::MakeConsole([&] {
+    std::string output_path;
+    return selvan::ReadOutputPath(command.names, files, output_path) && output_path.empty();
+  });
   selvan::SetExitConsole(console.get());
   selvan::InstallSignalHandlers();
-  selvan::PosixFileSystem files;
-  int code = selvan::RunProgram(args, selvan::SystemDate(), files, *console);
+  int code = selvan::RunProgram(command.names, selvan::SystemDate(), files, *console);
   selvan::ExitProgram(code);
 }

@@ -11,7 +11,19 @@ void PlainConsole::Put(std::string_view text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream_);
 }
 
+void PlainConsole::Append(std::string& out, std::string_view text) const {
+  if (utf8_) {
+    AppendCp437AsUtf8(out, text);
+  } else {
+    out.append(text);
+  }
+}
+
 void PlainConsole::WriteMessage(std::string_view text) {
+  if (whole_lines_) {
+    Append(open_line_, text);
+    return;
+  }
   if (!utf8_) {
     Put(text);
     return;
@@ -23,17 +35,19 @@ void PlainConsole::WriteMessage(std::string_view text) {
 
 void PlainConsole::WriteMessageLine(std::string_view text) {
   scratch_.clear();
-  if (utf8_) {
-    AppendCp437AsUtf8(scratch_, text);
-  } else {
-    scratch_.append(text);
-  }
+  scratch_.swap(open_line_);
+  Append(scratch_, text);
   scratch_.push_back('\n');
   Put(scratch_);
   std::fflush(stream_);
 }
 
 void PlainConsole::RestoreCursor() {
+  // A line that never ended is shown as far as it got.
+  if (!open_line_.empty()) {
+    Put(open_line_);
+    open_line_.clear();
+  }
   std::fflush(stream_);
 }
 

@@ -56,6 +56,33 @@ TEST(PlainConsoleTest, TranslatesCodePage437ToUtf8) {
             "caf\xC3\xA9 \xE2\x94\x80\a\n");
 }
 
+// Another writer to the same stream (the list on a terminal) lands inside an open line, unless
+// the console keeps its lines whole; a line still open at the end is shown all the same.
+TEST(PlainConsoleTest, WholeLinesKeepAnotherWriterOutOfALine) {
+  for (bool whole_lines : {false, true}) {
+    SCOPED_TRACE(whole_lines);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+      PlainConsole console(file, true, whole_lines);
+      console.WriteMessage("Reading USER.LST ... ");
+      console.AdvanceSpinner(1);
+      std::fputs("#1\r\n", file);
+      console.WriteMessageLine("Done!");
+      console.WriteMessage("Adding \xC4 ... ");
+      console.RestoreCursor();
+    }
+    std::rewind(file);
+    std::string contents;
+    char buffer[256];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, got);
+    std::fclose(file);
+    EXPECT_EQ(contents, whole_lines ? "#1\r\nReading USER.LST ... Done!\nAdding \xE2\x94\x80 ... "
+                                    : "Reading USER.LST ... #1\r\nDone!\nAdding \xE2\x94\x80 ... ");
+  }
+}
+
 // Sets the locale variables for one test and puts the old values back.
 class LocaleVariables {
  public:

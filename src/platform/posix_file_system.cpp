@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <utility>
 
 #include "platform/dos_path.h"
 #include "platform/text_io.h"
@@ -136,22 +137,112 @@ class FdRecordInput : public RecordInput {
   std::size_t record_size_;
 };
 
+// The directory part and the last component of a POSIX path.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// True when `a` and `b`, names of files that do not exist yet, would make the same file: the
+// same last component in the same directory, however the directory is reached.
+bool SameFileToBe(const std::string& a, const std::string& b) {
+  auto [directory_a, leaf_a] = SplitPath(a);
+  auto [directory_b, leaf_b] = SplitPath(b);
+  if (leaf_a.empty() || leaf_a != leaf_b) return false;
+  struct stat info_a, info_b;
+  return ::stat(directory_a.c_str(), &info_a) == 0 && ::stat(directory_b.c_str(), &info_b) == 0 &&
+         info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+}
+
 }  // namespace
+
+bool PosixFileSystem::RememberInput(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return false;
+  inputs_.push_back({info.st_dev, info.st_ino});
+  return true;
+}
+
+bool PosixFileSystem::IsInput(int fd) const {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return true;  // a file that cannot be told apart is not taken
+  const FileIdentity output{info.st_dev, info.st_ino};
+  for (const FileIdentity& input : inputs_) {
+    if (input == output) return true;
+  }
+  for (const std::string& name : missing_inputs_) {
+    if (::stat(name.c_str(), &info) == 0 && FileIdentity{info.st_dev, info.st_ino} == output) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void PosixFileSystem::ProtectInput(std::string_view path) {
+  std::string name = ResolveDosPath(path, SystemPathLookup());
+  if (name.empty()) return;
+  struct stat info;
+  if (::stat(name.c_str(), &info) == 0) {
+    inputs_.push_back({info.st_dev, info.st_ino});
+  } else {
+    missing_inputs_.push_back(std::move(name));
+  }
+}
 
 std::unique_ptr<TextInput> PosixFileSystem::OpenTextInput(std::string_view path) {
   std::string name = ResolveDosPath(path, SystemPathLookup());
   if (name.empty()) return nullptr;
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
+  if (!RememberInput(fd)) {
+    ::close(fd);
+    return nullptr;
+  }
   return std::make_unique<FdTextInput>(fd);
 }
 
 std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view path) {
-  if (path.empty()) return std::make_unique<FdTextOutput>(kStandardOutput, false);
+  if (path.empty()) {
+    // The shell may have pointed standard output at an input (selvan >> USER.LST).
+    struct stat info;
+    if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode) && IsInput(kStandardOutput)) {
+      return nullptr;
+    }
+    return std::make_unique<FdTextOutput>(kStandardOutput, false);
+  }
   std::string name = ResolveDosPath(path, SystemPathLookup());
   if (name.empty()) return nullptr;
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  // An existing file is opened without emptying it and compared with the inputs first; only
+  // then is it emptied, so nothing can slip in between the test and the truncation.
+  bool created = false;
+  int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 && errno == ENOENT) {
+    // A header or footer that does not exist yet, under the name of the list: making the list
+    // would make it.
+    for (const std::string& missing : missing_inputs_) {
+      if (SameFileToBe(name, missing)) return nullptr;
+    }
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    created = fd >= 0;
+    // A symbolic link to a file still to be made is followed, as it always was.
+    if (fd < 0 && errno == EEXIST) {
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    }
+  }
   if (fd < 0) return nullptr;
+  if (IsInput(fd)) {
+    ::close(fd);
+    // A file made just now goes again: it turned out to be a header or footer still to come
+    // (a link to where the list was made).
+    if (created) ::unlink(name.c_str());
+    return nullptr;
+  }
+  struct stat info;
+  if (!created && (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0))) {
+    ::close(fd);
+    return nullptr;
+  }
   return std::make_unique<FdTextOutput>(fd, true);
 }
 
@@ -191,6 +282,7 @@ std::unique_ptr<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view pa
     ::close(fd);
     return nullptr;
   }
+  inputs_.push_back({info.st_dev, info.st_ino});
   return std::make_unique<FdRecordInput>(fd, record_size);
 }
 

@@ -161,6 +161,93 @@ TEST_F(PosixFileSystemTest, EmptyNameWritesToStandardOutputAndLeavesItOpen) {
   EXPECT_EQ(ReadAll(path), "to standard output\r\n");
 }
 
+// A file read before (as text or records) or named as a protected input is never the output,
+// by any of its names: the output is refused before the file is emptied, and the file keeps
+// its bytes and its modification time. Other files are emptied as always.
+TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
+  enum Kind { kText, kRecords, kProtected };
+  for (Kind kind : {kText, kRecords, kProtected}) {
+    SCOPED_TRACE(kind);
+    PosixFileSystem files;
+    const std::string n = std::to_string(kind);
+    const std::string path = Path("input-" + n + ".dat");
+    WriteAll(path, "keep me\r\n");
+    ASSERT_EQ(::symlink(path.c_str(), Path("symbolic-" + n).c_str()), 0);
+    ASSERT_EQ(::link(path.c_str(), Path("hard-" + n).c_str()), 0);
+    if (kind == kText) {
+      std::unique_ptr<TextInput> in = files.OpenTextInput(path);
+      ASSERT_NE(in, nullptr);
+      ASSERT_TRUE(in->Close());
+    } else if (kind == kRecords) {
+      std::unique_ptr<RecordInput> in = files.OpenRecordFile(path, 1);
+      ASSERT_NE(in, nullptr);
+      ASSERT_TRUE(in->Close());
+    } else {
+      files.ProtectInput(path);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ::usleep(20000);  // so that any write would show in the modification time
+    for (const std::string& name :
+         {path, dir_ + "\\INPUT-" + n + ".DAT", Path("symbolic-" + n), Path("hard-" + n)}) {
+      EXPECT_EQ(files.CreateTextOutput(name), nullptr) << name;
+    }
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(ReadAll(path), "keep me\r\n");
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    WriteAll(Path("other.txt"), "old list");
+    std::unique_ptr<TextOutput> out = files.CreateTextOutput(Path("other.txt"));
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(out->Close());
+    EXPECT_EQ(ReadAll(Path("other.txt")), "");
+  }
+}
+
+// A protected name that names no file yet: an output that would make that file is refused,
+// and no file is left behind.
+TEST_F(PosixFileSystemTest, OutputThatWouldMakeAProtectedFileIsRefused) {
+  files_.ProtectInput(Path("foot.txt"));
+  EXPECT_EQ(files_.CreateTextOutput(Path("foot.txt")), nullptr);
+  EXPECT_EQ(files_.CreateTextOutput(dir_ + "/./foot.txt"), nullptr);
+  EXPECT_FALSE(Exists(Path("foot.txt")));
+  // The protected name is a link to where the output is made: seen once the file is there,
+  // which is then removed again.
+  ASSERT_EQ(::symlink(Path("list.txt").c_str(), Path("head.txt").c_str()), 0);
+  files_.ProtectInput(Path("head.txt"));
+  EXPECT_EQ(files_.CreateTextOutput(Path("list.txt")), nullptr);
+  EXPECT_FALSE(Exists(Path("list.txt")));
+  EXPECT_TRUE(Exists(Path("head.txt")));
+
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(Path("other.txt"));
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(out->Close());
+  EXPECT_TRUE(Exists(Path("other.txt")));
+}
+
+TEST_F(PosixFileSystemTest, StandardOutputThatIsAnInputIsRefused) {
+  const std::string path = Path("user.lst");
+  WriteAll(path, std::string(585, 'u'));
+  std::unique_ptr<RecordInput> in = files_.OpenRecordFile(path, 585);
+  ASSERT_NE(in, nullptr);
+  ASSERT_TRUE(in->Close());
+
+  std::fflush(stdout);
+  int saved = ::dup(1);
+  ASSERT_GE(saved, 0);
+  int appending = ::open(path.c_str(), O_WRONLY | O_APPEND);  // selvan >> USER.LST
+  ASSERT_GE(appending, 0);
+  ASSERT_EQ(::dup2(appending, 1), 1);
+  ::close(appending);
+  bool refused = files_.CreateTextOutput("") == nullptr;
+  ASSERT_EQ(::dup2(saved, 1), 1);
+  ::close(saved);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ReadAll(path), std::string(585, 'u'));
+}
+
 TEST_F(PosixFileSystemTest, RecordFileCountSeekAndBatches) {
   // Three 4-byte records and two bytes of a fourth.
   const std::string path = Path("user.lst");

@@ -7,6 +7,12 @@
 
 namespace selvan {
 
+// Opens /dev/null onto each of the standard descriptors 0, 1 and 2 that is not open, so that
+// no file the run opens later takes the place of standard input, output or error (a program
+// started with `>&- 2>&-` would otherwise write its messages into the list). False when one
+// of them could not be opened.
+[[nodiscard]] bool OpenMissingStandardStreams();
+
 // The console to restore when the process ends (normally or by SIGINT, SIGTERM or SIGHUP).
 void SetExitConsole(Console* console);
 

@@ -33,11 +33,13 @@ constexpr int kTitleRows = 5;
 constexpr int kWindowTop = 7;  // row 8, counting rows from 0
 constexpr int kClassicRows = 25;
 
-// A spinner that turns faster than this is not seen; the terminal gets at most ~20 frames a
-// second. The clock is read only every kSpinnerCallsPerCheck calls, so that a call costs a few
-// stores.
+// The spinner is redrawn at most once in this time (20 frames a second), each redraw showing
+// the next frame of the wheel, however many calls came in between. The clock is looked at
+// about once in kClockLookNanoseconds: after every call while calls come slowly, after up to
+// kMaxCallsPerLook calls while they come fast, so that a call costs a few stores.
 constexpr int64_t kSpinnerFrameNanoseconds = 50'000'000;
-constexpr uint32_t kSpinnerCallsPerCheck = 32;
+constexpr int64_t kClockLookNanoseconds = 5'000'000;
+constexpr uint32_t kMaxCallsPerLook = 64;
 
 // The glyphs code page 437 shows for the control bytes 1 to 31 (BEL sounds instead, CR, LF and
 // BS move the cursor) and for byte 127.
@@ -63,7 +65,7 @@ const char* Capability(const char* name) {
   return value;
 }
 
-int64_t MonotonicNanoseconds() {
+int64_t SystemMonotonicNanoseconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
@@ -94,8 +96,8 @@ struct TerminalStrings {
 
 class ScreenConsole : public Console {
  public:
-  ScreenConsole(int fd, int rows, bool utf8, const TerminalStrings& strings)
-      : fd_(fd), rows_(rows), utf8_(utf8), t_(strings) {
+  ScreenConsole(int fd, int rows, bool utf8, const TerminalStrings& strings, SteadyClock clock)
+      : fd_(fd), rows_(rows), utf8_(utf8), t_(strings), clock_(clock) {
     // On a terminal of fewer than 25 rows the window ends on its last row but one, as row 24
     // does on the classic screen.
     window_bottom_ = rows_ >= kClassicRows ? kClassicRows - 2 : rows_ - 2;
@@ -198,13 +200,24 @@ class ScreenConsole : public Console {
     UpdateRestoreBytes();
   }
 
-  void AdvanceSpinner(uint32_t count) override {
-    spinner_char_ = kSpinnerWheel[count % kSpinnerWheel.size()];
-    spinner_pending_ = true;
-    if (++spinner_calls_ % kSpinnerCallsPerCheck == 0 &&
-        MonotonicNanoseconds() - last_flush_ >= kSpinnerFrameNanoseconds) {
-      Flush();
+  // The count does not choose the frame: the wheel turns one frame with every redraw, so that
+  // it is seen to turn whatever the number of calls between redraws.
+  void AdvanceSpinner(uint32_t) override {
+    if (++calls_since_look_ < calls_per_look_) return;
+    calls_since_look_ = 0;
+    const int64_t now = clock_();
+    const int64_t since_look = now - last_look_;
+    last_look_ = now;
+    if (since_look > kClockLookNanoseconds) {
+      calls_per_look_ = 1;
+    } else if (since_look < kClockLookNanoseconds / 2 && calls_per_look_ < kMaxCallsPerLook) {
+      calls_per_look_ *= 2;
     }
+    if (now - last_flush_ < kSpinnerFrameNanoseconds) return;
+    spinner_frame_ = (spinner_frame_ + 1) % kSpinnerWheel.size();
+    spinner_char_ = kSpinnerWheel[spinner_frame_];
+    spinner_pending_ = true;
+    Flush();
   }
 
  private:
@@ -255,7 +268,9 @@ class ScreenConsole : public Console {
   void Put(std::string_view text) {
     restored_ = false;
     if (!window_set_) SetMessageWindow();
-    DrawPendingSpinner();
+    // A new line of work may come at another pace: the clock is looked at after its first call.
+    calls_per_look_ = 1;
+    calls_since_look_ = 0;
     for (char c : text) {
       auto byte = static_cast<uint8_t>(c);
       switch (byte) {
@@ -309,8 +324,7 @@ class ScreenConsole : public Console {
     row_used_ = false;
   }
 
-  // Only the last spinner character before a flush reaches the terminal: the cell behind the
-  // head, then back onto it.
+  // A redraw of the spinner: its character in the cell behind the head, then back onto it.
   void DrawPendingSpinner() {
     if (!spinner_pending_) return;
     spinner_pending_ = false;
@@ -324,7 +338,7 @@ class ScreenConsole : public Console {
   // signal handler writes never land inside an escape sequence.
   void Flush() {
     DrawPendingSpinner();
-    last_flush_ = MonotonicNanoseconds();
+    last_flush_ = clock_();
     if (out_.empty()) return;
     sigset_t ending, previous;
     sigemptyset(&ending);
@@ -395,15 +409,19 @@ class ScreenConsole : public Console {
   bool restored_ = false;  // nothing has been drawn since the last RestoreCursor
   int restore_key_ = -2;
 
-  bool spinner_pending_ = false;
+  SteadyClock clock_;
+  bool spinner_pending_ = false;  // a redraw of the spinner waits for the next flush
+  std::size_t spinner_frame_ = 0;
   char spinner_char_ = ' ';
-  uint32_t spinner_calls_ = 0;
+  uint32_t calls_per_look_ = 1;
+  uint32_t calls_since_look_ = 0;
+  int64_t last_look_ = 0;
   int64_t last_flush_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Console> MakeScreenConsole() {
+std::unique_ptr<Console> MakeScreenConsole(SteadyClock clock) {
   constexpr int fd = STDERR_FILENO;
   if (!isatty(fd)) return nullptr;
   const char* term = std::getenv("TERM");
@@ -443,7 +461,12 @@ std::unique_ptr<Console> MakeScreenConsole() {
     t.background = Capability("setb");
     t.ansi_colours = false;
   }
-  return std::make_unique<ScreenConsole>(fd, height, LocaleIsUtf8(), t);
+  // NO_COLOR, set and not empty, is how a user tells programs that colour by default to leave
+  // it: the same screen in the terminal's own colours.
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && *no_color != '\0') t.colours = 0;
+  return std::make_unique<ScreenConsole>(fd, height, LocaleIsUtf8(), t,
+                                         clock != nullptr ? clock : SystemMonotonicNanoseconds);
 }
 
 }  // namespace selvan

@@ -3,13 +3,19 @@
 // cursor during the run. The screen is not taken over: the messages stay visible afterwards.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/console.h"
 
 namespace selvan {
 
-// The screen console for standard error, or null when it is not a usable terminal.
-std::unique_ptr<Console> MakeScreenConsole();
+// A steady clock in nanoseconds, by which the spinner keeps its pace.
+using SteadyClock = int64_t (*)();
+
+// The screen console for standard error, or null when it is not a usable terminal. Without
+// colours when the environment's NO_COLOR is set and not empty.
+// `clock` null: the system's monotonic clock.
+std::unique_ptr<Console> MakeScreenConsole(SteadyClock clock = nullptr);
 
 }  // namespace selvan

@@ -1,6 +1,7 @@
 #include "platform/text_io.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "support/text.h"
 
@@ -8,6 +9,7 @@ namespace selvan {
 
 namespace {
 constexpr char kCtrlZ = 26;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 }  // namespace
 
 bool BufferedTextInput::Fill() {
@@ -30,9 +32,27 @@ bool BufferedTextInput::Peek(int& byte) {
   return true;
 }
 
+bool BufferedTextInput::SkipByteOrderMark() {
+  if (closed_) return false;
+  if (!before_first_line_) return true;
+  // Nothing has been taken yet, so the buffer holds the file from its first byte: read on
+  // while what is there may still begin the mark.
+  auto buffered = [this] { return std::string_view(buffer_.data() + begin_, end_ - begin_); };
+  while (buffered().size() < kByteOrderMark.size() && !physical_end_ &&
+         kByteOrderMark.starts_with(buffered())) {
+    std::size_t got = 0;
+    if (!ReadBytes(buffer_.data() + end_, buffer_.size() - end_, got)) return false;
+    if (got == 0) physical_end_ = true;
+    end_ += got;
+  }
+  if (buffered().starts_with(kByteOrderMark)) begin_ += kByteOrderMark.size();
+  return true;
+}
+
 bool BufferedTextInput::ReadLine(std::string& line) {
   line.clear();
   if (closed_) return false;
+  before_first_line_ = false;
   for (;;) {
     if (!Fill()) return false;
     if (begin_ == end_) return true;  // physical end: the line ends here
@@ -46,7 +66,7 @@ bool BufferedTextInput::ReadLine(std::string& line) {
       line.append(start, std::min<std::size_t>(room, static_cast<std::size_t>(p - start)));
     }
     begin_ += static_cast<std::size_t>(p - start);
-    if (p == stop) continue;  // the line goes on in the next block
+    if (p == stop) continue;        // the line goes on in the next block
     if (*p == kCtrlZ) return true;  // the end of the file; Ctrl-Z stays unread
     char ended_by = *p;
     ++begin_;

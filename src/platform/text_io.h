@@ -14,6 +14,7 @@ namespace selvan {
 class BufferedTextInput : public TextInput {
  public:
   bool ReadLine(std::string& line) override;
+  bool SkipByteOrderMark() override;
   bool AtEnd(bool& at_end) override;
   bool Close() override;
 
@@ -33,6 +34,7 @@ class BufferedTextInput : public TextInput {
   std::size_t end_ = 0;
   bool physical_end_ = false;
   bool closed_ = false;
+  bool before_first_line_ = true;
 };
 
 class BufferedTextOutput : public TextOutput {

@@ -84,6 +84,47 @@ TEST(TextInputTest, CrAtBlockEdgeTakesLfOfNextBlock) {
   EXPECT_EQ(ReadLines(input, 3), (std::vector<std::string>{"ab", "cd", ""}));
 }
 
+TEST(TextInputTest, ByteOrderMarkAtTheStartIsSkipped) {
+  const LineCase cases[] = {
+      {"mark and lines", "\xEF\xBB\xBFone\r\ntwo", {"one", "two", ""}},
+      {"mark alone", "\xEF\xBB\xBF", {"", ""}},
+      {"only the first mark", "\xEF\xBB\xBF\xEF\xBB\xBF\r", {"\xEF\xBB\xBF", ""}},
+      {"part of a mark", "\xEF\xBBx\r", {"\xEF\xBBx", ""}},
+      {"cut short by the end", "\xEF\xBB", {"\xEF\xBB", ""}},
+      {"no mark", "one\r", {"one", ""}},
+      {"empty file", "", {""}},
+  };
+  for (std::size_t block : {1, 2, 3, 7, 64 * 1024}) {
+    for (const LineCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", block " + std::to_string(block));
+      BlockInput input(c.data, block);
+      ASSERT_TRUE(input.SkipByteOrderMark());
+      EXPECT_EQ(ReadLines(input, static_cast<int>(c.lines.size())), c.lines);
+    }
+  }
+
+  // After an end-of-file test it still skips; after a line has been read it leaves the text.
+  BlockInput tested("\xEF\xBB\xBF", 1);
+  bool at_end = true;
+  ASSERT_TRUE(tested.AtEnd(at_end));
+  EXPECT_FALSE(at_end);
+  ASSERT_TRUE(tested.SkipByteOrderMark());
+  ASSERT_TRUE(tested.AtEnd(at_end));
+  EXPECT_TRUE(at_end);
+  BlockInput later(
+      "a\r\xEF\xBB\xBF"
+      "b",
+      2);
+  EXPECT_EQ(ReadLines(later, 1), std::vector<std::string>{"a"});
+  ASSERT_TRUE(later.SkipByteOrderMark());
+  EXPECT_EQ(ReadLines(later, 1), std::vector<std::string>{"\xEF\xBB\xBF"
+                                                          "b"});
+
+  BlockInput failing("\xEF\xBB\xBF", 1);
+  failing.fail_reads = true;
+  EXPECT_FALSE(failing.SkipByteOrderMark());
+}
+
 TEST(TextInputTest, AtEnd) {
   BlockInput input("a\rb\r\n", 1);
   bool at_end = true;

@@ -4,8 +4,6 @@ namespace selvan {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
 // After a failure: the file is closed, and a close that fails is a message line of its own.
 void CloseAfterFailure(TextInput& input, std::string_view name, Console& console) {
   if (!input.Close()) WriteFileError(console, "Unable to close ", name);
@@ -22,6 +20,11 @@ bool ReadFailed(TextInput& input, std::string_view name, Console& console) {
 bool ReadTextLines(TextInput& input, std::string_view name, Console& console,
                    const LineReadingOptions& options,
                    const std::function<LineAction(const std::string& line)>& take_line) {
+  // The mark is dropped before the first line is read, so that line keeps its full 255
+  // characters and a file of nothing but the mark has no line at all.
+  if (options.skip_byte_order_mark && !input.SkipByteOrderMark()) {
+    return ReadFailed(input, name, console);
+  }
   std::string line;
   uint32_t lines_read = 0;
   uint32_t spinner_count = 1;
@@ -33,9 +36,6 @@ bool ReadTextLines(TextInput& input, std::string_view name, Console& console,
       if (at_end) break;
     }
     if (!input.ReadLine(line)) return ReadFailed(input, name, console);
-    if (lines_read == 0 && options.skip_byte_order_mark && line.starts_with(kByteOrderMark)) {
-      line.erase(0, kByteOrderMark.size());
-    }
     ++lines_read;
     if (!head_line) console.AdvanceSpinner(spinner_count++);
     switch (take_line(line)) {

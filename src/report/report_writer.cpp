@@ -36,6 +36,11 @@ bool AppendTextFile(FileSystem& files, Console& console, const std::string& sour
         return LineAction::kStop;
       });
   if (!copied) return false;
+  // The copied lines reach the file before "Done!", so that a full disk shows on this line.
+  if (!output.Flush()) {
+    WriteFileError(console, "Unable to write ", output_name);
+    return false;
+  }
   console.WriteMessageLine("Done!");
   return true;
 }
@@ -114,6 +119,12 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
 }
 
 bool ReportWriter::CreateReport() {
+  // The header and footer are opened only after the list is made: they are named as inputs
+  // first, so that the list takes the place of neither, nor becomes one of them.
+  for (const std::string* path :
+       {&settings_.config.OUTPUT_HEADER_PATH, &settings_.config.OUTPUT_FOOTER_PATH}) {
+    if (!path->empty()) files_.ProtectInput(*path);
+  }
   output_ = files_.CreateTextOutput(settings_.config.OUTPUT_PATH);
   if (!output_) {
     WriteFileError(console_, "Unable to create ", output_name_);
@@ -169,6 +180,12 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
   return true;
 }
 
+bool ReportWriter::FlushReport() {
+  if (output_->Flush()) return true;
+  WriteFileError(console_, "Unable to write ", output_name_);
+  return false;
+}
+
 bool ReportWriter::FinishReport(bool any_user_matched) {
   // A CSV list with nobody on it is its row of column names alone, which every reader takes
   // as an empty table.
@@ -180,7 +197,7 @@ bool ReportWriter::FinishReport(bool any_user_matched) {
   if (!footer.empty() && !AppendTextFile(files_, console_, footer, output_name_, *output_)) {
     return false;
   }
-  // Close flushes first, so a full disk shows here.
+  // Close flushes first: what the no-match line and the footer left in the buffer.
   bool closed = output_->Close();
   output_.reset();
   if (!closed) {

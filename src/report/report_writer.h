@@ -25,6 +25,8 @@ class ReportWriter {
   [[nodiscard]] bool CreateReport();
   // Writes one selected user with the widths of the measuring pass.
   [[nodiscard]] bool WriteUser(const UserRecord& record, const FieldWidths& widths);
+  // Hands everything written so far to the file, so that a full disk shows before "Done!".
+  [[nodiscard]] bool FlushReport();
   // The no-match line when nobody was written (not in a CSV list), the footer, and the close.
   [[nodiscard]] bool FinishReport(bool any_user_matched);
   // After a fatal stop: whatever was written is flushed and left in the file.

@@ -301,19 +301,54 @@ TEST_F(ReportWriterTest, UserThatCannotBeWritten) {
   EXPECT_EQ(Output(), expected);
 }
 
-TEST_F(ReportWriterTest, NoMatchLineThatCannotBeWritten) {
-  // A header of 65,535 bytes leaves the no-match line to push the buffer to the disk.
+// A header or footer that fits in the buffer reaches the file before its "Done!": on a full
+// disk the failure takes the place of "Done!" on its own line.
+TEST_F(ReportWriterTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
+  files.AddFile(kHeader, "TOP\r\n");
+  files.AddFile(kFooter, "END\r\n");
+  files.FaultsFor(kOutput).write_limit = 2;
   settings.config.OUTPUT_HEADER_PATH = kHeader;
-  std::string header;
-  for (int i = 0; i < 255; ++i) header += std::string(255, 'h') + "\r\n";
-  files.AddFile(kHeader, header);
-  files.FaultsFor(kOutput).write_limit = 100;
+  EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(console.transcript,
+            "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(Output(), "TO");
+
+  console = RecordingConsole();
+  settings.config.OUTPUT_HEADER_PATH.clear();
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.FaultsFor(kOutput).write_limit = 10;
+  EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
+  EXPECT_EQ(console.transcript,
+            "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(Output(), "Joe\r\n555-1");
+}
+
+TEST_F(ReportWriterTest, FlushHandsTheListToTheFile) {
+  files.FaultsFor(kOutput).write_limit = 14;  // room for one user
+  ReportWriter writer(settings, files, console);
+  ASSERT_TRUE(writer.CreateReport());
+  ASSERT_TRUE(writer.WriteUser(UserRecord(User("JOE", "555-1").data()), widths));
+  EXPECT_EQ(Output(), "");
+  ASSERT_TRUE(writer.FlushReport());
+  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+  EXPECT_EQ(console.transcript, "");
+
+  ASSERT_TRUE(writer.WriteUser(UserRecord(User("ANN", "555-2").data()), widths));
+  EXPECT_FALSE(writer.FlushReport());
+  EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
+  writer.Abandon();
+}
+
+TEST_F(ReportWriterTest, NoMatchLineOnAFullDiskShowsAtTheClose) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  files.AddFile(kHeader, "TOP\r\n");
+  files.FaultsFor(kOutput).write_limit = 5;  // room for the header alone
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
   EXPECT_FALSE(writer.FinishReport(false));
   EXPECT_EQ(console.transcript,
-            "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to write MAIL.TXT!\n");
-  writer.Abandon();
+            "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to close MAIL.TXT!\n");
+  EXPECT_EQ(Output(), "TOP\r\n");
 }
 
 TEST_F(ReportWriterTest, OutputThatCannotBeClosed) {
@@ -342,13 +377,62 @@ TEST_F(ReportWriterTest, FooterFailureComesAfterTheUsers) {
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
 }
 
+// The list never takes the place of an input of the run: a file read before, the header or
+// the footer, whatever name it goes by, nor a footer still to come under the list's name.
+TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfAnInput) {
+  enum Input { kHeaderFile, kFooterByLink, kTextRead, kRecordsRead, kFooterToCome };
+  const char* names[] = {"the header", "the footer through a link", "a text file read",
+                         "a record file read", "a footer still to come"};
+  for (Input input : {kHeaderFile, kFooterByLink, kTextRead, kRecordsRead, kFooterToCome}) {
+    SCOPED_TRACE(names[input]);
+    files = MemoryFileSystem();
+    console = RecordingConsole();
+    settings.config.OUTPUT_HEADER_PATH.clear();
+    settings.config.OUTPUT_FOOTER_PATH.clear();
+    if (input != kFooterToCome) files.AddFile(kOutput, "KEEP\r\n");
+    if (input == kHeaderFile) settings.config.OUTPUT_HEADER_PATH = "c:/lists/mail.txt";
+    if (input == kFooterByLink) {
+      files.AddFile(kFooter, "END\r\n");
+      files.RemoveFile(kOutput);
+      files.AddLink(kOutput, kFooter);
+      settings.config.OUTPUT_FOOTER_PATH = kFooter;
+    }
+    if (input == kTextRead) {
+      ASSERT_NE(files.OpenTextInput("c:/lists/MAIL.TXT"), nullptr);
+    }
+    if (input == kRecordsRead) {
+      ASSERT_NE(files.OpenRecordFile(kOutput, 1), nullptr);
+    }
+    if (input == kFooterToCome) settings.config.OUTPUT_FOOTER_PATH = kOutput;
+    const std::string before = Output();
+    ReportWriter writer(settings, files, console);
+    EXPECT_FALSE(writer.CreateReport());
+    EXPECT_EQ(console.transcript, "\a\a\aUnable to create MAIL.TXT!\n");
+    EXPECT_EQ(files.HasFile(kOutput), input != kFooterToCome);
+    EXPECT_EQ(Output(), before);
+  }
+}
+
+TEST_F(ReportWriterTest, HeaderAndFooterKeepAByteOrderMark) {
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kHeader, "\xEF\xBB\xBFTOP\r\n");
+  files.AddFile(kFooter,
+                "\xEF\xBB\xBF"
+                "END\r\n");
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(),
+            "\xEF\xBB\xBFTOP\r\nNo users matched the search criteria!\r\n\xEF\xBB\xBF"
+            "END\r\n");
+}
+
 TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
   settings.config.OUTPUT_HEADER_PATH = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
   ASSERT_TRUE(writer.WriteUser(UserRecord(User("JOE", "555-1").data()), widths));
-  EXPECT_EQ(Output(), "");  // still in the buffer
+  EXPECT_EQ(Output(), "TOP\r\n");  // the header reached the file before its "Done!"
   writer.Abandon();
   EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
   writer.Abandon();  // a second time does nothing

@@ -149,6 +149,11 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
     writer.Abandon();
     return false;
   }
+  // The list reaches the file before "Done!": a full disk shows on the scan's line.
+  if (!writer.FlushReport()) {
+    writer.Abandon();
+    return false;
+  }
   console.WriteMessageLine("Done!");
   if (!writer.FinishReport(any_user_matched)) {
     writer.Abandon();

@@ -385,6 +385,14 @@ TEST_F(UserScanFailureTest, FullDiskWhileWritingUsers) {
   EXPECT_EQ(Output(), NumberedBlocks(1, 6000).substr(0, 100));
 }
 
+TEST_F(UserScanFailureTest, ShortListOnAFullDiskFailsBeforeDone) {
+  // The whole list fits in the buffer; it is handed to the file before "Done!".
+  files.FaultsFor(kOutput).write_limit = 10;
+  EXPECT_FALSE(Scan());
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "\a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(Output(), NumberedBlocks(1, 3).substr(0, 10));
+}
+
 TEST_F(UserScanFailureTest, UserFileThatCannotBeClosed) {
   UserFileFaults().close = true;
   EXPECT_FALSE(Scan());

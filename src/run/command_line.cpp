@@ -1,16 +1,21 @@
 #include "run/command_line.h"
 
+#include <utility>
+
 namespace selvan {
 
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: selvan [CONFIGURATION-FILE]\n"
-    "       selvan --help | --version\n"
+    "Usage: selvan [--] [CONFIGURATION-FILE]\n"
+    "       selvan -h | --help\n"
+    "       selvan -V | --version\n"
     "\n"
     "Writes a mailing list of the BBS users that meet the criteria of the configuration\n"
-    "file (SELVAN.CFG in the current directory unless another file is named). The BBS's\n"
-    "STATUS.DAT and USER.LST are only read, never changed.\n"
+    "file: the one file named, or SELVAN.CFG in the current directory when none is named\n"
+    "(and also when two or more are: the names are then ignored). The BBS's STATUS.DAT\n"
+    "and USER.LST are only read, never changed. An argument after \"--\" is a file name\n"
+    "even when it begins with \"-\"; any other argument that begins with \"-\" is an option.\n"
     "\n"
     "Paths are DOS paths. A drive X: stands for the directory in the environment variable\n"
     "SELVAN_DRIVE_X (SELVAN_DRIVE_C=/srv/bbs/c), or for / when it is unset; names match\n"
@@ -18,17 +23,42 @@ constexpr const char* kUsage =
     "Every configuration keyword is described in the manual page: man selvan.\n"
     "\n"
     "Progress and error messages go to standard error; the list goes to OUTPUT_PATH, or to\n"
-    "standard output when OUTPUT_PATH is empty.\n"
+    "standard output when OUTPUT_PATH is empty. On a terminal the messages appear below a\n"
+    "title box, without colours when NO_COLOR is set and not empty; when the list itself\n"
+    "goes to the terminal, they are plain lines.\n"
     "\n"
-    "Exit status: 0 when the list was written, 1 after an error.\n";
+    "Exit status: 0 when the list was written, 1 after an error, 2 for an unknown option.\n";
+
+constexpr const char* kVersion = "selvan 1.0\n";
+
+CommandLine Answer(int status, std::string standard_output, std::string standard_error) {
+  CommandLine answer;
+  answer.answered = true;
+  answer.status = status;
+  answer.standard_output = std::move(standard_output);
+  answer.standard_error = std::move(standard_error);
+  return answer;
+}
 
 }  // namespace
 
-std::optional<std::string> CommandLineReply(const std::vector<std::string>& args) {
-  if (args.size() != 1) return std::nullopt;
-  if (args[0] == "--help") return std::string(kUsage);
-  if (args[0] == "--version") return std::string("selvan 1.0\n");
-  return std::nullopt;
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine command;
+  bool options_ended = false;
+  for (const std::string& arg : args) {
+    if (options_ended || arg.size() < 2 || arg.front() != '-') {
+      command.names.push_back(arg);
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "-h" || arg == "--help") {
+      return Answer(0, kUsage, "");
+    } else if (arg == "-V" || arg == "--version") {
+      return Answer(0, kVersion, "");
+    } else {
+      return Answer(2, "", "selvan: unknown option '" + arg + "'\nTry 'selvan --help'.\n");
+    }
+  }
+  return command;
 }
 
 }  // namespace selvan

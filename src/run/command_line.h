@@ -1,14 +1,27 @@
-// The two command lines that are answered without a run: exactly --help or exactly --version.
+// The command line: the configuration names it gives, or the answer it gets without a run
+// (-h or --help, -V or --version, an unknown option).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace selvan {
 
-// The text to print on standard output for `args` (program name excluded), or nothing when the
-// arguments start a run.
-std::optional<std::string> CommandLineReply(const std::vector<std::string>& args);
+struct CommandLine {
+  // The arguments that name a configuration file, the options and the "--" that ends them
+  // taken out. The run reads the one name given, or SELVAN.CFG with none or several.
+  std::vector<std::string> names;
+  // Set when the command line is answered without a run: its exit status and the texts for
+  // standard output and standard error.
+  bool answered = false;
+  int status = 0;
+  std::string standard_output;
+  std::string standard_error;
+};
+
+// Reads `args` (program name excluded). Up to a "--", an argument of "-" and at least one more
+// character is an option; the first option decides the answer. Every other argument, and
+// every argument after the "--", is a name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace selvan

@@ -126,24 +126,29 @@ class FaultsE2eTest : public ::testing::Test {
 using Entries = std::vector<std::string>;
 
 TEST_F(FaultsE2eTest, ListOnAFullDevice) {
-  // A short list fails when it is flushed at the close; a long one while users are written.
+  // A short list fails when it is flushed before "Done!", a long one while users are written,
+  // a short header before its own "Done!".
+  dir_.Write("work/HEAD.TXT", "TOP\r\n");
   struct Case {
     std::size_t users;
+    const char* header;
     const char* tail;
   } cases[] = {
-      {2, "Done!\n\a\a\aUnable to close FULL!\n"},
-      {6000, "\a\a\aUnable to write FULL!\n"},
+      {2, "", "Reading USER.LST and Writing FULL ... \a\a\aUnable to write FULL!\n"},
+      {6000, "", "Reading USER.LST and Writing FULL ... \a\a\aUnable to write FULL!\n"},
+      {2, "OUTPUT_HEADER_PATH HEAD.TXT\r\n",
+       "Adding HEAD.TXT to FULL ... \a\a\aUnable to write FULL!\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.users);
+    SCOPED_TRACE(std::to_string(c.users) + " " + c.header);
     std::vector<std::string> names(c.users, std::string(30, 'N'));
     WriteHost("DATA/USER.LST", UserFileOfNames(names));
-    WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH D:\\FULL\r\nUSER_NAME\r\n");
+    WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH D:\\FULL\r\nUSER_NAME\r\n" +
+                std::string(c.header));
     ProcessResult result = Run({{"SELVAN_DRIVE_D", "/dev"}});
-    EXPECT_EQ(result.standard_error,
-              std::string(kConfigDone) + "Reading USER.LST and Writing FULL ... " + c.tail);
+    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + c.tail);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
+    EXPECT_EQ(WorkEntries(), (Entries{"HEAD.TXT", "SELVAN.CFG"}));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
 }

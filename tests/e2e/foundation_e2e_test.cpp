@@ -75,8 +75,8 @@ TEST_F(FoundationE2eTest, ConfigurationNamedWithDriveAndDirectory) {
 TEST_F(FoundationE2eTest, TwoArgumentsReadTheDefaultConfiguration) {
   dir_.Write("c/cfg/my.cfg", "USER_NAME\r\n");
   dir_.Write("SELVAN.CFG", "");
-  ProcessResult result =
-      Run({"c:\\cfg\\my.cfg", "--help"}, {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}});
+  ProcessResult result = Run({"c:\\cfg\\my.cfg", "c:\\cfg\\my.cfg"},
+                             {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}});
   EXPECT_EQ(result.standard_error,
             "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
   EXPECT_EQ(result.standard_output, "");
@@ -97,11 +97,16 @@ TEST_F(FoundationE2eTest, HelpAndVersionAnswerOnStandardOutput) {
   EXPECT_EQ(help.standard_error, "");
   EXPECT_NE(help.standard_output.find("SELVAN_DRIVE_"), std::string::npos) << help.standard_output;
   EXPECT_NE(help.standard_output.find("Exit status"), std::string::npos) << help.standard_output;
+  ProcessResult short_help = Run({"-h"});
+  EXPECT_EQ(short_help.exit_status, 0);
+  EXPECT_EQ(short_help.standard_output, help.standard_output);
 
-  ProcessResult version = Run({"--version"});
-  EXPECT_EQ(version.exit_status, 0);
-  EXPECT_EQ(version.standard_error, "");
-  EXPECT_EQ(version.standard_output, "selvan 1.0\n");
+  for (const char* option : {"--version", "-V"}) {
+    ProcessResult version = Run({option});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.standard_error, "");
+    EXPECT_EQ(version.standard_output, "selvan 1.0\n");
+  }
 }
 
 }  // namespace

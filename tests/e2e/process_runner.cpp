@@ -1,6 +1,7 @@
 #include "process_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +13,36 @@
 #include <stdexcept>
 
 namespace selvan::testing {
+
+namespace {
+
+// In the child: gives up root for `id`; false when any step fails.
+bool SwitchUser(uid_t id) {
+  return setgroups(0, nullptr) == 0 && setgid(static_cast<gid_t>(id)) == 0 && setuid(id) == 0 &&
+         geteuid() == id;
+}
+
+}  // namespace
+
+bool CanRunAs(uid_t id, std::string& why) {
+  if (geteuid() != 0) {
+    why = "the tests do not run as root, so a child cannot switch to user " + std::to_string(id);
+    return false;
+  }
+  pid_t pid = fork();
+  if (pid < 0) {
+    why = "fork failed";
+    return false;
+  }
+  if (pid == 0) _exit(SwitchUser(id) ? 0 : 1);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    why = "a child of root could not switch to user " + std::to_string(id) +
+          " (setgroups, setgid or setuid refused)";
+    return false;
+  }
+  return true;
+}
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
@@ -31,6 +62,13 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
       close(fd);
     }
+    if (!options.standard_output_file.empty()) {
+      int file = open(options.standard_output_file.c_str(), O_WRONLY | O_APPEND);
+      if (file < 0 || dup2(file, 1) != 1) _exit(126);
+      close(file);
+    }
+    for (int fd : options.closed_descriptors) close(fd);
+    if (options.run_as && !SwitchUser(*options.run_as)) _exit(kCouldNotSwitchUser);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -47,8 +85,8 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   close(in_pipe[0]);
   // The input is small; write it whole, then close so the child sees its end.
   if (!options.standard_input.empty()) {
-    ssize_t ignored = write(in_pipe[1], options.standard_input.data(),
-                            options.standard_input.size());
+    ssize_t ignored =
+        write(in_pipe[1], options.standard_input.data(), options.standard_input.size());
     (void)ignored;
   }
   close(in_pipe[1]);
@@ -87,8 +125,7 @@ ProcessResult RunSelvan(const std::vector<std::string>& args, const ProcessOptio
 }
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "selvan-test-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "selvan-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -2,8 +2,11 @@
 // writes, for end-to-end tests.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,29 @@ struct ProcessResult {
 };
 
 struct ProcessOptions {
-  std::filesystem::path directory;               // the working directory
+  std::filesystem::path directory;                 // the working directory
   std::map<std::string, std::string> environment;  // added to a small clean environment
   std::string standard_input;
+  // When set, standard output goes to this file, opened for appending as `>>` does, instead of
+  // being captured.
+  std::filesystem::path standard_output_file;
+  // When set, the child gives up root before it starts the program: no supplementary groups,
+  // then this number as its group and user id.
+  std::optional<uid_t> run_as;
+  // Descriptors (0, 1, 2) closed in the child before the program starts; what the program
+  // would have written to a closed one is not captured.
+  std::vector<int> closed_descriptors;
 };
+
+// The account that unprivileged runs use: nobody's user and group number.
+inline constexpr uid_t kNobody = 65534;
+
+// True when a child of this process can run as `id` (it must be root to switch); otherwise
+// false, with the reason in `why`.
+bool CanRunAs(uid_t id, std::string& why);
+
+// The exit status of a child that could not give up root (run_as).
+inline constexpr int kCouldNotSwitchUser = 125;
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options);

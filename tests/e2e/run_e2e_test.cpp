@@ -199,12 +199,13 @@ TEST_F(RunE2eTest, OutputOnAFullDevice) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   environment_["SELVAN_DRIVE_D"] = "/dev";
   const std::string config = std::string(kPlainConfig) + "OUTPUT_PATH D:\\FULL\r\n";
-  // A short list waits in the buffer: the full disk shows when the list is closed.
+  // A short list waits in the buffer until the end of the scan: the full disk shows before
+  // "Done!".
   ProcessResult result = Run(config);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_error, std::string(kConfigLine) +
-                                       "Reading USER.LST and Writing FULL ... Done!\n"
-                                       "\a\a\aUnable to close FULL!\n");
+                                       "Reading USER.LST and Writing FULL ... "
+                                       "\a\a\aUnable to write FULL!\n");
 
   // A long one fills the buffer while the users are written.
   std::vector<UserRecordBytes> many;

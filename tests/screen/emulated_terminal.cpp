@@ -247,4 +247,30 @@ void ExpectTerminalRestored(EmulatedTerminal& terminal) {
   EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);
 }
 
+std::u32string WheelFrames(const std::string& output, const std::string& head) {
+  const std::size_t start = output.find(head);
+  std::u32string frames;
+  if (start == std::string::npos) return frames;
+  const std::size_t end = output.find("Done!", start);
+  if (end == std::string::npos) return frames;
+  // Between the head and "Done!" come only the spinner's characters and cursor movements,
+  // which hold neither a backslash nor a slash.
+  const std::string drawn = output.substr(start + head.size(), end - start - head.size());
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    if (drawn.compare(i, 3, "\u2500") == 0) frames += U'─';
+    if (drawn.compare(i, 3, "\u2502") == 0) frames += U'│';
+    if (drawn[i] == '\\') frames += U'\\';
+    if (drawn[i] == '/') frames += U'/';
+  }
+  return frames;
+}
+
+bool FramesInOrder(const std::u32string& frames) {
+  const std::u32string wheel = U"─\\│/";
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    if (frames[i] != wheel[(wheel.find(frames[i - 1]) + 1) % wheel.size()]) return false;
+  }
+  return true;
+}
+
 }  // namespace selvan::testing

@@ -119,4 +119,11 @@ inline bool IsWheelChar(char32_t c) {
   return c == U'─' || c == U'\\' || c == U'│' || c == U'/';
 }
 
+// The spinner characters a UTF-8 terminal was sent between the first `head` in `output` and
+// the "Done!" that follows it, in order: one for every redraw of the spinner.
+std::u32string WheelFrames(const std::string& output, const std::string& head);
+
+// True when every frame is the one after the frame before it on the wheel.
+bool FramesInOrder(const std::u32string& frames);
+
 }  // namespace selvan::testing

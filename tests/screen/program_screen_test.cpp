@@ -2,6 +2,7 @@
 // prompt, after success, after an error and after Ctrl-C in the middle of a scan.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulated_terminal.h"
@@ -59,9 +61,16 @@ void WriteSampleBbs(const fs::path& dir, int records, int64_t sparse_size = 0) {
   if (sparse_size > 0) fs::resize_file(user_file, host_bytes::kUserRecordLength * sparse_size);
 }
 
-std::function<void()> RunSelvanIn(const fs::path& dir) {
-  return [dir] {
+// Runs selvan in `dir`; with `list_file`, its standard output goes to that file of `dir`
+// instead of the terminal.
+std::function<void()> RunSelvanIn(const fs::path& dir, const char* list_file = nullptr) {
+  return [dir, list_file] {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (list_file != nullptr) {
+      int fd = open(list_file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0 || dup2(fd, 1) != 1) _exit(126);
+      close(fd);
+    }
     execl(SELVAN_BINARY, "selvan", static_cast<char*>(nullptr));
     _exit(127);
   };
@@ -112,7 +121,13 @@ struct ScreenRun {
   const char* name;  // the test that checks it
   TerminalOptions options;
   bool with_bbs;
+  const char* config = nullptr;     // SELVAN.CFG in place of the sample BBS's
+  const char* list_file = nullptr;  // standard output goes to this file, not the terminal
 };
+
+// The list on standard output: the users' numbers, one line each.
+constexpr const char* kListToStandardOutput =
+    "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\nSINGLE_LINE\r\nUSER_NUMBER\r\n";
 
 const ScreenRun kRuns[] = {
     {"SuccessInUtf8", {25, 80, "xterm-256color", "C.UTF-8"}, true},
@@ -120,6 +135,15 @@ const ScreenRun kRuns[] = {
     {"ErrorRingsThreeTimesAndLeavesTheMessage", {25, 80, "xterm-256color", "C.UTF-8"}, false},
     {"SuccessOnAWiderAndTallerTerminal", {40, 100, "xterm-256color", "C.UTF-8"}, true},
     {"SuccessOnTwentyFourRows", {24, 80, "xterm-256color", "C.UTF-8"}, true},
+    {"ListOnTheTerminalComesWithPlainLines",
+     {25, 80, "xterm-256color", "C.UTF-8"},
+     true,
+     kListToStandardOutput},
+    {"ListOnStandardOutputElsewhereKeepsTheScreen",
+     {25, 80, "xterm-256color", "C.UTF-8"},
+     true,
+     kListToStandardOutput,
+     "LIST.OUT"},
 };
 
 class ProgramScreenTest : public ::testing::Test {
@@ -133,9 +157,10 @@ class ProgramScreenTest : public ::testing::Test {
       const ScreenRun& run = FindRun(test->name());
       auto dir = std::make_unique<TempDirectory>();
       if (run.with_bbs) WriteSampleBbs(dir->path(), 4);
+      if (run.config != nullptr) WriteFile(dir->path() / "SELVAN.CFG", run.config);
       names_.push_back(run.name);
       terminals_.push_back(std::make_unique<EmulatedTerminal>(
-          run.options, RunSelvanIn(dir->path()),
+          run.options, RunSelvanIn(dir->path(), run.list_file),
           std::map<std::string, std::string>{{"SELVAN_DRIVE_C", dir->path().string()}}));
       all.push_back(terminals_.back().get());
       dirs_.push_back(std::move(dir));
@@ -182,6 +207,15 @@ class ProgramScreenTest : public ::testing::Test {
     ExpectTerminalRestored(terminal);
   }
 
+  // The directory of the run of the test now running.
+  static const fs::path& Directory() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (name == names_[i]) return dirs_[i]->path();
+    }
+    throw std::logic_error("no run for " + name);
+  }
+
   static std::vector<std::string> names_;
   static std::vector<std::unique_ptr<TempDirectory>> dirs_;
   static std::vector<std::unique_ptr<EmulatedTerminal>> terminals_;
@@ -220,6 +254,40 @@ TEST_F(ProgramScreenTest, ErrorRingsThreeTimesAndLeavesTheMessage) {
   ExpectTerminalRestored(terminal);
 }
 
+// The list goes to standard output, which is the terminal: plain lines, no title box, no
+// window, no hold. Each progress line is written whole once it ends, so the list reads top to
+// bottom between them, and the prompt follows it.
+TEST_F(ProgramScreenTest, ListOnTheTerminalComesWithPlainLines) {
+  EmulatedTerminal& terminal = Terminal();
+  ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+  const std::vector<std::string> rows = {
+      "Reading SELVAN.CFG ... Done!",           "Reading USER.LST ... Done!", "#1", "#2", "#3",
+      "Reading USER.LST and Writing  ... Done!"};
+  for (int row = 0; row < terminal.rows(); ++row) {
+    EXPECT_EQ(terminal.RowText(row), row < 6 ? rows[row] : "") << "row " << row;
+  }
+  EXPECT_EQ(terminal.bells(), 0);
+  EXPECT_TRUE(terminal.visibility_changes().empty());
+  EXPECT_EQ(terminal.Cursor().row, 6);
+  EXPECT_EQ(terminal.Cursor().col, 0);
+  ExpectTerminalRestored(terminal);
+}
+
+// The same configuration with standard output in a file: the list is not on the terminal, so
+// the screen is drawn as always.
+TEST_F(ProgramScreenTest, ListOnStandardOutputElsewhereKeepsTheScreen) {
+  EmulatedTerminal& terminal = Terminal();
+  ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+  ExpectTitleBox(terminal, true, 15);
+  EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1), "Reading USER.LST ... Done!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 2), "Reading USER.LST and Writing  ... Done!");
+  std::ifstream in(Directory() / "LIST.OUT", std::ios::binary);
+  std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(list, "#1 \r\n#2 \r\n#3 \r\n");
+  ExpectTerminalRestored(terminal);
+}
+
 // Ctrl-C while the spinner turns: the terminal comes back clean under the messages, and the
 // status tells the signal.
 TEST(ProgramSignalTest, InterruptInTheMiddleOfAScan) {
@@ -245,6 +313,46 @@ TEST(ProgramSignalTest, InterruptInTheMiddleOfAScan) {
   EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
   EXPECT_EQ(terminal.Cursor().col, 0);
   ExpectTerminalRestored(terminal);
+}
+
+// A header that comes slowly, a line every 100 ms through a pipe: the wheel turns with the
+// lines, every redraw showing the next frame.
+TEST(ProgramSpinnerTest, TurnsWhileAHeaderComesSlowly) {
+  TempDirectory dir;
+  WriteSampleBbs(dir.path(), 4);
+  WriteFile(dir.path() / "SELVAN.CFG",
+            "STATUS_PATH C:\\BBS\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\nUSER_NUMBER\r\n");
+  const fs::path header = dir.path() / "HEAD.TXT";
+  ASSERT_EQ(mkfifo(header.c_str(), 0644), 0);
+  constexpr int kLines = 10;
+  std::thread feeder([&header] {
+    // The program opens the pipe after the title's hold; until then there is no reader.
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 2000; ++tries) {
+      fd = open(header.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) usleep(10'000);
+    }
+    if (fd < 0) return;
+    for (int line = 1; line <= kLines; ++line) {
+      usleep(100'000);
+      const std::string text = "LINE " + std::to_string(line) + "\r\n";
+      if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) break;
+    }
+    close(fd);
+  });
+  EmulatedTerminal terminal({}, RunSelvanIn(dir.path()), {{"SELVAN_DRIVE_C", dir.path().string()}});
+  terminal.Finish();
+  feeder.join();
+
+  ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+  const std::string head = "Adding HEAD.TXT to SELVAN.TXT ... ";
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1), head + "Done!");
+  const std::u32string frames = WheelFrames(terminal.output(), head);
+  EXPECT_GE(frames.size(), static_cast<std::size_t>(kLines / 2)) << frames.size();
+  EXPECT_TRUE(FramesInOrder(frames));
+  std::ifstream in(dir.path() / "SELVAN.TXT", std::ios::binary);
+  std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(list.starts_with("LINE 1\r\n")) << list;
 }
 
 }  // namespace

@@ -145,6 +145,51 @@ TEST(ScreenConsoleTest, TitleColoursFillEightyColumns) {
   EXPECT_TRUE(IsPaletteColour(terminal.Cell(7, 0).bg, 0));
 }
 
+// NO_COLOR set and not empty: the same screen, every cell in the terminal's own colours.
+TEST(ScreenConsoleTest, NoColorLeavesTheTerminalsColours) {
+  struct Case {
+    const char* no_color;  // null: unset
+    bool coloured;
+  } cases[] = {{nullptr, true}, {"", true}, {"1", false}, {"no", false}};
+  std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
+  std::vector<EmulatedTerminal*> all;
+  for (const Case& c : cases) {
+    const char* no_color = c.no_color;
+    terminals.push_back(std::make_unique<EmulatedTerminal>(TerminalOptions{}, [no_color] {
+      if (no_color != nullptr) setenv("NO_COLOR", no_color, 1);
+      WithScreenConsole([](Console& console) {
+        console.ShowTitleScreen(TitleBoxLines());
+        console.SetMessageWindow();
+        console.WriteMessageLine("First");
+        console.RestoreCursor();
+      })();
+    }));
+    all.push_back(terminals.back().get());
+  }
+  EmulatedTerminal::FinishAll(all);
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    EmulatedTerminal& terminal = *terminals[i];
+    SCOPED_TRACE(cases[i].no_color == nullptr ? "unset" : cases[i].no_color);
+    ASSERT_EQ(ExitCode(terminal), 0);
+    ExpectTitleRows(terminal);
+    EXPECT_EQ(terminal.RowText(kWindowTop), "First");
+    for (int row = 0; row <= kWindowTop; ++row) {
+      for (int col = 0; col < 80; col += 13) {
+        VTermScreenCell cell = terminal.Cell(row, col);
+        SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
+        if (cases[i].coloured) {
+          EXPECT_TRUE(IsPaletteColour(cell.fg, 15));
+          EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
+        } else {
+          EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+          EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+        }
+      }
+    }
+    ExpectTerminalRestored(terminal);
+  }
+}
+
 // The spinner turns in the cell behind the head with the cursor on it, hidden; "Done!"
 // overwrites it; BEL rings and takes no cell; control bytes show as their glyphs.
 TEST(ScreenConsoleTest, SpinnerCellBellsAndControlBytes) {
@@ -188,6 +233,52 @@ TEST(ScreenConsoleTest, SpinnerCellBellsAndControlBytes) {
   EXPECT_EQ(terminal.Cursor().row, kWindowTop + 3);
   EXPECT_EQ(terminal.Cursor().col, 0);
   ExpectRestoredBelowTheBox(terminal);
+}
+
+// The test's own clock: it moves only when the script moves it.
+int64_t test_clock_now = 0;
+int64_t TestClock() {
+  return test_clock_now;
+}
+
+// Each redraw shows the next frame, whatever the counts given and however many calls come
+// between redraws, and there are no more than 20 redraws a second.
+TEST(ScreenConsoleTest, SpinnerTurnsOneFrameEachRedraw) {
+  EmulatedTerminal terminal({}, [] {
+    std::unique_ptr<Console> console = MakeScreenConsole(TestClock);
+    if (!console) _exit(kNoScreen);
+    console->SetMessageWindow();
+    // Twelve calls 60 ms apart, every count a multiple of four.
+    console->WriteMessage("Reading A ... ");
+    for (uint32_t n = 1; n <= 12; ++n) {
+      test_clock_now += 60'000'000;
+      console->AdvanceSpinner(32 * n);
+    }
+    console->WriteMessageLine("Done!");
+    // A thousand calls 1 ms apart: one second.
+    console->WriteMessage("Reading B ... ");
+    for (uint32_t n = 1; n <= 1000; ++n) {
+      test_clock_now += 1'000'000;
+      console->AdvanceSpinner(n);
+    }
+    console->WriteMessageLine("Done!");
+    // A hundred thousand calls at one moment: no redraw.
+    console->WriteMessage("Reading C ... ");
+    for (uint32_t n = 1; n <= 100'000; ++n) console->AdvanceSpinner(n);
+    console->WriteMessageLine("Done!");
+    console->RestoreCursor();
+    _exit(0);
+  });
+  terminal.Finish();
+  ASSERT_EQ(ExitCode(terminal), 0);
+  EXPECT_EQ(terminal.RowText(kWindowTop), "Reading A ... Done!");
+  const std::u32string a = WheelFrames(terminal.output(), "Reading A ... ");
+  EXPECT_EQ(a, U"\\│/─\\│/─\\│/─");
+  const std::u32string b = WheelFrames(terminal.output(), "Reading B ... ");
+  EXPECT_TRUE(FramesInOrder(b));
+  EXPECT_GE(b.size(), 15u);
+  EXPECT_LE(b.size(), 20u);
+  EXPECT_EQ(WheelFrames(terminal.output(), "Reading C ... "), U"");
 }
 
 // Whatever signal ends the run, the terminal is restored and the status is 128 + the signal.

@@ -117,6 +117,10 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string contents) {
   file.data = std::make_shared<std::string>(std::move(contents));
 }
 
+void MemoryFileSystem::AddLink(std::string_view path, std::string_view target) {
+  files_[Normalise(path)].data = files_[Normalise(target)].data;
+}
+
 bool MemoryFileSystem::HasFile(std::string_view path) const {
   return files_.count(Normalise(path)) != 0;
 }
@@ -137,6 +141,7 @@ MemoryFileSystem::Faults& MemoryFileSystem::FaultsFor(std::string_view path) {
 std::unique_ptr<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
   File* file = Find(path);
   if (!file || file->faults.open) return nullptr;
+  inputs_.insert(file->data.get());
   return std::make_unique<MemoryTextInput>(file->data, file->faults);
 }
 
@@ -147,9 +152,21 @@ std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view 
   }
   File* existing = Find(path);
   if (existing && existing->faults.open) return nullptr;
+  if (existing ? inputs_.count(existing->data.get()) != 0
+               : missing_inputs_.count(Normalise(path)) != 0) {
+    return nullptr;
+  }
   File& file = files_[Normalise(path)];
   file.data->clear();
   return std::make_unique<MemoryTextOutput>(file.data.get(), file.faults);
+}
+
+void MemoryFileSystem::ProtectInput(std::string_view path) {
+  if (File* file = Find(path)) {
+    inputs_.insert(file->data.get());
+  } else {
+    missing_inputs_.insert(Normalise(path));
+  }
 }
 
 std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path,
@@ -161,6 +178,7 @@ std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view p
   if (!file || file->faults.open) return nullptr;
   record_opens[name] = number;
   open_modes.push_back(open_mode_);
+  inputs_.insert(file->data.get());
   return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size);
 }
 

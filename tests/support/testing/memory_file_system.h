@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,9 @@ class MemoryFileSystem : public FileSystem {
   };
 
   void AddFile(std::string_view path, std::string contents);
+  // Another name for the file at `target`, as a hard or symbolic link gives: both names show
+  // the same bytes, and a write through one is seen through the other.
+  void AddLink(std::string_view path, std::string_view target);
   bool HasFile(std::string_view path) const;
   // The contents of a file (an output as written so far, flushed data only).
   std::string Contents(std::string_view path) const;
@@ -48,6 +52,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<TextInput> OpenTextInput(std::string_view path) override;
   std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) override;
+  void ProtectInput(std::string_view path) override;
   int DosMajorVersion() override { return dos_major; }
   void SetOpenMode(uint8_t mode) override { open_mode_ = mode; }
   uint8_t OpenMode() const override { return open_mode_; }
@@ -67,6 +72,10 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, File> files_;
   uint8_t open_mode_ = kOpenModeReadWrite;
+  // The inputs of the run, which no output may replace: files by their bytes (shared by all
+  // their names), and protected names that named no file.
+  std::set<const std::string*> inputs_;
+  std::set<std::string> missing_inputs_;
 };
 
 }  // namespace selvan

@@ -1,0 +1,76 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace selvan {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLineTest, NamesAreTheArgumentsThatAreNoOptions) {
+  struct Case {
+    Args args;
+    Args names;
+  } cases[] = {
+      {{}, {}},
+      {{"c:\\bbs\\my.cfg"}, {"c:\\bbs\\my.cfg"}},
+      {{"one.cfg", "two.cfg"}, {"one.cfg", "two.cfg"}},
+      {{"-"}, {"-"}},  // a lone dash is a name
+      // "--" ends the options: what follows is a name, whatever it begins with.
+      {{"--", "-my.cfg"}, {"-my.cfg"}},
+      {{"--", "--help"}, {"--help"}},
+      {{"--"}, {}},
+      {{"a.cfg", "--", "--", "-x"}, {"a.cfg", "--", "-x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandLine command = ParseCommandLine(c.args);
+    EXPECT_FALSE(command.answered);
+    EXPECT_EQ(command.names, c.names);
+  }
+}
+
+TEST(CommandLineTest, OptionsAreAnsweredWithoutARun) {
+  struct Case {
+    Args args;
+    int status;
+    const char* standard_output;  // its first line
+    const char* standard_error;
+  } cases[] = {
+      {{"--help"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
+      {{"-h"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
+      {{"--version"}, 0, "selvan 1.0\n", ""},
+      {{"-V"}, 0, "selvan 1.0\n", ""},
+      {{"my.cfg", "-h"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
+      {{"-x"}, 2, "", "selvan: unknown option '-x'\nTry 'selvan --help'.\n"},
+      {{"-v"}, 2, "", "selvan: unknown option '-v'\nTry 'selvan --help'.\n"},
+      {{"--verbose"}, 2, "", "selvan: unknown option '--verbose'\nTry 'selvan --help'.\n"},
+      {{"-hV"}, 2, "", "selvan: unknown option '-hV'\nTry 'selvan --help'.\n"},
+      // The first option decides.
+      {{"-q", "--help"}, 2, "", "selvan: unknown option '-q'\nTry 'selvan --help'.\n"},
+      {{"-V", "-q"}, 0, "selvan 1.0\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandLine command = ParseCommandLine(c.args);
+    EXPECT_TRUE(command.answered);
+    EXPECT_EQ(command.status, c.status);
+    EXPECT_EQ(command.standard_output.substr(0, command.standard_output.find('\n') + 1),
+              c.standard_output);
+    EXPECT_EQ(command.standard_error, c.standard_error);
+  }
+}
+
+TEST(CommandLineTest, HelpTellsTheOptionsAndTheDefaultConfiguration) {
+  const std::string help = ParseCommandLine({"--help"}).standard_output;
+  for (const char* part : {"-h | --help", "-V | --version", "\"--\"", "two or more", "SELVAN.CFG",
+                           "NO_COLOR", "2 for an unknown option"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
+}
+
+}  // namespace
+}  // namespace selvan

@@ -1,0 +1,236 @@
+// The built program against the files it reads, as they lie on a real machine: host files that
+// the sysop's account may read but not write, and inputs that the list must never replace.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host_bytes/host_bytes.h"
+#include "process_runner.h"
+
+namespace selvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConfigLine = "Reading SELVAN.CFG ... Done!\n";
+
+// A status record that names `data_path` and, when `check` is set, falls back to `alt_path`
+// when no USER.LST is found under the first.
+std::string CheckedStatusRecord(std::string_view data_path, std::string_view alt_path) {
+  return host_bytes::StatusRecord(data_path, alt_path, 1).bytes();
+}
+
+// The BBS's files belong to root; the run is made by nobody, who may read them but not write
+// them. DataPathCheck is set, so USER.LST under DataPath is probed before it is used: it counts
+// as present when this account can read it, and only then.
+TEST(ReadOnlyHostDataE2eTest, AnAccountThatMayOnlyReadListsFromDataPath) {
+  std::string why;
+  if (!CanRunAs(kNobody, why)) GTEST_SKIP() << why;
+  struct Case {
+    mode_t mode;       // of STATUS.DAT and both user files
+    mode_t data_mode;  // of USER.LST under DataPath
+    const char* list;
+  } cases[] = {
+      {0644, 0644, "Anne Smith\r\n\r\nBob Jones\r\n\r\n"},
+      {0444, 0444, "Anne Smith\r\n\r\nBob Jones\r\n\r\n"},
+      // Present but unreadable for this account: absent, so the copy under AltDataPath serves.
+      {0644, 0600, "Stale Copy\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.data_mode));
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    dir.Write("c/BBS/STATUS.DAT", CheckedStatusRecord("C:\\BBS\\DATA\\", "C:\\BBS\\OLD\\"));
+    dir.Write("c/BBS/DATA/USER.LST", host_bytes::UserFileOfNames({"ANNE SMITH", "BOB JONES"}));
+    dir.Write("c/BBS/OLD/USER.LST", host_bytes::UserFileOfNames({"STALE COPY"}));
+    dir.Write("work/SELVAN.CFG", "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n");
+    for (const char* file : {"c/BBS/STATUS.DAT", "c/BBS/OLD/USER.LST"}) {
+      ASSERT_EQ(chmod((dir.path() / file).c_str(), c.mode), 0);
+    }
+    ASSERT_EQ(chmod((dir.path() / "c/BBS/DATA/USER.LST").c_str(), c.data_mode), 0);
+    ASSERT_EQ(chown((dir.path() / "work").c_str(), kNobody, kNobody), 0);
+
+    ProcessOptions options;
+    options.directory = dir.path() / "work";
+    options.environment = {{"SELVAN_DRIVE_C", (dir.path() / "c").string()}};
+    options.run_as = kNobody;
+    ProcessResult result = RunSelvan({}, options);
+    ASSERT_NE(result.exit_status, kCouldNotSwitchUser);
+    EXPECT_EQ(result.standard_error,
+              std::string(kConfigLine) + "Reading USER.LST and Writing LIST.TXT ... Done!\n");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(dir.Read("work/LIST.TXT"), c.list);
+  }
+}
+
+// Every entry below `root`: its kind, bytes, size and modification time (links not followed).
+struct EntryState {
+  mode_t type = 0;
+  std::string contents;  // a regular file's bytes, a symbolic link's target
+  off_t size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const EntryState&) const = default;
+};
+
+std::map<std::string, EntryState> Snapshot(const fs::path& root) {
+  std::map<std::string, EntryState> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    struct stat info {};
+    EXPECT_EQ(lstat(entry.path().c_str(), &info), 0) << entry.path();
+    EntryState state;
+    state.type = info.st_mode & S_IFMT;
+    state.size = info.st_size;
+    state.mtime_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    if (S_ISREG(info.st_mode)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      state.contents.assign(std::istreambuf_iterator<char>(in), {});
+    } else if (S_ISLNK(info.st_mode)) {
+      state.contents = fs::read_symlink(entry.path()).string();
+    }
+    entries[fs::relative(entry.path(), root).string()] = std::move(state);
+  }
+  return entries;
+}
+
+// A host BBS under c/ (drive C:) and a working directory work/ with the program's own files:
+// SELVAN.CFG, SELVAN.FON, a header and a footer.
+class ListNeverReplacesAnInputTest : public ::testing::Test {
+ protected:
+  struct Input {
+    const char* what;
+    const char* file;         // below the temporary directory
+    const char* output_path;  // OUTPUT_PATH naming it as it is named for reading
+    const char* settings;     // what makes the run read it
+    const char* lines;        // the console lines before the error
+  };
+
+  // Writes the files afresh; the input at `file` gets the name `on_disk` (same directory).
+  void WriteFiles() {
+    dir_.Write("c/BBS/STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
+    dir_.Write("c/BBS/DATA/USER.LST", host_bytes::UserFileOfNames({"ANNE SMITH", "BOB JONES"}));
+    dir_.Write("work/SELVAN.FON", "555\r\nlocal\r\n123\r\n");
+    dir_.Write("work/HEAD.TXT", "TOP\r\n");
+    dir_.Write("work/FOOT.TXT", "END\r\n");
+  }
+
+  void WriteConfig(const std::string& output_line, const std::string& settings) {
+    dir_.Write("work/SELVAN.CFG",
+               "STATUS_PATH C:\\BBS\r\n" + output_line + "\r\n" + settings + "USER_NAME\r\n");
+  }
+
+  // Runs in work/; every file of the temporary directory is to stay as it was.
+  ProcessResult Run(const fs::path& standard_output_file = {}) {
+    ProcessOptions options;
+    options.directory = dir_.path() / "work";
+    options.environment = {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}};
+    options.standard_output_file = standard_output_file;
+    const auto before = Snapshot(dir_.path());
+    ProcessResult result = RunSelvan({}, options);
+    EXPECT_TRUE(Snapshot(dir_.path()) == before) << "a file changed";
+    return result;
+  }
+
+  void Reset() {
+    fs::remove_all(dir_.path() / "c");
+    fs::remove_all(dir_.path() / "work");
+    WriteFiles();
+  }
+
+  static constexpr const char* kFon = "Reading SELVAN.FON ... Done!\n";
+  const Input inputs_[6] = {
+      {"STATUS.DAT", "c/BBS/STATUS.DAT", "C:\\BBS\\STATUS.DAT", "", kConfigLine},
+      {"USER.LST", "c/BBS/DATA/USER.LST", "C:\\BBS\\DATA\\USER.LST", "", kConfigLine},
+      {"the configuration", "work/SELVAN.CFG", "SELVAN.CFG", "", kConfigLine},
+      {"SELVAN.FON", "work/SELVAN.FON", "SELVAN.FON", "SEARCH_LOCAL_PHONE\r\n",
+       "Reading SELVAN.CFG ... Done!\nReading SELVAN.FON ... Done!\n"},
+      {"the header", "work/HEAD.TXT", "HEAD.TXT", "OUTPUT_HEADER_PATH HEAD.TXT\r\n", kConfigLine},
+      {"the footer", "work/FOOT.TXT", "FOOT.TXT", "OUTPUT_FOOTER_PATH FOOT.TXT\r\n", kConfigLine},
+  };
+  TempDir dir_;
+};
+
+// OUTPUT_PATH names an input: by its own path, in another case (the name on the disk is in
+// lower case, found without regard to case), through a symbolic link and through a hard link.
+// The run stops with "Unable to create" before anything is emptied; no file changes.
+TEST_F(ListNeverReplacesAnInputTest, OutputNamingAnInputIsRefused) {
+  enum Way { kSamePath, kOtherCase, kSymbolicLink, kHardLink };
+  for (const Input& input : inputs_) {
+    for (Way way : {kSamePath, kOtherCase, kSymbolicLink, kHardLink}) {
+      const char* way_names[] = {"the same path", "another case", "a symbolic link", "a hard link"};
+      SCOPED_TRACE(std::string(input.what) + " by " + way_names[way]);
+      Reset();
+      const fs::path file = dir_.path() / input.file;
+      std::string output_path = input.output_path;
+      std::string short_name = fs::path(input.file).filename().string();
+      if (way == kSymbolicLink) output_path = "LINK.TXT";
+      if (way == kHardLink) output_path = "HARD.TXT";
+      WriteConfig("OUTPUT_PATH " + output_path, input.settings);
+      if (way == kOtherCase) {
+        std::string lower = short_name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fs::rename(file, file.parent_path() / lower);
+      } else if (way == kSymbolicLink) {
+        fs::create_symlink(file, dir_.path() / "work" / "LINK.TXT");
+        short_name = "LINK.TXT";
+      } else if (way == kHardLink) {
+        fs::create_hard_link(file, dir_.path() / "work" / "HARD.TXT");
+        short_name = "HARD.TXT";
+      }
+      ProcessResult result = Run();
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(result.standard_error,
+                std::string(input.lines) + "\a\a\aUnable to create " + short_name + "!\n");
+    }
+  }
+}
+
+// The list on standard output, which the shell opened onto an input (selvan >> USER.LST).
+TEST_F(ListNeverReplacesAnInputTest, StandardOutputOntoAnInputIsRefused) {
+  for (const Input& input : inputs_) {
+    SCOPED_TRACE(input.what);
+    Reset();
+    WriteConfig("OUTPUT_PATH", input.settings);
+    ProcessResult result = Run(dir_.path() / input.file);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error, std::string(input.lines) + "\a\a\aUnable to create !\n");
+  }
+  // Onto any other file it is written there.
+  Reset();
+  dir_.Write("work/LIST.TXT", "");
+  WriteConfig("OUTPUT_PATH", "");
+  ProcessOptions options;
+  options.directory = dir_.path() / "work";
+  options.environment = {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}};
+  options.standard_output_file = dir_.path() / "work" / "LIST.TXT";
+  ProcessResult result = RunSelvan({}, options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(dir_.Read("work/LIST.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
+}
+
+// A header or footer that does not exist yet but has the list's own name would be made by the
+// list and then copied into itself: the list is refused, and no file is left behind.
+TEST_F(ListNeverReplacesAnInputTest, HeaderOrFooterThatWouldBeTheListItself) {
+  for (const char* setting : {"OUTPUT_HEADER_PATH LIST.TXT\r\n", "OUTPUT_FOOTER_PATH LIST.TXT\r\n",
+                              "OUTPUT_FOOTER_PATH .\\LIST.TXT\r\n"}) {
+    SCOPED_TRACE(setting);
+    Reset();
+    WriteConfig("OUTPUT_PATH LIST.TXT", setting);
+    ProcessResult result = Run();
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error,
+              std::string(kConfigLine) + "\a\a\aUnable to create LIST.TXT!\n");
+    EXPECT_FALSE(fs::exists(dir_.path() / "work" / "LIST.TXT"));
+  }
+}
+
+}  // namespace
+}  // namespace selvan::testing
