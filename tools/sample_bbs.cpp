@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <vector>
 
 #include "config/output_fields.h"
+#include "support/cp437.h"
 
 namespace selvan::sample {
 
@@ -66,23 +68,60 @@ bool Rng::Percent(int percent) {
 
 namespace {
 
-template <std::size_t N>
-std::string_view Pick(Rng& rng, const std::string_view (&items)[N]) {
-  return items[rng.Below(N)];
+// The word lists are written in UTF-8 for the reader of this file; the BBS stores its texts in
+// code page 437, so every text drawn from them goes through Cp437 first, and is then handled
+// byte by byte (an initial, the upper-cased handle) like the BBS's own texts.
+std::string Cp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (static_cast<uint8_t>(utf8[i]) < 0x80) {
+      out += utf8[i++];
+      continue;
+    }
+    // The byte whose character is spelt here; the lists hold only characters of code page 437.
+    char byte = '?';
+    std::size_t length = 1;
+    for (int candidate = 0x80; candidate <= 0xFF; ++candidate) {
+      const std::string spelt = Cp437ToUtf8(std::string(1, static_cast<char>(candidate)));
+      if (utf8.substr(i, spelt.size()) == spelt) {
+        byte = static_cast<char>(candidate);
+        length = spelt.size();
+        break;
+      }
+    }
+    out += byte;
+    i += length;
+  }
+  return out;
+}
+
+std::string_view Pick(Rng& rng, std::span<const std::string_view> items) {
+  return items[rng.Below(static_cast<uint32_t>(items.size()))];
+}
+
+// Two words of two lists, drawn in this order, one blank between them.
+std::string TwoWords(Rng& rng, std::span<const std::string_view> first,
+                     std::span<const std::string_view> second) {
+  const std::string a = Cp437(Pick(rng, first));
+  const std::string b = Cp437(Pick(rng, second));
+  return a + " " + b;
 }
 
 // ---- Word lists (all invented) -----------------------------------------------------------
 
+// The names of the board's own region: mostly English, with the German, Scandinavian and
+// Spanish families of the upper Midwest among them.
 constexpr std::string_view kMaleNames[] = {
-    "James",   "John",   "Robert", "Michael", "William", "David", "Richard", "Thomas",
-    "Charles", "Daniel", "Mark",   "Paul",    "Steven",  "Kevin", "Brian",   "Gary",
-    "Eric",    "Scott",  "Jeff",   "Greg",    "Tim",     "Dale",  "Wayne",   "Roger",
-    "Carl",    "Dennis", "Larry",  "Keith",   "Todd",    "Craig", "Nathan",  "Aaron"};
+    "James",  "John", "Robert", "Michael", "William", "David",  "Richard", "Thomas", "Charles",
+    "Daniel", "Mark", "Paul",   "Steven",  "Kevin",   "Brian",  "Gary",    "Eric",   "Scott",
+    "Jeff",   "Greg", "Tim",    "Dale",    "Wayne",   "Roger",  "Carl",    "Dennis", "Larry",
+    "Keith",  "Todd", "Craig",  "Nathan",  "Aaron",   "Jürgen", "Björn",   "José",   "Andrés"};
 constexpr std::string_view kFemaleNames[] = {
-    "Mary",   "Linda",  "Susan",  "Karen",  "Lisa", "Nancy", "Donna",   "Carol",
-    "Sandra", "Sharon", "Laura",  "Julie",  "Amy",  "Diane", "Janet",   "Brenda",
-    "Kathy",  "Debbie", "Teresa", "Gloria", "Ruth", "Joan",  "Heather", "Wendy",
-    "Tina",   "Rachel", "Megan",  "Holly",  "Dawn", "Beth",  "Alice",   "Norma"};
+    "Mary",   "Linda",  "Susan", "Karen", "Lisa",    "Nancy", "Donna",  "Carol",  "Sandra",
+    "Sharon", "Laura",  "Julie", "Amy",   "Diane",   "Janet", "Brenda", "Kathy",  "Debbie",
+    "Teresa", "Gloria", "Ruth",  "Joan",  "Heather", "Wendy", "Tina",   "Rachel", "Megan",
+    "Holly",  "Dawn",   "Beth",  "Alice", "Norma",   "Åsa",   "Renée",  "Zoë",    "Inés"};
 constexpr std::string_view kLastNames[] = {
     "Anderson", "Baker",     "Carlson",  "Dahl",      "Erickson", "Fischer",  "Gunderson",
     "Hansen",   "Iverson",   "Johnson",  "Kowalski",  "Larson",   "Miller",   "Nelson",
@@ -90,7 +129,18 @@ constexpr std::string_view kLastNames[] = {
     "Vogel",    "Walsh",     "Young",    "Zimmerman", "Becker",   "Brandt",   "Dietz",
     "Foster",   "Garcia",    "Hughes",   "Klein",     "Lund",     "Moreno",   "Novak",
     "Price",    "Reyes",     "Sorensen", "Tran",      "Weber",    "O'Connor", "McAllister",
-    "Van Dyke", "Lindqvist", "Haugen",   "Pruitt",    "Stroud",   "Whitcomb"};
+    "Van Dyke", "Lindqvist", "Haugen",   "Pruitt",    "Stroud",   "Whitcomb", "Müller",
+    "Strauß",   "Ångström",  "Muñoz",    "Schröder",  "Peña"};
+// The names of the French-speaking callers from across the border.
+constexpr std::string_view kFrenchMaleNames[] = {"François", "André",    "Benoît",    "Gaétan",
+                                                 "Rémi",     "Stéphane", "Sébastien", "Luc",
+                                                 "Marc",     "Pierre",   "Jérôme",    "Denis"};
+constexpr std::string_view kFrenchFemaleNames[] = {"Hélène",   "Josée", "Geneviève", "Mélanie",
+                                                   "Chantal",  "Élise", "Nathalie",  "Sylvie",
+                                                   "Isabelle", "Manon", "Céline",    "Louise"};
+constexpr std::string_view kFrenchLastNames[] = {
+    "Lefèvre",  "Côté",      "Gagné",      "Bélanger", "Thériault", "Lévesque",  "Pelletier",
+    "Bouchard", "Gonçalves", "Lefrançois", "Bérubé",   "Tremblay",  "Fréchette", "Ouellet"};
 constexpr std::string_view kHandleWords[] = {
     "NIGHT",  "SILVER", "DARK",    "IRON",   "LONE",      "CRIMSON", "ELECTRIC", "MIDNIGHT",
     "COSMIC", "RUSTY",  "LUCKY",   "WILD",   "QUIET",     "MAD",     "FROSTY",   "GOLDEN",
@@ -108,6 +158,10 @@ constexpr std::string_view kStreets[] = {
     "Juniper", "Tamarack", "Third",  "Fifth",    "Lincoln", "Harbor", "Linden"};
 constexpr std::string_view kStreetTypes[] = {"St", "Ave",  "Rd",  "Dr", "Ln",
                                              "Ct", "Blvd", "Way", "Pl", "Trl"};
+// Streets of the French-speaking towns, the kind of way first.
+constexpr std::string_view kFrenchStreets[] = {
+    "rue des Érables",  "rue Saint-Jérôme",    "rue de l'Église", "rue Champlain",
+    "chemin du Moulin", "rang Sainte-Thérèse", "boul. Lévesque",  "rue du Château"};
 constexpr std::string_view kComputers[] = {
     "IBM PC/XT",   "IBM PS/2 Model 50", "286-12 clone",   "386SX-16 clone",  "386DX-33",
     "486DX2-66",   "486SX-25 laptop",   "Pentium 90",     "Amiga 500",       "Amiga 2000",
@@ -115,9 +169,9 @@ constexpr std::string_view kComputers[] = {
     "Apple IIe",   "Apple IIgs",        "Macintosh Plus", "Macintosh SE/30", "Zenith Z-248",
     "Kaypro II",   "TRS-80 Model 4",    "Homebuilt 386",  "Compaq Portable", "Leading Edge D"};
 constexpr std::string_view kSysopNotes[] = {
-    "Verified by voice call", "Asked about upload ratio", "Moved - new address on file",
+    "Verified by voice call", "Asked about upload ratio", "Moved, new address on file",
     "Message base moderator", "Donated toward new modem", "Family account",
-    "Do not send mail",       "Prefers evening chat",     "Runs the chess door",
+    "Do not send mail",       "Prefers evening chat",     "Runs the \"Chess Club\" door",
     "Wants more file time",   "Met at the user picnic",   "Check phone number",
     "Lost password twice",    "Helps new users",          "Paid through next spring"};
 constexpr std::string_view kPasswordWords[] = {
@@ -134,28 +188,34 @@ constexpr uint16_t kBaudRates[] = {300,   1200,  2400,  2400,  9600, 14400,
                                    14400, 19200, 28800, 33600, 57600};
 
 // Towns of the board's calling area and a little beyond. The first five lie in the home area
-// code 555; SELVAN.FON lists five of the exchanges of 555 as local.
+// code 555; SELVAN.FON lists five of the exchanges of 555 as local. The last two lie across the
+// border, where the people speak French and the post has postal codes instead of ZIP codes.
 struct Town {
-  std::string_view name;
+  std::string_view name;  // UTF-8, as the word lists
   std::string_view state;
   std::string_view area_code;
-  int zip;
+  int zip;                       // the lowest of the town's three ZIP codes
+  std::string_view postal_area;  // instead of a ZIP: the first half of the postal codes
   std::string_view exchanges[4];
 };
 constexpr Town kTowns[] = {
-    {"Millbrook", "MN", "555", 55812, {"201", "234", "267", "298"}},
-    {"Alder Creek", "MN", "555", 55816, {"201", "312", "345", "267"}},
-    {"Lindenwood", "MN", "555", 55820, {"389", "410", "234", "298"}},
-    {"Pelham Lake", "MN", "555", 55831, {"433", "478", "389", "410"}},
-    {"North Tamarack", "MN", "555", 55844, {"512", "433", "478", "312"}},
-    {"Stonebridge", "WI", "556", 54801, {"220", "247", "281", "220"}},
-    {"Kettle River", "WI", "556", 54817, {"302", "336", "247", "302"}},
-    {"Birchview", "IA", "553", 52240, {"410", "455", "490", "410"}},
-    {"Gray Harbor", "ND", "558", 58102, {"601", "622", "648", "601"}},
-    {"Wrenfield", "SD", "557", 57030, {"230", "251", "277", "230"}},
-    {"Crowley Junction", "NE", "554", 68010, {"701", "733", "765", "701"}},
-    {"Silverton Mills", "MT", "559", 59101, {"801", "842", "880", "801"}},
+    {"Millbrook", "MN", "555", 55812, "", {"201", "234", "267", "298"}},
+    {"Alder Creek", "MN", "555", 55816, "", {"201", "312", "345", "267"}},
+    {"Lindenwood", "MN", "555", 55820, "", {"389", "410", "234", "298"}},
+    {"Pelham Lake", "MN", "555", 55831, "", {"433", "478", "389", "410"}},
+    {"Tamarack", "MN", "555", 55844, "", {"512", "433", "478", "312"}},
+    {"Stonebridge", "WI", "556", 54801, "", {"220", "247", "281", "220"}},
+    {"Kettle River", "WI", "556", 54817, "", {"302", "336", "247", "302"}},
+    {"Birchview", "IA", "553", 52240, "", {"410", "455", "490", "410"}},
+    {"Gray Harbor", "ND", "558", 58102, "", {"601", "622", "648", "601"}},
+    {"Wrenfield", "SD", "557", 57030, "", {"230", "251", "277", "230"}},
+    {"Crowley Junction", "NE", "554", 68010, "", {"701", "733", "765", "701"}},
+    {"Silverton Mills", "MT", "559", 59101, "", {"801", "842", "880", "801"}},
+    {"Rivière-aux-Saules", "QC", "551", 0, "J0K", {"328", "354", "391", "328"}},
+    {"Lac-Bélanger", "QC", "551", 0, "G0X", {"612", "647", "683", "612"}},
 };
+constexpr uint32_t kLocalTowns = 5;
+constexpr uint32_t kTownCount = sizeof kTowns / sizeof kTowns[0];
 constexpr std::string_view kHomeAreaCode = "555";
 constexpr std::string_view kLocalExchanges[] = {"201", "234", "267", "312", "389"};
 
@@ -196,8 +256,9 @@ std::string UpperCase(std::string_view text) {
 }
 
 std::string PhoneNumber(Rng& rng, const Town& town) {
-  return std::string(town.area_code) + "-" + std::string(town.exchanges[rng.Below(4)]) + "-" +
-         Digits(rng, 4);
+  const std::string_view exchange = town.exchanges[rng.Below(4)];
+  const std::string line = Digits(rng, 4);
+  return std::string(town.area_code) + "-" + std::string(exchange) + "-" + line;
 }
 
 Date Clamp(Date date, const Date& low, const Date& high) {
@@ -239,6 +300,9 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
     FillTemplate(r);
     return r.array();
   }
+  // No expression below draws more than one number: C++ leaves open the order in which the
+  // operands of +, * or a call are evaluated, so two draws in one expression could give other
+  // bytes on another compiler. Each draw goes into a name of its own first.
   Rng rng(options.seed * 0xD1B54A32D192ED03ull + static_cast<uint64_t>(position));
   rng.Next();
 
@@ -269,14 +333,36 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
   const uint64_t stale_seed = rng.Next() | 1;
   const uint64_t stale = rng.Percent(15) ? stale_seed : 0;
 
+  // Where the user lives: most callers are local.
+  const bool local = rng.Percent(60);
+  const uint32_t town_number =
+      local ? rng.Below(kLocalTowns) : kLocalTowns + rng.Below(kTownCount - kLocalTowns);
+  const Town& town = kTowns[town_number];
+  const bool french = !town.postal_area.empty();
+
   // Who the user is.
   const bool female = rng.Percent(45);
-  const std::string first(female ? Pick(rng, kFemaleNames) : Pick(rng, kMaleNames));
-  const std::string last(Pick(rng, kLastNames));
+  const bool french_name = french && rng.Percent(85);
+  using Names = std::span<const std::string_view>;
+  Names first_names = kMaleNames;
+  Names last_names = kLastNames;
+  if (french_name) {
+    first_names = female ? Names(kFrenchFemaleNames) : Names(kFrenchMaleNames);
+    last_names = kFrenchLastNames;
+  } else if (female) {
+    first_names = kFemaleNames;
+  }
+  const std::string first = Cp437(Pick(rng, first_names));
+  const std::string last = Cp437(Pick(rng, last_names));
   std::string real_name = first;
-  if (rng.Percent(20)) real_name += std::string(" ") + static_cast<char>('A' + rng.Below(26)) + ".";
+  if (rng.Percent(20)) {
+    const char initial = static_cast<char>('A' + rng.Below(26));
+    real_name += std::string(" ") + initial + ".";
+  }
   real_name += " " + last;
 
+  // The handle as the BBS stores it: upper-cased, a to z only, so that the accented letters keep
+  // their small form.
   std::string handle;
   const int handle_kind = static_cast<int>(rng.Below(100));
   if (sysop) {
@@ -286,31 +372,44 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
   } else if (handle_kind < 35) {
     handle = UpperCase(first + " " + last.substr(0, 1) + ".");
   } else if (handle_kind < 85) {
-    handle = std::string(Pick(rng, kHandleWords)) + " " + std::string(Pick(rng, kHandleNouns));
+    handle = TwoWords(rng, kHandleWords, kHandleNouns);
   } else {
-    handle = std::string(Pick(rng, kHandleNouns)) + std::to_string(rng.Between(1, 99));
+    const std::string noun(Pick(rng, kHandleNouns));
+    handle = noun + std::to_string(rng.Between(1, 99));
   }
 
-  // Where the user lives: most callers are local.
-  const Town& town = rng.Percent(60) ? kTowns[rng.Below(5)] : kTowns[5 + rng.Below(7)];
   std::string address;
   const int address_kind = static_cast<int>(rng.Below(100));
   const std::string street =
-      std::string(Pick(rng, kStreets)) + " " + std::string(Pick(rng, kStreetTypes));
+      french ? Cp437(Pick(rng, kFrenchStreets)) : TwoWords(rng, kStreets, kStreetTypes);
   if (address_kind < 75) {
     address = std::to_string(rng.Between(1, 9999)) + " " + street;
   } else if (address_kind < 85) {
-    address = "PO Box " + std::to_string(rng.Between(1, 2999));
-  } else if (address_kind < 93) {
-    address =
-        "RR " + std::to_string(rng.Between(1, 5)) + " Box " + std::to_string(rng.Between(1, 400));
+    address = (french ? "C.P. " : "PO Box ") + std::to_string(rng.Between(1, 2999));
+  } else if (address_kind < 93 && !french) {
+    const int route = rng.Between(1, 5);
+    const int box = rng.Between(1, 400);
+    address = "RR " + std::to_string(route) + " Box " + std::to_string(box);
   } else {
-    address = std::to_string(rng.Between(1, 999)) + " " + street + " Apt " +
-              std::to_string(rng.Between(1, 24));
+    const int number = rng.Between(1, 999);
+    const int apartment = rng.Between(1, 24);
+    // Across the border the flat's number comes first: 12-345 rue ...
+    address = french ? std::to_string(apartment) + "-" + std::to_string(number) + " " + street
+                     : std::to_string(number) + " " + street + " Apt " + std::to_string(apartment);
   }
-  const std::string city = std::string(town.name) + ", " + std::string(town.state);
-  std::string zip = std::to_string(town.zip + static_cast<int>(rng.Below(3)));
-  if (rng.Percent(20)) zip += "-" + Digits(rng, 4);
+  const std::string city = Cp437(town.name) + ", " + std::string(town.state);
+  std::string zip;
+  if (french) {
+    // A postal code: the area's letter, digit and letter, a blank, then digit, letter, digit.
+    const char digit1 = static_cast<char>('0' + rng.Below(10));
+    constexpr std::string_view kPostalLetters = "ABCEGHJKLMNPRSTVWXYZ";  // no D F I O Q U
+    const char letter = kPostalLetters[rng.Below(static_cast<uint32_t>(kPostalLetters.size()))];
+    const char digit2 = static_cast<char>('0' + rng.Below(10));
+    zip = std::string(town.postal_area) + " " + digit1 + letter + digit2;
+  } else {
+    zip = std::to_string(town.zip + static_cast<int>(rng.Below(3)));
+    if (rng.Percent(20)) zip += "-" + Digits(rng, 4);
+  }
 
   // When: the last call lies up to about eight years back, most of them recent; the first call
   // before it; the birthday between 1935 and 2010.
@@ -324,7 +423,9 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
   const Date last_call = Clamp(CivilFromDays(today - days_ago), earliest, options.today);
   const Date first_on =
       Clamp(CivilFromDays(DaysFromCivil(last_call) - rng.Between(0, 3650)), earliest, last_call);
-  const int birth_year = (rng.Between(1935, 2010) + rng.Between(1935, 2010) + 1) / 2;
+  const int birth_year_a = rng.Between(1935, 2010);
+  const int birth_year_b = rng.Between(1935, 2010);
+  const int birth_year = (birth_year_a + birth_year_b + 1) / 2;
   const int birth_month = rng.Between(1, 12);
   const Date birthday{birth_year, birth_month,
                       rng.Between(1, DaysInMonth(birth_year, birth_month))};
@@ -348,7 +449,14 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
   if (!sysop && rng.Percent(25)) download_level = std::max(0, level - 5 * rng.Between(1, 2));
   if (!sysop && rng.Percent(10)) download_level = std::min(255, level + 10);
   const bool new_user = level == 5;
-  const int calls = new_user ? rng.Between(1, 5) : rng.Between(2, 60) * rng.Between(1, 50);
+  int calls = 0;
+  if (new_user) {
+    calls = rng.Between(1, 5);
+  } else {
+    const int weeks = rng.Between(2, 60);
+    const int calls_a_week = rng.Between(1, 50);
+    calls = weeks * calls_a_week;
+  }
   const int uploads = rng.Percent(45) ? 0 : rng.Between(0, calls / 3 + 1);
   const int downloads = rng.Between(0, calls + 5);
 
@@ -363,7 +471,9 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
                 : (rng.Percent(30) ? Pick(rng, kSysopNotes) : std::string_view()),
           stale);
   PutDate(r, ub::LAST_CALL_DATE, last_call);
-  r.SetWord(ub::LAST_CALL_TIME, host_bytes::PackTime(hour, rng.Between(0, 59), rng.Between(0, 59)));
+  const int minute = rng.Between(0, 59);
+  const int second = rng.Between(0, 59);
+  r.SetWord(ub::LAST_CALL_TIME, host_bytes::PackTime(hour, minute, second));
   std::string password = std::string(Pick(rng, kPasswordWords));
   if (rng.Percent(60)) password += std::to_string(rng.Between(1, 999));
   PutText(r, ub::PASSWORD, password, stale);
@@ -371,9 +481,7 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
   PutText(r, ub::USER_ZIP, zip, stale);
   PutText(r, ub::PHONE_2, rng.Percent(35) ? PhoneNumber(rng, town) : std::string(), stale);
   if (rng.Percent(25)) {
-    std::string referred = "Referred by ";
-    referred += std::string(Pick(rng, kHandleWords)) + " " + std::string(Pick(rng, kHandleNouns));
-    PutText(r, ub::EXTRA_STRING_1, referred);
+    PutText(r, ub::EXTRA_STRING_1, "Referred by " + TwoWords(rng, kHandleWords, kHandleNouns));
   }
   if (rng.Percent(30)) {
     std::string interests = "Interests: " + std::string(Pick(rng, kInterests));
@@ -410,11 +518,15 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
   }
   // Totals in whole 16ths and 1024ths, exactly representable, so the bytes do not depend on
   // floating-point rounding.
-  r.Set(ub::TOTAL_TIME_ON, calls * rng.Between(5, 45) + rng.Below(16) / 16.0);
-  r.Set(ub::UPLOAD_KBYTES,
-        uploads == 0 ? 0.0 : uploads * rng.Between(20, 900) + rng.Below(1024) / 1024.0);
-  r.Set(ub::DOWNLOAD_KBYTES,
-        downloads == 0 ? 0.0 : downloads * rng.Between(20, 1400) + rng.Below(1024) / 1024.0);
+  // Each total is a whole part and a fraction, drawn in this order.
+  auto total = [&rng](int count, int low, int high, uint32_t parts) {
+    const int whole = count * rng.Between(low, high);
+    const uint32_t part = rng.Below(parts);
+    return whole + part / static_cast<double>(parts);
+  };
+  r.Set(ub::TOTAL_TIME_ON, total(calls, 5, 45, 16));
+  r.Set(ub::UPLOAD_KBYTES, uploads == 0 ? 0.0 : total(uploads, 20, 900, 1024));
+  r.Set(ub::DOWNLOAD_KBYTES, downloads == 0 ? 0.0 : total(downloads, 20, 1400, 1024));
   r.Set(ub::USER_NUMBER, user_number);
   r.Set(ub::PRIVATE_POST, static_cast<uint16_t>(rng.Between(0, calls / 2 + 1)));
   r.Set(ub::PUBLIC_POST, static_cast<uint16_t>(rng.Between(0, calls + 1)));
@@ -459,7 +571,11 @@ std::array<uint8_t, host_bytes::kUserRecordLength> MakeUserRecord(int position,
   r.SetFlags(ub::ACCESS_RESTRICTION_FLAGS, access);
   uint32_t special = 0;
   if (rng.Percent(30)) {
-    special = static_cast<uint32_t>(rng.Next() & rng.Next() & rng.Next()) & 0xFFFFFF;
+    // Few flags each: the bits that three draws share.
+    const uint64_t a = rng.Next();
+    const uint64_t b = rng.Next();
+    const uint64_t c = rng.Next();
+    special = static_cast<uint32_t>(a & b & c) & 0xFFFFFF;
   }
   r.SetFlags(ub::SPECIAL_FLAGS, special);
   PutDate(r, ub::DATE_FIRST_ON, first_on);
@@ -551,18 +667,34 @@ std::string SampleConfiguration(const std::string& dos_dir) {
       "SEARCH_AGE >= 18",
       "SEARCH_LOCAL_PHONE PHONE",
       "",
-      "% One aligned line per user, columns two spaces apart.",
+      "% One aligned line per user, columns two spaces apart, narrow enough for an 80-column",
+      "% screen; the accented letters in UTF-8, as terminals and editors show them today.",
       "SINGLE_LINE 2",
+      "OUTPUT_ENCODING UTF8",
       "",
-      "% The fields, in the order they are written.",
-      "USER_NAME",
+      "% The fields, in the order they are written: the address of a letter.",
       "USER_REAL_NAME",
       "USER_ADDRESS",
       "USER_CITY_STATE_ZIP",
-      "PHONE",
+  });
+}
+
+std::string SampleCsvConfiguration(const std::string& dos_dir) {
+  const std::string status = "STATUS_PATH " + dos_dir;
+  return Lines({
+      "% The long-distance members at level 100 and up, for a letter: CSV rows in UTF-8, as a",
+      "% mail merge or a spreadsheet reads them. The sysop's note shows who wants no mail.",
+      status,
+      "OUTPUT_PATH MAILING.CSV",
+      "OUTPUT_FORMAT CSV",
+      "OUTPUT_ENCODING UTF8",
+      "SEARCH_SL >= 100",
+      "SEARCH_REMOTE_PHONE PHONE",
+      "USER_REAL_NAME",
+      "USER_ADDRESS",
+      "USER_CITY_STATE_ZIP",
       "SECURITY_LEVEL",
-      "LAST_CALL_DATE",
-      "USER_AGE",
+      "SYSOP_NOTE",
   });
 }
 
@@ -666,6 +798,7 @@ bool WriteSampleBbs(const std::string& dir, const SampleOptions& options, std::s
   }
 
   return WriteFile(root / "SELVAN.CFG", SampleConfiguration(dos_dir), error) &&
+         WriteFile(root / "MAILING.CFG", SampleCsvConfiguration(dos_dir), error) &&
          WriteFile(root / "SELVAN.FON", SampleExchangeFile(), error) &&
          WriteFile(root / "HEADER.TXT", SampleHeader(), error) &&
          WriteFile(root / "FOOTER.TXT", SampleFooter(), error);

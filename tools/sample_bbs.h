@@ -1,5 +1,7 @@
 // A made-up BBS host directory for the demo, the tests and the benchmark: STATUS.DAT,
-// DATA/USER.LST, and a SELVAN.CFG, SELVAN.FON, HEADER.TXT and FOOTER.TXT beside them.
+// DATA/USER.LST, and a SELVAN.CFG, MAILING.CFG, SELVAN.FON, HEADER.TXT and FOOTER.TXT beside
+// them. Some users have the accented letters of code page 437 in their names, addresses and
+// towns, stored as the BBS stores them (é is byte 0x82).
 //
 // Every record comes from a small seeded generator of its own (splitmix64, not the standard
 // library's distributions, whose output differs between library versions), so a seed gives the
@@ -69,6 +71,8 @@ bool DosDirectory(const std::string& dir, char drive, std::string& dos_dir, std:
 // The sample configuration (several criteria, a phone criterion, header, footer, single-line
 // layout) and the local exchange file, each a text of CR LF lines.
 std::string SampleConfiguration(const std::string& dos_dir);
+// The CSV configuration (MAILING.CFG): a few long-distance members as UTF-8 CSV rows.
+std::string SampleCsvConfiguration(const std::string& dos_dir);
 std::string SampleExchangeFile();
 std::string SampleHeader();
 std::string SampleFooter();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "config/output_fields.h"
 #include "host/user_record.h"
 #include "process_runner.h"
+#include "support/cp437.h"
 
 namespace selvan::sample {
 namespace {
@@ -101,9 +103,21 @@ TEST_F(SampleBbsFilesTest, UserFileHoldsRealisticUsersAndAFewInvalidRecords) {
   int valid = 0;
   std::set<int> levels;
   std::set<std::string> area_codes;
+  std::set<uint8_t> accented;
   for (int position = 1; position < 2000; ++position) {
     SCOPED_TRACE(position);
     const UserRecord record(bytes + position * kUserRecordSize);
+    // Names, addresses and towns in code page 437: the accented letters as single bytes, never
+    // the two bytes of UTF-8 (whose first bytes, 0xC2 to 0xDF, are box-drawing characters there)
+    // and never a letter the word lists could not spell.
+    for (StringField field :
+         {uf::USER_NAME, uf::USER_REAL_NAME, uf::USER_ADDRESS, uf::USER_CITY_STATE}) {
+      for (const char c : record.Get(field)) {
+        const auto byte = static_cast<uint8_t>(c);
+        ASSERT_FALSE(byte == '?' || (byte >= 0xB0 && byte <= 0xDF)) << record.Get(field);
+        if (byte >= 0x80) accented.insert(byte);
+      }
+    }
     // Every length byte lies within its field's room, valid record or not.
     for (StringField field :
          {uf::USER_NAME, uf::USER_REAL_NAME, uf::USER_ADDRESS, uf::USER_COMPUTER_TYPE,
@@ -152,6 +166,34 @@ TEST_F(SampleBbsFilesTest, UserFileHoldsRealisticUsersAndAFewInvalidRecords) {
   EXPECT_LE(valid, 1999 * 99 / 100);
   EXPECT_GE(levels.size(), 6u);
   EXPECT_GE(area_codes.size(), 4u);
+  // é è ö ü ñ ç ß Å, as code page 437 stores them.
+  for (const uint8_t letter : {0x82, 0x8A, 0x94, 0x81, 0xA4, 0x87, 0xE1, 0x8F}) {
+    EXPECT_EQ(accented.count(letter), 1u) << std::hex << int{letter};
+  }
+}
+
+// The demo's list of local users, name, address and town line two blanks apart (the last
+// column padded too), fits an 80-column screen whoever the criteria pick, on any seed.
+TEST_F(SampleBbsFilesTest, LocalUsersFitOneScreenLine) {
+  const std::set<std::string> local_exchanges = {"555-201", "555-234", "555-267", "555-312",
+                                                 "555-389"};
+  std::size_t widest[3] = {0, 0, 0};
+  int local = 0;
+  for (uint64_t seed : {1, 2, 3}) {
+    for (int position = 1; position < 5000; ++position) {
+      const auto bytes = MakeUserRecord(position, Options(5000, seed));
+      const UserRecord record(bytes.data());
+      if (!local_exchanges.count(std::string(record.Get(uf::PHONE).substr(0, 7)))) continue;
+      ++local;
+      widest[0] = std::max(widest[0], record.Get(uf::USER_REAL_NAME).size());
+      widest[1] = std::max(widest[1], record.Get(uf::USER_ADDRESS).size());
+      widest[2] = std::max(
+          widest[2], record.Get(uf::USER_CITY_STATE).size() + 1 + record.Get(uf::USER_ZIP).size());
+    }
+  }
+  EXPECT_GT(local, 3000);
+  EXPECT_LE(widest[0] + 2 + widest[1] + 2 + widest[2] + 2, 80u)
+      << widest[0] << " " << widest[1] << " " << widest[2];
 }
 
 TEST_F(SampleBbsFilesTest, RecordsBeyondTheSignedRangeAreNeverValid) {
@@ -177,6 +219,20 @@ TEST_F(SampleBbsFilesTest, SmallestFiles) {
   EXPECT_FALSE(WriteSampleBbs((temp_.path() / "BIG").string(), Options(kMaxRecords + 1), error));
   EXPECT_FALSE(WriteSampleBbs((temp_.path() / "not.dos").string(), Options(5), error));
   EXPECT_NE(error.find("DOS name"), std::string::npos);
+}
+
+// The bytes of a seed are pinned: the generator draws every number in an order of its own
+// making, never in one the compiler picks (the operands of +, * or a call), so every compiler
+// gives these bytes. A change to the sample data changes the number on purpose, nothing else
+// may; the README's CSV example pins the texts of another seed as well.
+TEST(SampleBbsBytesTest, ASeedGivesTheSameBytesOnEveryCompiler) {
+  uint64_t hash = 0xCBF29CE484222325ull;  // FNV-1a, 64 bits
+  for (int position = 0; position < 3000; ++position) {
+    for (const uint8_t byte : MakeUserRecord(position, Options(3000, 4))) {
+      hash = (hash ^ byte) * 0x100000001B3ull;
+    }
+  }
+  EXPECT_EQ(hash, 0xDB1A1F452712DADBull) << std::hex << hash;
 }
 
 TEST_F(SampleBbsFilesTest, SameSeedSameBytesAndShorterFilesArePrefixes) {
@@ -216,8 +272,9 @@ TEST_F(SampleBbsFilesTest, SampleConfigurationSelectsAVisibleList) {
   for (const char* line :
        {"STATUS_PATH C:\\BBS\r\n", "SEARCH_SL >= 20\r\n", "SEARCH_LAST_CALL_DAYS <= 365\r\n",
         "SEARCH_AGE >= 18\r\n", "SEARCH_LOCAL_PHONE PHONE\r\n", "SINGLE_LINE 2\r\n",
-        "OUTPUT_HEADER_PATH C:\\BBS\\HEADER.TXT\r\n", "OUTPUT_FOOTER_PATH C:\\BBS\\FOOTER.TXT\r\n",
-        "\r\nUSER_AGE\r\n"}) {
+        "OUTPUT_ENCODING UTF8\r\n", "OUTPUT_HEADER_PATH C:\\BBS\\HEADER.TXT\r\n",
+        "OUTPUT_FOOTER_PATH C:\\BBS\\FOOTER.TXT\r\n",
+        "\r\nUSER_REAL_NAME\r\nUSER_ADDRESS\r\nUSER_CITY_STATE_ZIP\r\n"}) {
     EXPECT_NE(config.find(line), std::string::npos) << line;
   }
   const std::string exchanges = FileText(dir / "SELVAN.FON");
@@ -252,16 +309,24 @@ TEST_F(SampleBbsFilesTest, SampleConfigurationSelectsAVisibleList) {
   EXPECT_LE(selected, 40);
 }
 
-// The demo as `make demo` runs it: the sample directory made for today, selvan run on it with
-// the sample configuration. The list holds the header, then exactly the users the criteria
-// pick, in file order, one line each, then the footer.
+// The characters of a UTF-8 text: every byte but the continuation bytes 0x80 to 0xBF.
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t length = 0;
+  for (const char c : text) length += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return length;
+}
+
+// The demo as `make demo` runs it (the users and seed of tools/demo.sh): the sample directory
+// made for today, selvan run on it with the sample configuration. The list holds the header,
+// then exactly the users the criteria pick, in file order, one line each with the accented
+// letters in UTF-8, aligned and no wider than an 80-column screen, then the footer.
 TEST(SampleBbsProgramTest, SelvanListsTheUsersTheSampleConfigurationPicks) {
   TempDir temp;
   ProcessOptions options;
   options.directory = temp.path();
-  ASSERT_EQ(
-      RunProcess(SAMPLE_BBS_BINARY, {"--users", "200", "--seed", "4", "BBS"}, options).exit_status,
-      0);
+  ASSERT_EQ(RunProcess(SAMPLE_BBS_BINARY, {"--users", "200", "--seed", "1259", "BBS"}, options)
+                .exit_status,
+            0);
   options.directory = temp.path() / "BBS";
   options.environment["SELVAN_DRIVE_C"] = temp.path().string();
   const auto result = selvan::testing::RunSelvan({}, options);
@@ -278,7 +343,10 @@ TEST(SampleBbsProgramTest, SelvanListsTheUsersTheSampleConfigurationPicks) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(users.data());
   const std::set<std::string> local_exchanges = {"555-201", "555-234", "555-267", "555-312",
                                                  "555-389"};
-  std::vector<std::string> expected_phones;
+  struct Expected {
+    std::string name, address, city_line;
+  };
+  std::vector<Expected> expected;
   for (int position = 1; position < 200; ++position) {
     const UserRecord record(bytes + position * kUserRecordSize);
     if (record.Get(uf::USER_NUMBER) != position) continue;
@@ -289,10 +357,13 @@ TEST(SampleBbsProgramTest, SelvanListsTheUsersTheSampleConfigurationPicks) {
     if (record.Get(uf::SECURITY_LEVEL) >= 20 &&
         DaysFromCivil(today) - Days(record.Get(uf::LAST_CALL_DATE)) <= 365 && age >= 18 &&
         local_exchanges.count(phone.substr(0, 7))) {
-      expected_phones.push_back(phone);
+      expected.push_back({Cp437ToUtf8(record.Get(uf::USER_REAL_NAME)),
+                          Cp437ToUtf8(record.Get(uf::USER_ADDRESS)),
+                          Cp437ToUtf8(record.Get(uf::USER_CITY_STATE)) + " " +
+                              std::string(record.Get(uf::USER_ZIP))});
     }
   }
-  ASSERT_GE(expected_phones.size(), 10u);
+  ASSERT_GE(expected.size(), 10u);
 
   const std::string list = FileText(temp.path() / "BBS" / "MAILLIST.TXT");
   std::vector<std::string> lines;
@@ -305,12 +376,21 @@ TEST(SampleBbsProgramTest, SelvanListsTheUsersTheSampleConfigurationPicks) {
   ASSERT_EQ(list.substr(0, header.size()), header);
   ASSERT_EQ(list.substr(list.size() - footer.size()), footer);
   const std::size_t header_lines = 3, footer_lines = 2;
-  ASSERT_EQ(lines.size(), header_lines + expected_phones.size() + footer_lines) << list;
-  for (std::size_t i = 0; i < expected_phones.size(); ++i) {
+  ASSERT_EQ(lines.size(), header_lines + expected.size() + footer_lines) << list;
+  const std::size_t width = Utf8Length(lines[header_lines]);
+  EXPECT_LE(width, 80u);
+  bool accented = false;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::string& line = lines[header_lines + i];
-    EXPECT_NE(line.find("  " + expected_phones[i] + "  "), std::string::npos) << line;
-    EXPECT_EQ(line.size(), lines[header_lines].size()) << "columns are aligned";
+    const std::size_t address = line.find("  " + expected[i].address + "  ");
+    const std::size_t city_line = line.find("  " + expected[i].city_line + "  ");
+    EXPECT_TRUE(line.starts_with(expected[i].name + "  ") && address != std::string::npos &&
+                city_line > address)
+        << line;
+    EXPECT_EQ(Utf8Length(line), width) << "columns are aligned: " << line;
+    accented = accented || Utf8Length(line) != line.size();
   }
+  EXPECT_TRUE(accented) << "no accented letter in the demo's list";
 }
 
 TEST(SampleBbsProgramTest, WritesTheDirectoryAndTheAllFieldsConfigurations) {
