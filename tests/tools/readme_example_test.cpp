@@ -1,0 +1,130 @@
+// The README's CSV list for a mail merge, held against the program: the configuration it shows,
+// run on the sample BBS it names, writes exactly the rows it shows, accented letters and quoting
+// included; and the MAILING.CFG that `make demo` runs is that configuration.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace selvan::sample {
+namespace {
+
+using selvan::testing::ProcessOptions;
+using selvan::testing::RunProcess;
+using selvan::testing::TempDir;
+
+std::string FileText(const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  std::string text;
+  char buffer[65536];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  std::fclose(file);
+  return text;
+}
+
+std::vector<std::string> SplitLines(std::string_view text, std::string_view line_end) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(line_end, start)) != std::string_view::npos;
+       start = end + line_end.size()) {
+    lines.emplace_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+// The README's section on CSV lists: its text, and the lines of its first two code blocks (the
+// configuration, then the list).
+struct CsvExample {
+  std::string text;
+  std::vector<std::string> configuration;
+  std::vector<std::string> rows;
+};
+
+CsvExample ReadmeCsvExample() {
+  const std::string readme = FileText(SELVAN_SOURCE_DIR "/README.md");
+  const std::string heading = "### Lists for spreadsheets and mail merges\n";
+  CsvExample example;
+  const std::size_t start = readme.find(heading);
+  if (start == std::string::npos) return example;
+  const std::size_t end = readme.find("\n#", start + heading.size());
+  example.text = readme.substr(start, end == std::string::npos ? end : end - start);
+
+  std::vector<std::string>* block = nullptr;
+  int blocks = 0;
+  for (const std::string& line : SplitLines(example.text, "\n")) {
+    if (line.starts_with("```")) {
+      if (block != nullptr) {
+        block = nullptr;
+      } else if (blocks < 2) {
+        block = blocks++ == 0 ? &example.configuration : &example.rows;
+      }
+    } else if (block != nullptr) {
+      block->push_back(line);
+    }
+  }
+  return example;
+}
+
+// The number behind `option ` in `text`, as written ("" when the option is not there).
+std::string OptionValue(const std::string& text, const std::string& option) {
+  const std::size_t at = text.find(option + " ");
+  if (at == std::string::npos) return {};
+  std::size_t begin = at + option.size() + 1;
+  std::size_t end = begin;
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return text.substr(begin, end - begin);
+}
+
+TEST(ReadmeExampleTest, CsvListIsWhatSelvanWritesFromTheSampleBbs) {
+  const CsvExample example = ReadmeCsvExample();
+  ASSERT_FALSE(example.configuration.empty()) << "no configuration block in the README section";
+  ASSERT_GE(example.rows.size(), 2u) << "no CSV block in the README section";
+  const std::string users = OptionValue(example.text, "--users");
+  const std::string seed = OptionValue(example.text, "--seed");
+  ASSERT_FALSE(users.empty() || seed.empty()) << "the README names no --users and --seed";
+
+  TempDir temp;
+  ProcessOptions options;
+  options.directory = temp.path();
+  const auto made =
+      RunProcess(SAMPLE_BBS_BINARY, {"--users", users, "--seed", seed, "BBS"}, options);
+  ASSERT_EQ(made.exit_status, 0) << made.standard_error;
+
+  // The configuration as a sysop would save it from the README: CR LF lines.
+  std::string configuration;
+  for (const std::string& line : example.configuration) configuration += line + "\r\n";
+  temp.Write("BBS/EXAMPLE.CFG", configuration);
+  options.directory = temp.path() / "BBS";
+  options.environment["SELVAN_DRIVE_C"] = temp.path().string();
+  const auto result = selvan::testing::RunSelvan({"EXAMPLE.CFG"}, options);
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+
+  std::string expected;
+  for (const std::string& row : example.rows) expected += row + "\r\n";
+  EXPECT_EQ(FileText(temp.path() / "BBS" / "MAILING.CSV"), expected);
+  // What the example shows off: letters beyond ASCII, a field in quotes for its comma, a
+  // doubled quote and an empty field.
+  EXPECT_NE(expected.find("\xC3\xA9"), std::string::npos) << "no é in the example";
+  EXPECT_NE(expected.find(", "), std::string::npos);
+  EXPECT_NE(expected.find("\"\""), std::string::npos);
+  EXPECT_NE(expected.find(",\r\n"), std::string::npos);
+
+  // The demo runs the sample directory's MAILING.CFG: the same lines, comments aside.
+  std::vector<std::string> demo_lines;
+  for (const std::string& line :
+       SplitLines(FileText(temp.path() / "BBS" / "MAILING.CFG"), "\r\n")) {
+    if (!line.empty() && line[0] != '%') demo_lines.push_back(line);
+  }
+  EXPECT_EQ(demo_lines, example.configuration);
+}
+
+}  // namespace
+}  // namespace selvan::sample
