@@ -1,5 +1,6 @@
 #include "report/user_scan.h"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include "report/field_render.h"
 #include "report/report_writer.h"
 #include "report/selection.h"
+#include "report/sort_keys.h"
 
 namespace selvan {
 
@@ -81,6 +83,44 @@ bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionCont
   }
 }
 
+// Reads the record at `position` again, as a sorted list does for every user it writes.
+ReadAgain ReadUserRecordAgain(RecordInput& users, int32_t position, uint8_t* bytes) {
+  std::size_t read = 0;
+  if (!users.Seek(position) || !users.ReadRecords(bytes, 1, read)) return ReadAgain::kFailed;
+  if (read == 0 || UserRecord(bytes).Get(user_field::USER_NUMBER) != position) {
+    return ReadAgain::kGone;
+  }
+  return ReadAgain::kSameUser;
+}
+
+// The writing pass of a sorted list: the scan keeps what the order needs of every selected
+// user; then the users are read again one by one, in list order, and handed to `take`. The host
+// may have changed the file in between: a record that is no longer that user, or that the
+// criteria no longer select, is left out, as a pass in file order would leave it out.
+template <typename Take>
+bool RunSortedPass(RecordInput& users, const SearchConfig& config, const SelectionContext& context,
+                   const RenderOptions& options, Console& console, Take&& take) {
+  UserOrder order(SortKeys(config), options);
+  const bool scanned = RunPass(users, config, context, console, [&](const UserRecord& record) {
+    order.Add(record);
+    return true;
+  });
+  if (!scanned) return false;
+  const ReadUserAgain read_again = [&](int32_t position, uint8_t* bytes) {
+    return ReadUserRecordAgain(users, position, bytes);
+  };
+  if (!order.Sort(read_again)) return ReadFailed(console);
+  std::array<uint8_t, kUserRecordSize> bytes;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const ReadAgain found = read_again(order.PositionAt(i), bytes.data());
+    if (found == ReadAgain::kFailed) return ReadFailed(console);
+    const UserRecord record(bytes.data());
+    if (found == ReadAgain::kGone || !SelectUser(record, context)) continue;
+    if (!take(record)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSystem& files,
@@ -134,10 +174,13 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
   std::string head = "Reading USER.LST and Writing ";
   head.append(writer.output_name()).append(" ... ");
   console.WriteMessage(head);
-  bool written = RunPass(*users, config, context, console, [&](const UserRecord& record) {
+  auto write = [&](const UserRecord& record) {
     any_user_matched = true;
     return writer.WriteUser(record, widths);
-  });
+  };
+  const bool written = SortKeys(config).empty()
+                           ? RunPass(*users, config, context, console, write)
+                           : RunSortedPass(*users, config, context, options, console, write);
   if (!written) {
     writer.Abandon();
     return false;
