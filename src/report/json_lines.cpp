@@ -1,5 +1,7 @@
 #include "report/json_lines.h"
 
+#include <array>
+
 #include "config/output_fields.h"
 #include "support/cp437.h"
 
@@ -27,6 +29,25 @@ char ShortEscape(uint8_t byte) {
   }
 }
 
+// Whether a byte goes into a JSON string as it is.
+constexpr auto kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 32; byte < 128; ++byte) plain[byte] = byte != '"' && byte != '\\';
+  return plain;
+}();
+
+// The keyword of every slot in quotes and its colon, made once; no keyword needs an escape.
+const std::array<std::string, kOutputSlots + 1>& MemberHeads() {
+  static const std::array<std::string, kOutputSlots + 1> heads = [] {
+    std::array<std::string, kOutputSlots + 1> made;
+    for (const OutputField& field : kOutputFields) {
+      made[field.slot] = "\"" + std::string(field.keyword) + "\":";
+    }
+    return made;
+  }();
+  return heads;
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -34,7 +55,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   std::size_t plain = 0;  // the start of the bytes that go out as they are
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<uint8_t>(text[i]);
-    if (byte >= 32 && byte < 128 && byte != '"' && byte != '\\') continue;
+    if (kPlainBytes[byte]) continue;
     out.append(text.substr(plain, i - plain));
     plain = i + 1;
     if (byte >= 128) {
@@ -62,8 +83,7 @@ void AppendJsonLine(std::string& out, std::span<const uint8_t> slots, const User
   out += '{';
   for (std::size_t i = 0; i < slots.size(); ++i) {
     if (i > 0) out += ',';
-    AppendJsonString(out, OutputFieldOf(slots[i]).keyword);
-    out += ':';
+    out.append(MemberHeads()[slots[i]]);
     RenderField(slots[i], record, kNoWidths, options, scratch);
     AppendJsonString(out, scratch);
   }

@@ -94,6 +94,18 @@ UserOrder::UserOrder(std::vector<SortKey> keys, const RenderOptions& options) : 
   }
 }
 
+void UserOrder::Reserve(std::size_t users) {
+  positions_.reserve(users);
+  for (Column& column : columns_) {
+    if (column.text) {
+      column.prefixes.reserve(users * kSortTextWords);
+      column.lengths.reserve(users);
+    } else {
+      column.numbers.reserve(users);
+    }
+  }
+}
+
 void UserOrder::Add(const UserRecord& record) {
   positions_.push_back(static_cast<uint16_t>(record.Get(user_field::USER_NUMBER)));
   for (Column& column : columns_) {
@@ -105,8 +117,13 @@ void UserOrder::Add(const UserRecord& record) {
     AppendSortText(column.key.slot, record, options_, scratch_);
     const std::size_t kept = std::min(scratch_.size(), kSortTextPrefix);
     column.lengths.push_back(static_cast<uint8_t>(std::min(scratch_.size(), kSortTextPrefix + 1)));
-    column.prefixes.insert(column.prefixes.end(), scratch_.begin(), scratch_.begin() + kept);
-    column.prefixes.insert(column.prefixes.end(), kSortTextPrefix - kept, '\0');
+    for (std::size_t word = 0; word < kSortTextWords; ++word) {
+      uint64_t bytes = 0;
+      for (std::size_t i = word * 8; i < word * 8 + 8; ++i) {
+        bytes = (bytes << 8) | (i < kept ? static_cast<uint8_t>(scratch_[i]) : 0u);
+      }
+      column.prefixes.push_back(bytes);
+    }
   }
 }
 
@@ -124,12 +141,14 @@ bool UserOrder::SortRange(std::size_t begin, std::size_t end, std::size_t key,
   // here and are told apart by their whole texts below.
   auto compare = [&column](uint32_t a, uint32_t b) {
     if (!column.text) return Compare(column.numbers[a], column.numbers[b]);
-    const std::size_t length_a = std::min<std::size_t>(column.lengths[a], kSortTextPrefix);
-    const std::size_t length_b = std::min<std::size_t>(column.lengths[b], kSortTextPrefix);
-    const std::string_view kept_a(column.prefixes.data() + a * kSortTextPrefix, length_a);
-    const std::string_view kept_b(column.prefixes.data() + b * kSortTextPrefix, length_b);
-    const int texts = CompareTexts(kept_a, kept_b);
-    return texts != 0 ? texts : Compare(column.lengths[a], column.lengths[b]);
+    // The bytes kept are filled up with zero bytes, the lowest there are: the words compare as
+    // the texts do, and where they are equal the shorter text comes first.
+    const uint64_t* words_a = column.prefixes.data() + a * kSortTextWords;
+    const uint64_t* words_b = column.prefixes.data() + b * kSortTextWords;
+    for (std::size_t word = 0; word < kSortTextWords; ++word) {
+      if (words_a[word] != words_b[word]) return words_a[word] < words_b[word] ? -1 : 1;
+    }
+    return Compare(column.lengths[a], column.lengths[b]);
   };
   const bool descending = column.key.descending;
   std::stable_sort(order_.begin() + begin, order_.begin() + end,

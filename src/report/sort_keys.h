@@ -23,7 +23,10 @@
 namespace selvan {
 
 // Bytes of a text key kept per user; longer texts are compared whole by reading them again.
-inline constexpr std::size_t kSortTextPrefix = 24;
+inline constexpr std::size_t kSortTextPrefix = 32;
+// The bytes kept, as words of eight bytes.
+inline constexpr std::size_t kSortTextWords = kSortTextPrefix / 8;
+static_assert(kSortTextPrefix % 8 == 0);
 
 // Whether a field orders by its text (folded) rather than by a number.
 constexpr bool SortsByText(int slot) {
@@ -56,6 +59,8 @@ class UserOrder {
   // `keys`: one to four, the main order first.
   UserOrder(std::vector<SortKey> keys, const RenderOptions& options);
 
+  // Room for this many users, so that the keys are held without spare room.
+  void Reserve(std::size_t users);
   // Keeps the keys of one listed user; its position is its user number.
   void Add(const UserRecord& record);
   // Puts the users added in order, reading users again where texts run on beyond the bytes
@@ -71,7 +76,10 @@ class UserOrder {
     SortKey key;
     bool text = false;
     std::vector<uint64_t> numbers;  // per user, for a number key
-    std::vector<char> prefixes;     // kSortTextPrefix bytes per user, for a text key
+    // For a text key, kSortTextWords words per user: the first bytes of the text, eight to a
+    // word, the first in the highest byte, filled up with zero bytes; words compare as the
+    // bytes do.
+    std::vector<uint64_t> prefixes;
     std::vector<uint8_t> lengths;   // text length, kSortTextPrefix + 1 for every longer one
   };
 

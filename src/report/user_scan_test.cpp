@@ -394,28 +394,61 @@ TEST_F(SortedScanTest, HostChangesBetweenTheScanAndTheReading) {
 }
 
 TEST_F(SortedScanTest, ReadingAUserAgainFails) {
-  Sort({{1, false}});
+  Sort({{1, true}});
   files.AddFile(kUsers, NumberedUsers(3));
   files.AddFile(kOutput, "OLD LIST");
   int seeks = 0;
-  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks < 3; };
+  // The first seek starts the scan, the third reads the second user of the list again.
+  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 3; };
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
                                     std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
-  // The user read before the failure stays in the list.
-  EXPECT_EQ(Output(), "TOP\r\nUser 1\r\n0\r\n\r\n");
+  // The user written before the failure stays in the list.
+  EXPECT_EQ(Output(), "TOP\r\nUser 3\r\n0\r\n\r\n");
 
   // Texts beyond the bytes kept are read again while the users are put in order.
   const std::string head(kSortTextPrefix, 'X');
   files.AddFile(kUsers, UserFile({User(1, "", 0).Set(f::USER_REAL_NAME, head + "B"),
                                   User(2, "", 0).Set(f::USER_REAL_NAME, head + "A")}));
   Sort({{2, false}});
-  seeks = 0;
+  seeks = 1;
   console = RecordingConsole();
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
                                     std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
   EXPECT_EQ(Output(), "TOP\r\n");
+}
+
+TEST_F(SortedScanTest, UsersAheadInTheFileAreReadAgainInBatches) {
+  settings.output_order[46] = 0;
+  settings.output_count = 1;
+  files.AddFile(kUsers, NumberedUsers(120));
+  std::vector<int64_t> seeks;
+  files.on_record_seek = [&](const std::string&, int64_t record) {
+    seeks.push_back(record);
+    return true;
+  };
+  // In file order: the first user on its own, then batches of 51 from the second on.
+  Sort({{31, false}});
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\n" + NumberedBlocks(1, 120) + "END\r\n");
+  EXPECT_EQ(seeks, (std::vector<int64_t>{1, 1, 2, 53, 104}));
+
+  // Backwards: each user on its own.
+  seeks.clear();
+  Sort({{31, true}});
+  ASSERT_TRUE(Scan());
+  std::string backwards;
+  for (int n = 120; n >= 1; --n) backwards += NumberedBlocks(n, n);
+  EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
+  EXPECT_EQ(seeks.size(), 1u + 120u);
+
+  // A batch read that fails stops the run like any other read.
+  int count = 0;
+  files.on_record_seek = [&](const std::string&, int64_t) { return ++count != 4; };
+  Sort({{31, false}});
+  EXPECT_FALSE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\n" + NumberedBlocks(1, 52));
 }
 
 TEST_F(SortedScanTest, SingleUserModeAndPasswordKeys) {
