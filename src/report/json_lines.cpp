@@ -41,7 +41,9 @@ const std::array<std::string, kOutputSlots + 1>& MemberHeads() {
   static const std::array<std::string, kOutputSlots + 1> heads = [] {
     std::array<std::string, kOutputSlots + 1> made;
     for (const OutputField& field : kOutputFields) {
-      made[field.slot] = "\"" + std::string(field.keyword) + "\":";
+      std::string& head = made[field.slot];
+      head += '"';
+      head.append(field.keyword).append("\":");
     }
     return made;
   }();
