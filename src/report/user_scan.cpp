@@ -85,7 +85,7 @@ bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionCont
   }
 }
 
-// Reads records of the user file again, as a sorted list does for every user it writes, most
+// Reads records of the user file again, as a sorted list does for every user it writes, mostly
 // one record a request. Users tied on the keys keep their file order, so a record a little
 // ahead of the last one read is likely followed by more ahead of it: from such a record on a
 // whole batch is read in one request, and the records that follow are taken from it while they
@@ -120,10 +120,10 @@ class UserRereader {
 
  private:
   RecordInput& users_;
-  std::unique_ptr<uint8_t[]> batch_;      // without it every record is read on its own
-  int64_t first_ = 0;                     // the position of the first record in the batch
-  std::size_t held_ = 0;                  // the records in the batch
-  int64_t last_ = -kRecordsPerBatch - 1;  // the position read last
+  std::unique_ptr<uint8_t[]> batch_;               // without it every record is read on its own
+  int64_t first_ = 0;                              // the position of the first record in the batch
+  std::size_t held_ = 0;                           // the records in the batch
+  int64_t last_ = -int64_t{kRecordsPerBatch} - 1;  // the position read last
 };
 
 // The writing pass of a sorted list: the scan keeps what the order needs of every selected
