@@ -12,7 +12,7 @@ DESTDIR ?=
 BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 TEST_LIBRARIES := pkg-config libgtest-dev libgmock-dev libvterm-dev python3
-TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian
+TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian jq
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) $(TEST_LIBRARIES) clang-14 libclang-rt-14-dev
 

@@ -8,6 +8,10 @@
 // child (ru_maxrss from wait4) and the size of what was written, and whether the targets are
 // met: the single-line run within 5 times the copy's time, and under 8 MiB of resident memory.
 //
+// The block-layout configuration is also run sorted (SORT_BY USER_CITY_STATE_ZIP, then
+// USER_NAME: text keys, many of them longer than what the sort keeps of them), which has to stay
+// within 1.5 times the unsorted block run and within the same 8 MiB, and as a JSON Lines list.
+//
 // The single-line run is also made on an 80x25 pseudo-terminal (TERM=xterm-256color, a UTF-8
 // locale), so selvan draws its title box, message window and spinner. The parent reads all the
 // terminal output as it comes, as a terminal emulator would, and counts it. The screen run holds
@@ -329,12 +333,29 @@ int main(int argc, char** argv) {
   }
   const fs::path user_file = work / "BBS" / "DATA" / "USER.LST";
   const auto user_file_size = fs::file_size(user_file);
+  // The sorted and the JSON Lines runs: the block configuration with a few lines more (a later
+  // OUTPUT_PATH takes the place of the earlier one).
+  {
+    std::ifstream block_in(work / "BLOCK.CFG", std::ios::binary);
+    const std::string block((std::istreambuf_iterator<char>(block_in)), {});
+    std::ofstream sorted(work / "SORTED.CFG", std::ios::binary);
+    sorted << block
+           << "OUTPUT_PATH SORTED.TXT\r\nSORT_BY USER_CITY_STATE_ZIP\r\nSORT_BY USER_NAME\r\n";
+    std::ofstream json(work / "JSON.CFG", std::ios::binary);
+    json << block << "OUTPUT_PATH LIST.JSN\r\nOUTPUT_FORMAT JSON\r\n";
+    if (!block_in || !sorted.flush() || !json.flush()) {
+      std::fprintf(stderr, "run_bench: cannot write the sorted and JSON configurations\n");
+      return 1;
+    }
+  }
 
   std::vector<Case> cases = {
       {"cat USER.LST > copy", {FindInPath("cat"), user_file.string()}, work / "USER.CPY", {}},
       {"selvan, single-line (2 passes)", {selvan, "LINES.CFG"}, work / "LINES.TXT", {}},
       {"selvan, block layout", {selvan, "BLOCK.CFG"}, work / "BLOCK.TXT", {}},
       {"selvan, single-line, terminal", {selvan, "LINES.CFG"}, work / "LINES.TXT", {}, true},
+      {"selvan, block layout, sorted", {selvan, "SORTED.CFG"}, work / "SORTED.TXT", {}},
+      {"selvan, JSON Lines", {selvan, "JSON.CFG"}, work / "LIST.JSN", {}},
   };
   std::string screen_bytes;  // what the last run on the terminal drew
   std::fprintf(stderr, "Running %d rounds after one warm-up round ...\n", runs);
@@ -350,8 +371,8 @@ int main(int argc, char** argv) {
       if (round > 0) c.runs.push_back(m);  // round 0 warms the page cache
     }
   }
-  // The console lines of the last plain run (the block layout), to show it ran in plain mode to
-  // its end.
+  // The console lines of the last plain run (the JSON Lines list), to show it ran in plain mode
+  // to its end.
   std::ifstream err_in(work / "run.err");
   std::string last_console((std::istreambuf_iterator<char>(err_in)), {});
   {
@@ -362,6 +383,8 @@ int main(int argc, char** argv) {
   // The terminal run wrote LINES.TXT last, after the plain single-line run.
   const long long lines_single = CountLines(cases[1].output);
   const long long lines_block = CountLines(cases[2].output);
+  const long long lines_sorted = CountLines(cases[4].output);
+  const long long lines_json = CountLines(cases[5].output);
 
   std::printf("\nSelvan benchmark: USER.LST of 65,535 records (%s bytes, 32,767 valid users),\n",
               Grouped(user_file_size).c_str());
@@ -387,18 +410,28 @@ int main(int argc, char** argv) {
     medians.push_back(Median(seconds));
     peaks.push_back(peak);
     const auto size = fs::file_size(c.output, ec);
-    const long long lines = &c == &cases[0] ? -1 : &c == &cases[2] ? lines_block : lines_single;
+    const std::size_t index = static_cast<std::size_t>(&c - cases.data());
+    const long long lines_of[] = {-1, lines_single, lines_block, lines_single, lines_sorted,
+                                  lines_json};
+    const long long lines = lines_of[index];
     std::printf("| %-30s | %8.1f ms | %5.2f MiB | %14s | %9s |\n", c.name.c_str(),
                 medians.back() * 1e3, static_cast<double>(peak) / 1024.0,
                 Grouped(ec ? 0 : size).c_str(), lines < 0 ? "" : Grouped(lines).c_str());
   }
 
   const double ratio = medians[1] / medians[0];
-  const double rss_mib = static_cast<double>(std::max({peaks[1], peaks[2], peaks[3]})) / 1024.0;
+  const double rss_mib =
+      static_cast<double>(std::max({peaks[1], peaks[2], peaks[3], peaks[4], peaks[5]})) / 1024.0;
+  const double sorted_ratio = medians[4] / medians[2];
   std::printf("\nTargets:\n");
   std::printf("  single-line run within 5x the copy's time: %.1fx  %s\n", ratio,
               ratio <= 5 ? "met" : "NOT met");
   std::printf("  block run: %.1fx the copy's time\n", medians[2] / medians[0]);
+  std::printf("  sorted block run within 1.5x the unsorted one: %.2fx  %s\n", sorted_ratio,
+              sorted_ratio <= 1.5 ? "met" : "NOT met");
+  std::printf("  sorted run's peak resident memory: %.2f MiB  %s\n",
+              static_cast<double>(peaks[4]) / 1024.0, peaks[4] <= 8 * 1024 ? "met" : "NOT met");
+  std::printf("  JSON Lines run: %.1fx the copy's time\n", medians[5] / medians[0]);
   std::printf("  peak resident memory under 8 MiB: %.2f MiB  %s\n", rss_mib,
               rss_mib < 8 ? "met" : "NOT met");
   const double screen_scan = medians[3] - kTitleHoldSeconds;
@@ -415,8 +448,11 @@ int main(int argc, char** argv) {
               Grouped(terminal_bytes[terminal_bytes.size() / 2]).c_str(),
               Grouped(terminal_bytes.front()).c_str(), Grouped(terminal_bytes.back()).c_str());
 
-  // A list of every valid user has one line per user (single-line) or 67 (block).
+  // A list of every valid user has one line per user (single-line, JSON Lines) or 67 (block);
+  // the sorted list holds the same bytes in another order.
   bool sane = lines_single == 32767 && lines_block == 32767LL * 67 &&
+              lines_sorted == lines_block && lines_json == 32767 &&
+              fs::file_size(cases[4].output, ec) == fs::file_size(cases[2].output, ec) &&
               last_console.find("Done!") != std::string::npos;
   if (!sane) {
     std::printf("\nThe lists do not hold one entry per valid user; console of the last run:\n%s",

@@ -84,6 +84,48 @@ bool ApplySettingsKeyword(std::string_view line, SearchConfig& config) {
   return true;
 }
 
+// A SORT_BY value: one output keyword, whole, and optionally ASCENDING or DESCENDING, the words
+// apart by blanks (a tab is part of a word). False for anything else.
+bool ParseSortKey(std::string_view value, SortKey& key) {
+  std::string_view words[2];
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t start = value.find_first_not_of(' ');
+    if (start == std::string_view::npos) break;
+    if (count == 2) return false;
+    value.remove_prefix(start);
+    const std::size_t end = std::min(value.find(' '), value.size());
+    words[count++] = value.substr(0, end);
+    value.remove_prefix(end);
+  }
+  if (count == 0) return false;
+  const auto field = std::find_if(kOutputFields.begin(), kOutputFields.end(),
+                                  [&](const OutputField& f) { return f.keyword == words[0]; });
+  if (field == kOutputFields.end()) return false;
+  key.slot = field->slot;
+  key.descending = false;
+  if (count == 2) {
+    if (words[1] == "DESCENDING") {
+      key.descending = true;
+    } else if (words[1] != "ASCENDING") {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Keeps a valid SORT_BY line while it can still be one of the four keys in effect: among the
+// first four lines, or among the first four that are not PASSWORD (the keys when passwords are
+// masked). So the record stays small however many lines the file holds.
+void AddSortKey(const SortKey& key, SearchConfig& config) {
+  const auto others = std::count_if(config.SORT_BY.begin(), config.SORT_BY.end(),
+                                    [](const SortKey& kept) { return kept.slot != kPasswordSlot; });
+  if (config.SORT_BY.size() < kMaxSortKeys ||
+      (key.slot != kPasswordSlot && static_cast<std::size_t>(others) < kMaxSortKeys)) {
+    config.SORT_BY.push_back(key);
+  }
+}
+
 // The keywords added after the original set; tried last, so no older keyword changes meaning.
 bool ApplyLaterKeyword(std::string_view line, SearchConfig& config) {
   std::string_view value;
@@ -95,6 +137,8 @@ bool ApplyLaterKeyword(std::string_view line, SearchConfig& config) {
       config.OUTPUT_FORMAT = OutputFormat::kText;
     } else if (value == "CSV") {
       config.OUTPUT_FORMAT = OutputFormat::kCsv;
+    } else if (value == "JSON") {
+      config.OUTPUT_FORMAT = OutputFormat::kJson;
     }
   } else if (TakeKeyword(line, "OUTPUT_ENCODING", value)) {
     value = TrimLeft(value);
@@ -103,6 +147,12 @@ bool ApplyLaterKeyword(std::string_view line, SearchConfig& config) {
     } else if (value == "UTF8") {
       config.OUTPUT_ENCODING = OutputEncoding::kUtf8;
     }
+  } else if (TakeKeyword(line, "SORT_BY", value)) {
+    SortKey key;
+    if (!ParseSortKey(value, key)) return false;  // ignored like a line of no keyword
+    AddSortKey(key, config);
+  } else if (TakeKeyword(line, "SEARCH_BIRTHDAY_DAYS", value)) {
+    ParseNumericCriterion(value, config.SEARCH_BIRTHDAY_DAYS, 0, 2500);
   } else {
     return false;
   }

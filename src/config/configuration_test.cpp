@@ -171,7 +171,8 @@ TEST(ApplyConfigurationLineTest, DefaultsOfANewSettingsRecord) {
   EXPECT_EQ(config.SEARCH_AR.flags, 0u);
   EXPECT_EQ(config.SEARCH_AR.op, kFlagsEqual);
   for (const NumericCriterion* criterion :
-       {&config.SEARCH_SL, &config.SEARCH_DSL, &config.SEARCH_AGE, &config.SEARCH_LAST_CALL_DAYS}) {
+       {&config.SEARCH_SL, &config.SEARCH_DSL, &config.SEARCH_AGE, &config.SEARCH_LAST_CALL_DAYS,
+        &config.SEARCH_BIRTHDAY_DAYS}) {
     EXPECT_EQ(criterion->value, -1);
     EXPECT_EQ(criterion->op, kNumericEqual);
   }
@@ -182,6 +183,7 @@ TEST(ApplyConfigurationLineTest, DefaultsOfANewSettingsRecord) {
   EXPECT_FALSE(config.SHOW_PASSWORDS);
   EXPECT_EQ(config.OUTPUT_FORMAT, OutputFormat::kText);
   EXPECT_EQ(config.OUTPUT_ENCODING, OutputEncoding::kCp437);
+  EXPECT_TRUE(config.SORT_BY.empty());
 }
 
 TEST(ApplyConfigurationLineTest, CriteriaGoToTheirFieldsWithTheirBounds) {
@@ -303,6 +305,12 @@ TEST(ApplyConfigurationLineTest, OutputFormatAndEncoding) {
        OutputEncoding::kUtf8},
       {{"OUTPUT_ENCODING UTF-8"}, OutputFormat::kText, OutputEncoding::kCp437},
       {{"OUTPUT_FORMAT CSV", "OUTPUT_ENCODING UTF8"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
+      {{"OUTPUT_FORMAT JSON"}, OutputFormat::kJson, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT  JSON", "OUTPUT_ENCODING UTF8"}, OutputFormat::kJson, OutputEncoding::kUtf8},
+      {{"OUTPUT_FORMATJSON"}, OutputFormat::kJson, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT JSON", "OUTPUT_FORMAT JSONL"}, OutputFormat::kJson, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT JSON LINES"}, OutputFormat::kText, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT JSON", "OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kCp437},
   };
   for (const Case& c : cases) {
     Settings settings = Apply(c.lines);
@@ -311,6 +319,89 @@ TEST(ApplyConfigurationLineTest, OutputFormatAndEncoding) {
     EXPECT_EQ(settings.config.OUTPUT_PATH, "SELVAN.TXT") << c.lines.back();
     EXPECT_EQ(settings.output_count, 0) << c.lines.back();
   }
+}
+
+TEST(ApplyConfigurationLineTest, SearchBirthdayDaysIsReadAsTheOtherDayCriterion) {
+  struct Case {
+    std::vector<std::string> lines;
+    int32_t value;
+    int32_t op;
+  };
+  const Case cases[] = {
+      {{"SEARCH_BIRTHDAY_DAYS <= 30"}, 30, kNumericLessOrEqual},
+      {{"SEARCH_BIRTHDAY_DAYS 0"}, 0, kNumericEqual},
+      {{"SEARCH_BIRTHDAY_DAYS < 3000"}, 2500, kNumericLess},
+      {{"SEARCH_BIRTHDAY_DAYS >"}, -1, kNumericGreater},  // no digits: off
+      {{"SEARCH_BIRTHDAY_DAYS"}, -1, kNumericEqual},
+      {{"SEARCH_BIRTHDAY_DAYS_SOON 7"}, 7, kNumericEqual},  // matched by its beginning
+      {{"SEARCH_BIRTHDAY_DAYS >= 50", "SEARCH_BIRTHDAY_DAYS => 10"}, 10, kNumericGreaterOrEqual},
+      {{"SEARCH_BIRTHDAY_DAYS >= 50", "SEARCH_BIRTHDAY_DAYS 10"}, 10, kNumericEqual},
+  };
+  for (const Case& c : cases) {
+    Settings settings = Apply(c.lines);
+    EXPECT_EQ(settings.config.SEARCH_BIRTHDAY_DAYS.value, c.value) << c.lines.back();
+    EXPECT_EQ(settings.config.SEARCH_BIRTHDAY_DAYS.op, c.op) << c.lines.back();
+    EXPECT_EQ(settings.config.SEARCH_LAST_CALL_DAYS.value, -1) << c.lines.back();
+    EXPECT_EQ(settings.output_count, 0) << c.lines.back();
+  }
+}
+
+TEST(ApplyConfigurationLineTest, SortByLines) {
+  constexpr uint8_t kName = 1, kCity = 5, kPassword = 9, kPhone = 10, kPhone2 = 11, kAge = 66;
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<SortKey> keys;
+  };
+  const Case cases[] = {
+      {{"SORT_BY USER_NAME"}, {{kName, false}}},
+      {{"SORT_BY USER_NAME ASCENDING"}, {{kName, false}}},
+      {{"SORT_BY   USER_NAME   DESCENDING"}, {{kName, true}}},
+      {{"SORT_BYUSER_AGE"}, {{kAge, false}}},  // no separator needed
+      {{"SORT_BY PHONE_2 DESCENDING"}, {{kPhone2, true}}},
+      {{"SORT_BY PHONE"}, {{kPhone, false}}},
+      // Ignored: a keyword not matched whole, a phone-selector name, a third word, a tab
+      // inside a word, an unknown direction, nothing.
+      {{"SORT_BY USER_NAMES"}, {}},
+      {{"SORT_BY PHONE2"}, {}},
+      {{"SORT_BY USER_NAME DESCENDING NOW"}, {}},
+      {{"SORT_BY USER_NAME\tDESCENDING"}, {}},
+      {{"SORT_BY USER_NAME DOWN"}, {}},
+      {{"SORT_BY USER_NAME ASC"}, {}},
+      {{"SORT_BY"}, {}},
+      {{"SORT_BY DESCENDING"}, {}},
+      // The first four valid lines, in file order; an ignored line takes no place, a key given
+      // twice takes two.
+      {{"SORT_BY USER_AGE", "SORT_BY NONSENSE", "SORT_BY USER_NAME DESCENDING", "SORT_BY USER_AGE",
+        "SORT_BY USER_CITY_STATE_ZIP", "SORT_BY PHONE"},
+       {{kAge, false}, {kName, true}, {kAge, false}, {kCity, false}}},
+      // PASSWORD only with SHOW_PASSWORDS, wherever that stands; otherwise it takes no place.
+      {{"SORT_BY PASSWORD", "SORT_BY USER_NAME"}, {{kName, false}}},
+      {{"SORT_BY PASSWORD DESCENDING", "SORT_BY USER_NAME", "SHOW_PASSWORDS"},
+       {{kPassword, true}, {kName, false}}},
+      {{"SHOW_PASSWORDS", "SORT_BY PASSWORD"}, {{kPassword, false}}},
+      {{"SORT_BY PASSWORD", "SORT_BY USER_NAME", "SORT_BY USER_AGE", "SORT_BY PHONE",
+        "SORT_BY PASSWORD", "SORT_BY PHONE_2"},
+       {{kName, false}, {kAge, false}, {kPhone, false}, {kPhone2, false}}},
+      {{"SORT_BY PASSWORD", "SORT_BY USER_NAME", "SORT_BY USER_AGE", "SORT_BY PHONE",
+        "SORT_BY PASSWORD", "SORT_BY PHONE_2", "SHOW_PASSWORDS"},
+       {{kPassword, false}, {kName, false}, {kAge, false}, {kPhone, false}}},
+  };
+  for (const Case& c : cases) {
+    Settings settings = Apply(c.lines);
+    EXPECT_EQ(SortKeys(settings.config), c.keys) << c.lines.front();
+    // SORT_BY lists nothing.
+    EXPECT_EQ(settings.output_count, 0) << c.lines.front();
+  }
+}
+
+TEST(ApplyConfigurationLineTest, ManySortByLinesKeepTheRecordSmall) {
+  std::vector<std::string> lines(1000, "SORT_BY PASSWORD");
+  lines.insert(lines.end(), 1000, "SORT_BY USER_NAME");
+  Settings settings = Apply(lines);
+  EXPECT_LE(settings.config.SORT_BY.size(), 2 * kMaxSortKeys);
+  EXPECT_EQ(SortKeys(settings.config), std::vector<SortKey>(4, SortKey{1, false}));
+  settings.config.SHOW_PASSWORDS = true;
+  EXPECT_EQ(SortKeys(settings.config), std::vector<SortKey>(4, SortKey{9, false}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -504,6 +595,8 @@ TEST_F(ReadConfigurationTest, FailureTranscripts) {
       {"empty", "", Faults{},
        "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
       {"settings only", "STATUS_PATH C:\\BBS\r\n% USER_NAME\r\nTELEPHONE\r\n", Faults{},
+       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
+      {"sort keys only", "SORT_BY USER_NAME\r\nsort_by user_age descending\r\n", Faults{},
        "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
   };
   for (const Case& c : cases) {

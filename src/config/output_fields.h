@@ -257,6 +257,8 @@ constexpr bool EveryKeywordIsReachable() {
 }
 static_assert(EveryKeywordIsReachable());
 
+static_assert(OutputFieldOf(kPasswordSlot).keyword == "PASSWORD");
+
 }  // namespace output_field_rows
 
 }  // namespace selvan

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/criteria.h"
 #include "support/calendar.h"
@@ -18,10 +19,22 @@ enum PhoneSelector : int16_t {
   kExtraPhone = 3,  // EXTRA_PHONE
 };
 
-enum class OutputFormat { kText, kCsv };
+enum class OutputFormat { kText, kCsv, kJson };  // kJson: JSON Lines
 enum class OutputEncoding { kCp437, kUtf8 };
 
 inline constexpr std::size_t kMaxPathLength = 79;
+
+// One SORT_BY line: the output field whose value orders the list, and the direction.
+struct SortKey {
+  uint8_t slot = 0;  // 1..66
+  bool descending = false;
+  bool operator==(const SortKey&) const = default;
+};
+
+// The list is ordered by at most this many keys, the first the main order.
+inline constexpr std::size_t kMaxSortKeys = 4;
+// The slot of PASSWORD, which orders the list only when passwords are shown.
+inline constexpr uint8_t kPasswordSlot = 9;
 
 struct SearchConfig {
   std::string STATUS_PATH = "C:\\BBS";
@@ -40,6 +53,10 @@ struct SearchConfig {
   bool SHOW_PASSWORDS = false;  // passwords are masked unless the sysop asks for them
   OutputFormat OUTPUT_FORMAT = OutputFormat::kText;
   OutputEncoding OUTPUT_ENCODING = OutputEncoding::kCp437;
+  NumericCriterion SEARCH_BIRTHDAY_DAYS;  // days from today to the next birthday
+  // The valid SORT_BY lines in file order, as far as they can still matter; SortKeys gives the
+  // keys in effect, which depend on SHOW_PASSWORDS wherever it stands in the file.
+  std::vector<SortKey> SORT_BY;
 };
 
 inline constexpr int kOutputSlots = 66;
@@ -57,6 +74,18 @@ struct Settings {
 
 inline bool PhoneCriterionSet(const SearchConfig& config) {
   return config.SEARCH_LOCAL_PHONE > 0 || config.SEARCH_REMOTE_PHONE > 0;
+}
+
+// The keys that order the list, the main one first: the first four SORT_BY lines, leaving out
+// PASSWORD unless passwords are shown (the order would give the masked passwords away). Empty:
+// the list keeps the order of the user file.
+inline std::vector<SortKey> SortKeys(const SearchConfig& config) {
+  std::vector<SortKey> keys;
+  for (const SortKey& key : config.SORT_BY) {
+    if (keys.size() == kMaxSortKeys) break;
+    if (key.slot != kPasswordSlot || config.SHOW_PASSWORDS) keys.push_back(key);
+  }
+  return keys;
 }
 
 }  // namespace selvan

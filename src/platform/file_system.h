@@ -53,6 +53,12 @@ class RecordInput {
   // (room for max_records records); `records` is the number of whole records that arrived.
   [[nodiscard]] virtual bool ReadRecords(uint8_t* buffer, std::size_t max_records,
                                          std::size_t& records) = 0;
+  // Seek to `record`, then ReadRecords, which a realisation may do in one request. Where a later
+  // ReadRecords reads from is then unknown: Seek first.
+  [[nodiscard]] virtual bool ReadRecordsAt(int64_t record, uint8_t* buffer, std::size_t max_records,
+                                           std::size_t& records) {
+    return Seek(record) && ReadRecords(buffer, max_records, records);
+  }
   [[nodiscard]] virtual bool Close() = 0;
 };
 

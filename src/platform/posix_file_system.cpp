@@ -17,10 +17,11 @@ namespace {
 
 constexpr int kStandardOutput = 1;
 
-// Reads up to `capacity` bytes, retrying when a signal interrupts the call.
-bool ReadSome(int fd, char* buffer, std::size_t capacity, std::size_t& got) {
+// Reads up to `capacity` bytes, from the file position or, when `offset` is 0 or more, from
+// that offset, retrying when a signal interrupts the call.
+bool ReadSome(int fd, char* buffer, std::size_t capacity, std::size_t& got, off_t offset = -1) {
   for (;;) {
-    ssize_t n = ::read(fd, buffer, capacity);
+    ssize_t n = offset < 0 ? ::read(fd, buffer, capacity) : ::pread(fd, buffer, capacity, offset);
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return true;
@@ -107,22 +108,19 @@ class FdRecordInput : public RecordInput {
   }
 
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
+    return Read(-1, buffer, max_records, records);
+  }
+
+  // One pread, which leaves the file position alone.
+  bool ReadRecordsAt(int64_t record, uint8_t* buffer, std::size_t max_records,
+                     std::size_t& records) override {
     records = 0;
-    if (fd_ < 0) return false;
-    if (max_records > std::numeric_limits<ssize_t>::max() / record_size_) return false;
-    std::size_t wanted = max_records * record_size_;
-    char* bytes = reinterpret_cast<char*>(buffer);
-    std::size_t total = 0;
-    // One request; further reads only complete a short read, until the end of the file.
-    while (total < wanted) {
-      std::size_t got = 0;
-      if (!ReadSome(fd_, bytes + total, wanted - total, got)) return false;
-      if (got == 0) break;
-      total += got;
+    if (record < 0 ||
+        record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) {
+      return false;
     }
-    // The bytes of a trailing partial record are not a record.
-    records = total / record_size_;
-    return true;
+    return Read(static_cast<off_t>(record) * static_cast<off_t>(record_size_), buffer, max_records,
+                records);
   }
 
   bool Close() override {
@@ -133,6 +131,28 @@ class FdRecordInput : public RecordInput {
   }
 
  private:
+  // Reads up to `max_records` records from the file position (`offset` below 0) or from
+  // `offset`.
+  bool Read(off_t offset, uint8_t* buffer, std::size_t max_records, std::size_t& records) {
+    records = 0;
+    if (fd_ < 0) return false;
+    if (max_records > std::numeric_limits<ssize_t>::max() / record_size_) return false;
+    std::size_t wanted = max_records * record_size_;
+    char* bytes = reinterpret_cast<char*>(buffer);
+    std::size_t total = 0;
+    // One request; further reads only complete a short read, until the end of the file.
+    while (total < wanted) {
+      std::size_t got = 0;
+      const off_t at = offset < 0 ? -1 : offset + static_cast<off_t>(total);
+      if (!ReadSome(fd_, bytes + total, wanted - total, got, at)) return false;
+      if (got == 0) break;
+      total += got;
+    }
+    // The bytes of a trailing partial record are not a record.
+    records = total / record_size_;
+    return true;
+  }
+
   int fd_;
   std::size_t record_size_;
 };

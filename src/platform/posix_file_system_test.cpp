@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <tuple>
 #include <vector>
 
 namespace selvan {
@@ -283,6 +285,22 @@ TEST_F(PosixFileSystemTest, RecordFileCountSeekAndBatches) {
   ASSERT_TRUE(file->ReadRecords(buffer.data(), 1, records));
   EXPECT_EQ(records, 0u);
   EXPECT_FALSE(file->Seek(-1));
+
+  // A read at a record: the records from there on, the partial one left out.
+  for (const auto& [record, wanted, got, expected] :
+       {std::tuple<int64_t, std::size_t, std::size_t, std::string>{2, 1, 1, "CCCC"},
+        {0, 5, 3, "AAAABBBBCCCC"},
+        {1, 1, 1, "BBBB"},
+        {2, 5, 1, "CCCC"},
+        {3, 1, 0, ""},  // only the partial record
+        {50, 1, 0, ""}}) {
+    SCOPED_TRACE(record);
+    records = 99;
+    ASSERT_TRUE(file->ReadRecordsAt(record, buffer.data(), wanted, records));
+    EXPECT_EQ(records, got);
+    EXPECT_EQ(text(records), expected);
+  }
+  EXPECT_FALSE(file->ReadRecordsAt(-1, buffer.data(), 1, records));
 
   EXPECT_TRUE(file->Close());
   EXPECT_FALSE(file->Close());

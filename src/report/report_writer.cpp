@@ -7,6 +7,7 @@
 
 #include "config/output_fields.h"
 #include "platform/text_lines.h"
+#include "report/json_lines.h"
 #include "support/cp437.h"
 #include "support/text.h"
 
@@ -102,6 +103,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
       console_(console),
       output_name_(ShortFileName(settings.config.OUTPUT_PATH)),
       csv_(settings.config.OUTPUT_FORMAT == OutputFormat::kCsv),
+      json_(settings.config.OUTPUT_FORMAT == OutputFormat::kJson),
       utf8_(settings.config.OUTPUT_ENCODING == OutputEncoding::kUtf8) {
   // The fields in position order, worked out once for every user. A position that no field
   // holds (a keyword listed again takes a later one) writes nothing; should two fields share
@@ -130,6 +132,8 @@ bool ReportWriter::CreateReport() {
     WriteFileError(console_, "Unable to create ", output_name_);
     return false;
   }
+  // Anything but the users' lines would break every JSON Lines reader: no header is opened.
+  if (json_) return true;
   const std::string& header = settings_.config.OUTPUT_HEADER_PATH;
   if (!header.empty() && !AppendTextFile(files_, console_, header, output_name_, *output_)) {
     return false;
@@ -150,6 +154,7 @@ bool ReportWriter::CreateReport() {
 }
 
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
+  if (json_) return WriteJsonLine(record);
   const RenderOptions options{&settings_.today, settings_.config.SHOW_PASSWORDS};
   const int gap = settings_.config.SINGLE_LINE;
   line_.clear();
@@ -180,6 +185,17 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
   return true;
 }
 
+bool ReportWriter::WriteJsonLine(const UserRecord& record) {
+  const RenderOptions options{&settings_.today, settings_.config.SHOW_PASSWORDS};
+  line_.clear();
+  AppendJsonLine(line_, slots_, record, options, field_);
+  if (!output_->Write(line_)) {
+    WriteFileError(console_, "Unable to write ", output_name_);
+    return false;
+  }
+  return true;
+}
+
 bool ReportWriter::FlushReport() {
   if (output_->Flush()) return true;
   WriteFileError(console_, "Unable to write ", output_name_);
@@ -188,13 +204,14 @@ bool ReportWriter::FlushReport() {
 
 bool ReportWriter::FinishReport(bool any_user_matched) {
   // A CSV list with nobody on it is its row of column names alone, which every reader takes
-  // as an empty table.
-  if (!any_user_matched && !csv_ && !output_->WriteLine(kNoMatchLine)) {
+  // as an empty table; a JSON Lines list is then empty.
+  if (!any_user_matched && !csv_ && !json_ && !output_->WriteLine(kNoMatchLine)) {
     WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
   const std::string& footer = settings_.config.OUTPUT_FOOTER_PATH;
-  if (!footer.empty() && !AppendTextFile(files_, console_, footer, output_name_, *output_)) {
+  if (!json_ && !footer.empty() &&
+      !AppendTextFile(files_, console_, footer, output_name_, *output_)) {
     return false;
   }
   // Close flushes first: what the no-match line and the footer left in the buffer.

@@ -301,6 +301,37 @@ TEST_F(ReportWriterTest, UserThatCannotBeWritten) {
   EXPECT_EQ(Output(), expected);
 }
 
+TEST_F(ReportWriterTest, JsonLinesListHasNothingButTheUsersLines) {
+  settings.config.OUTPUT_FORMAT = OutputFormat::kJson;
+  settings.config.OUTPUT_ENCODING = OutputEncoding::kCp437;  // a JSON Lines list is UTF-8
+  settings.config.SINGLE_LINE = 2;
+  widths[1] = 30;
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kHeader, "TOP\r\n");
+  files.AddFile(kFooter, "END\r\n");
+  ASSERT_TRUE(WriteList({User("JOE \x84", "555\t1"), User("ANN", "")}));
+  EXPECT_EQ(Output(),
+            "{\"USER_NAME\":\"Joe \xc3\xa4\",\"PHONE\":\"555\\t1\"}\n"
+            "{\"USER_NAME\":\"Ann\",\"PHONE\":\"\"}\n");
+  EXPECT_EQ(console.transcript, "");
+  // Nobody: no no-match line either.
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(Output(), "");
+
+  // A full disk.
+  files.FaultsFor(kOutput).write_limit = 1000;
+  ReportWriter writer(settings, files, console);
+  ASSERT_TRUE(writer.CreateReport());
+  int written = 0;
+  while (written < 10000 && writer.WriteUser(UserRecord(User("ANN", "").data()), widths)) {
+    ++written;
+  }
+  EXPECT_LT(written, 10000);
+  EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
+  writer.Abandon();
+}
+
 // A header or footer that fits in the buffer reaches the file before its "Done!": on a full
 // disk the failure takes the place of "Done!" on its own line.
 TEST_F(ReportWriterTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {

@@ -67,6 +67,11 @@ bool SelectUser(const UserRecord& record, const SelectionContext& context) {
       ExchangeListed(record, config.SEARCH_REMOTE_PHONE, context.exchanges)) {
     return false;
   }
+  // A birthday that is no date is never within any number of days.
+  if (config.SEARCH_BIRTHDAY_DAYS.value != -1) {
+    const int days = DaysUntilBirthday(record.Get(user_field::BIRTHDAY), *context.today);
+    if (days < 0 || !NumericCriterionHolds(config.SEARCH_BIRTHDAY_DAYS, days)) return false;
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "host_bytes/host_bytes.h"
 
@@ -136,6 +137,59 @@ TEST_F(SelectionTest, EveryCriterionMustHold) {
   user.Set(f::SECURITY_LEVEL, 5);
   EXPECT_FALSE(Selected(user));
   user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 2020, 1, 1);
+  EXPECT_FALSE(Selected(user));
+}
+
+TEST_F(SelectionTest, BirthdayWindowAcrossTheTurnOfTheYearAndLeapDays) {
+  struct Case {
+    CalendarDate today;
+    NumericCriterion window;
+    int year, month, day;  // the birthday
+    bool selected;
+  };
+  const NumericCriterion within_30 = {30, kNumericLessOrEqual};
+  const Case cases[] = {
+      {{2026, 12, 20}, within_30, 1960, 12, 20, true},  // today: 0 days
+      {{2026, 12, 20}, within_30, 1960, 12, 31, true},
+      {{2026, 12, 20}, within_30, 1960, 1, 19, true},  // 30 days, in the new year
+      {{2026, 12, 20}, within_30, 1960, 1, 20, false},
+      {{2026, 12, 20}, within_30, 1960, 12, 19, false},  // yesterday: 364 days
+      {{2026, 12, 20}, {364, kNumericEqual}, 1960, 12, 19, true},
+      {{2027, 2, 27}, {1, kNumericEqual}, 1960, 2, 29, true},   // 28 February 2027
+      {{2027, 3, 1}, {365, kNumericEqual}, 1960, 2, 29, true},  // 29 February 2028
+      {{2028, 2, 28}, {1, kNumericEqual}, 1960, 2, 29, true},
+      // A birthday that is no date never matches, whatever the criterion.
+      {{2026, 12, 20}, {5, kNumericNotEqual}, 1961, 2, 29, false},
+      {{2026, 12, 20}, {2500, kNumericLess}, 1960, 4, 31, false},
+      {{2026, 12, 20}, {0, kNumericGreaterOrEqual}, 1960, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day) + " on " +
+                 std::to_string(c.today.month) + "/" + std::to_string(c.today.day));
+    today = MakeToday(c.today);
+    config = SearchConfig();
+    config.SEARCH_BIRTHDAY_DAYS = c.window;
+    UserRecordBytes user;
+    user.SetWord(f::BIRTHDAY,
+                 static_cast<uint16_t>(((c.year - 1900) << 9) | (c.month << 5) | c.day));
+    EXPECT_EQ(Selected(user), c.selected);
+  }
+  // Off, every user passes, a birthday that is no date too.
+  config = SearchConfig();
+  EXPECT_TRUE(Selected(UserRecordBytes()));
+}
+
+TEST_F(SelectionTest, BirthdayWindowHoldsBesideTheOtherCriteria) {
+  today = MakeToday({2026, 12, 20});
+  config.SEARCH_BIRTHDAY_DAYS = {30, kNumericLessOrEqual};
+  config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  config.SEARCH_AGE = {18, kNumericGreaterOrEqual};
+  UserRecordBytes user;
+  user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 1, 5);
+  EXPECT_TRUE(Selected(user));
+  user.Set(f::SECURITY_LEVEL, 5);
+  EXPECT_FALSE(Selected(user));
+  user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 2, 5);
   EXPECT_FALSE(Selected(user));
 }
 

@@ -1,5 +1,8 @@
 #include "report/user_scan.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -9,6 +12,7 @@
 #include "report/field_render.h"
 #include "report/report_writer.h"
 #include "report/selection.h"
+#include "report/sort_keys.h"
 
 namespace selvan {
 
@@ -81,6 +85,80 @@ bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionCont
   }
 }
 
+// Reads records of the user file again, as a sorted list does for every user it writes, mostly
+// one record a request. Users tied on the keys keep their file order, so a record a little
+// ahead of the last one read is likely followed by more ahead of it: from such a record on a
+// whole batch is read in one request, and the records that follow are taken from it while they
+// lie inside. What the batch holds is the file as it was when the batch was read.
+class UserRereader {
+ public:
+  explicit UserRereader(RecordInput& users)
+      : users_(users), batch_(new (std::nothrow) uint8_t[kBatchBytes]) {}
+
+  ReadAgain Read(int32_t position, uint8_t* bytes) {
+    const int64_t wanted = position;
+    const bool just_ahead = wanted > last_ && wanted - last_ <= int64_t{kRecordsPerBatch};
+    last_ = wanted;
+    if (batch_ && !(wanted >= first_ && wanted < first_ + static_cast<int64_t>(held_)) &&
+        just_ahead) {
+      first_ = wanted;
+      if (!users_.ReadRecordsAt(wanted, batch_.get(), kRecordsPerBatch, held_)) {
+        held_ = 0;
+        return ReadAgain::kFailed;
+      }
+    }
+    if (batch_ && wanted >= first_ && wanted < first_ + static_cast<int64_t>(held_)) {
+      std::memcpy(bytes, batch_.get() + (wanted - first_) * kUserRecordSize, kUserRecordSize);
+    } else {
+      std::size_t read = 0;
+      if (!users_.ReadRecordsAt(wanted, bytes, 1, read)) return ReadAgain::kFailed;
+      if (read == 0) return ReadAgain::kGone;  // the file is shorter now
+    }
+    if (UserRecord(bytes).Get(user_field::USER_NUMBER) != position) return ReadAgain::kGone;
+    return ReadAgain::kSameUser;
+  }
+
+ private:
+  RecordInput& users_;
+  std::unique_ptr<uint8_t[]> batch_;               // without it every record is read on its own
+  int64_t first_ = 0;                              // the position of the first record in the batch
+  std::size_t held_ = 0;                           // the records in the batch
+  int64_t last_ = -int64_t{kRecordsPerBatch} - 1;  // the position read last
+};
+
+// The writing pass of a sorted list: the scan keeps what the order needs of every selected
+// user; then the users are read again one by one, in list order, and handed to `take`. The host
+// may have changed the file in between: a record that is no longer that user, or that the
+// criteria no longer select, is left out, as a pass in file order would leave it out.
+template <typename Take>
+bool RunSortedPass(RecordInput& users, const SearchConfig& config, const SelectionContext& context,
+                   const RenderOptions& options, Console& console, Take&& take) {
+  UserOrder order(SortKeys(config), options);
+  // At most one user per record, and none from position 32,768 on.
+  int64_t count = 0;
+  if (!users.RecordCount(count)) return ReadFailed(console);
+  order.Reserve(static_cast<std::size_t>(std::clamp<int64_t>(count - 1, 0, 32767)));
+  const bool scanned = RunPass(users, config, context, console, [&](const UserRecord& record) {
+    order.Add(record);
+    return true;
+  });
+  if (!scanned) return false;
+  UserRereader rereader(users);
+  const ReadUserAgain read_again = [&](int32_t position, uint8_t* bytes) {
+    return rereader.Read(position, bytes);
+  };
+  if (!order.Sort(read_again)) return ReadFailed(console);
+  std::array<uint8_t, kUserRecordSize> bytes;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const ReadAgain found = read_again(order.PositionAt(i), bytes.data());
+    if (found == ReadAgain::kFailed) return ReadFailed(console);
+    const UserRecord record(bytes.data());
+    if (found == ReadAgain::kGone || !SelectUser(record, context)) continue;
+    if (!take(record)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSystem& files,
@@ -134,10 +212,13 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
   std::string head = "Reading USER.LST and Writing ";
   head.append(writer.output_name()).append(" ... ");
   console.WriteMessage(head);
-  bool written = RunPass(*users, config, context, console, [&](const UserRecord& record) {
+  auto write = [&](const UserRecord& record) {
     any_user_matched = true;
     return writer.WriteUser(record, widths);
-  });
+  };
+  const bool written = SortKeys(config).empty()
+                           ? RunPass(*users, config, context, console, write)
+                           : RunSortedPass(*users, config, context, options, console, write);
   if (!written) {
     writer.Abandon();
     return false;

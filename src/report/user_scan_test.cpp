@@ -6,6 +6,7 @@
 
 #include "host/status_file.h"
 #include "host_bytes/host_bytes.h"
+#include "report/sort_keys.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 
@@ -282,6 +283,235 @@ TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
   ASSERT_TRUE(Scan(&exchanges));
   EXPECT_EQ(Output(), Blocks({"Far"}));
   exchanges.ReleaseTree();
+}
+
+// Sorted lists: the scan's console line, spinner and widths are those of an unsorted run.
+class SortedScanTest : public UserScanTest {
+ protected:
+  SortedScanTest() {
+    settings.config.OUTPUT_HEADER_PATH = kHeader;
+    settings.config.OUTPUT_FOOTER_PATH = kFooter;
+    files.AddFile(kHeader, "TOP\r\n");
+    files.AddFile(kFooter, "END\r\n");
+    settings.output_order[46] = 2;  // SECURITY_LEVEL
+    settings.output_count = 2;
+  }
+  static UserRecordBytes User(int16_t n, const char* name, uint8_t level) {
+    return UserRecordBytes().Number(n).Name(name).Set(f::SECURITY_LEVEL, level);
+  }
+  void Sort(std::vector<SortKey> keys) { settings.config.SORT_BY = std::move(keys); }
+};
+
+TEST_F(SortedScanTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
+  // Record 3 is not a user at its position.
+  files.AddFile(kUsers, UserFile({User(1, "CAROL", 30), User(2, "AL", 10), User(9, "STALE", 99),
+                                  User(4, "BOB", 30), User(5, "DAVE", 10)}));
+  for (uint8_t gap : {0, 2}) {
+    SCOPED_TRACE(gap);
+    settings.config.SINGLE_LINE = gap;
+    Sort({});
+    console = RecordingConsole();
+    ASSERT_TRUE(Scan());
+    const std::string unsorted_transcript = console.transcript;
+    const std::vector<uint32_t> unsorted_spinner = console.spinner;
+
+    Sort({{46, true}, {1, false}});  // level descending, then name
+    console = RecordingConsole();
+    ASSERT_TRUE(Scan());
+    EXPECT_EQ(console.transcript, unsorted_transcript);
+    EXPECT_EQ(console.spinner, unsorted_spinner);
+    EXPECT_EQ(Output(), gap == 0 ? "TOP\r\nBob\r\n30\r\n\r\nCarol\r\n30\r\n\r\n"
+                                   "Al\r\n10\r\n\r\nDave\r\n10\r\n\r\nEND\r\n"
+                                 : "TOP\r\nBob    30  \r\nCarol  30  \r\n"
+                                   "Al     10  \r\nDave   10  \r\nEND\r\n");
+  }
+}
+
+TEST_F(SortedScanTest, NobodySelectedGivesTheNoMatchLine) {
+  settings.config.SEARCH_SL = {200, kNumericEqual};
+  Sort({{1, false}});
+  files.AddFile(kUsers, NumberedUsers(5));
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), std::string("TOP\r\n") + kNoMatch + "END\r\n");
+}
+
+// The host may write the user file while the list is written: the users are read again in list
+// order, and a record that is no longer that user, or no longer selected, is left out.
+TEST_F(SortedScanTest, HostChangesBetweenTheScanAndTheReading) {
+  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  Sort({{1, true}});  // by name, descending
+  const std::string before = UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10),
+                                       User(4, "DOT", 10), User(5, "EVE", 10)});
+  struct Case {
+    const char* what;
+    std::string after;
+    std::vector<std::string> listed;
+  };
+  const Case cases[] = {
+      {"unchanged", before, {"Eve", "Dot", "Cid", "Ben", "Ann"}},
+      {"record 4 no longer user 4, record 2 now below the level",
+       UserFile({User(1, "ANN", 10), User(2, "BEN", 5), User(3, "CID", 10), User(0, "DOT", 10),
+                 User(5, "EVE", 10)}),
+       {"Eve", "Cid", "Ann"}},
+      {"the file cut short behind record 3",
+       UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10)}),
+       {"Cid", "Ben", "Ann"}},
+      {"a renamed user keeps the place of the old name",
+       UserFile({User(1, "ANN", 10), User(2, "ZOE", 10), User(3, "CID", 10), User(4, "DOT", 10),
+                 User(5, "EVE", 10)}),
+       {"Eve", "Dot", "Cid", "Zoe", "Ann"}},
+  };
+  settings.output_order[46] = 0;
+  settings.output_count = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.AddFile(kUsers, before);
+    int seeks = 0;
+    files.on_record_seek = [&](const std::string& path, int64_t) {
+      // The first seek starts the scan; the next ones read the users again.
+      if (path == MemoryFileSystem::Normalise(kUsers) && ++seeks == 2) {
+        files.RewriteFile(kUsers, c.after);
+      }
+      return true;
+    };
+    console = RecordingConsole();
+    ASSERT_TRUE(Scan());
+    EXPECT_EQ(Output(), "TOP\r\n" + Blocks(c.listed) + "END\r\n");
+    EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                      std::string(kWritingLine) + "Done!\n" +
+                                      "Adding FOOT.TXT to MAIL.TXT ... Done!\n");
+  }
+
+  // Every user gone: nobody was written, so the list says so.
+  files.AddFile(kUsers, before);
+  int seeks = 0;
+  files.on_record_seek = [&](const std::string&, int64_t) {
+    if (++seeks == 2) files.RewriteFile(kUsers, NumberedUsers(0));
+    return true;
+  };
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), std::string("TOP\r\n") + kNoMatch + "END\r\n");
+}
+
+TEST_F(SortedScanTest, ReadingAUserAgainFails) {
+  Sort({{1, true}});
+  files.AddFile(kUsers, NumberedUsers(3));
+  files.AddFile(kOutput, "OLD LIST");
+  int seeks = 0;
+  // The first seek starts the scan, the third reads the second user of the list again.
+  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 3; };
+  EXPECT_FALSE(Scan());
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+  // The user written before the failure stays in the list.
+  EXPECT_EQ(Output(), "TOP\r\nUser 3\r\n0\r\n\r\n");
+
+  // Texts beyond the bytes kept are read again while the users are put in order.
+  const std::string head(kSortTextPrefix, 'X');
+  files.AddFile(kUsers, UserFile({User(1, "", 0).Set(f::USER_REAL_NAME, head + "B"),
+                                  User(2, "", 0).Set(f::USER_REAL_NAME, head + "A")}));
+  Sort({{2, false}});
+  seeks = 1;
+  console = RecordingConsole();
+  EXPECT_FALSE(Scan());
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+  EXPECT_EQ(Output(), "TOP\r\n");
+}
+
+TEST_F(SortedScanTest, UsersAheadInTheFileAreReadAgainInBatches) {
+  settings.output_order[46] = 0;
+  settings.output_count = 1;
+  files.AddFile(kUsers, NumberedUsers(120));
+  std::vector<int64_t> seeks;
+  files.on_record_seek = [&](const std::string&, int64_t record) {
+    seeks.push_back(record);
+    return true;
+  };
+  // In file order: the first user on its own, then batches of 51 from the second on.
+  Sort({{31, false}});
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\n" + NumberedBlocks(1, 120) + "END\r\n");
+  EXPECT_EQ(seeks, (std::vector<int64_t>{1, 1, 2, 53, 104}));
+
+  // Backwards: each user on its own.
+  seeks.clear();
+  Sort({{31, true}});
+  ASSERT_TRUE(Scan());
+  std::string backwards;
+  for (int n = 120; n >= 1; --n) backwards += NumberedBlocks(n, n);
+  EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
+  EXPECT_EQ(seeks.size(), 1u + 120u);
+
+  // A batch read that fails stops the run like any other read.
+  int count = 0;
+  files.on_record_seek = [&](const std::string&, int64_t) { return ++count != 4; };
+  Sort({{31, false}});
+  EXPECT_FALSE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\n" + NumberedBlocks(1, 52));
+}
+
+TEST_F(SortedScanTest, SingleUserModeAndPasswordKeys) {
+  settings.config.SEARCH_USER_NUMBER = 2;
+  Sort({{1, false}});
+  files.AddFile(kUsers, NumberedUsers(3));
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\nUser 2\r\n0\r\n\r\nEND\r\n");
+
+  // SORT_BY PASSWORD orders only with SHOW_PASSWORDS: the keys in effect are the scan's.
+  settings.config.SEARCH_USER_NUMBER = 0;
+  settings.output_order[46] = 0;
+  settings.output_count = 1;
+  files.AddFile(kUsers, UserFile({User(1, "ANN", 0).Set(f::PASSWORD, "ZZZ"),
+                                  User(2, "BEN", 0).Set(f::PASSWORD, "AAA")}));
+  Sort({{9, false}});
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\nAnn\r\n\r\nBen\r\n\r\nEND\r\n");
+  settings.config.SHOW_PASSWORDS = true;
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\nBen\r\n\r\nAnn\r\n\r\nEND\r\n");
+}
+
+// JSON Lines: the users' lines alone, no measuring pass, no header or footer.
+TEST_F(UserScanTest, JsonLinesRun) {
+  settings.config.OUTPUT_FORMAT = OutputFormat::kJson;
+  settings.config.SINGLE_LINE = 3;
+  settings.config.OUTPUT_ENCODING = OutputEncoding::kCp437;  // no effect: always UTF-8
+  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  files.AddFile(kHeader, "TOP\r\n");
+  files.AddFile(kFooter, "END\r\n");
+  // Not even opened: a header and footer that cannot be read give no message.
+  files.FaultsFor(kHeader).read = true;
+  files.FaultsFor(kFooter).read = true;
+  files.AddFile(kUsers, UserFile({UserRecordBytes().Number(1).Name("J\x94RG \"JR\""),
+                                  UserRecordBytes().Number(2).Name("ANN")}));
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "{\"USER_NAME\":\"J\xc3\xb6rg \\\"Jr\\\"\"}\n{\"USER_NAME\":\"Ann\"}\n");
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
+  EXPECT_EQ(console.spinner, Steps(1, 2));
+  EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 1);
+
+  // Sorted, by name.
+  settings.config.SORT_BY = {{1, false}};
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "{\"USER_NAME\":\"Ann\"}\n{\"USER_NAME\":\"J\xc3\xb6rg \\\"Jr\\\"\"}\n");
+
+  // Nobody selected: an existing file is emptied and stays empty.
+  files.AddFile(kOutput, std::string(1000, 'x'));
+  settings.config.SEARCH_SL = {200, kNumericEqual};
+  console = RecordingConsole();
+  ASSERT_TRUE(Scan());
+  EXPECT_TRUE(files.HasFile(kOutput));
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
+
+  // An empty OUTPUT_PATH: the lines go to standard output.
+  settings.config.SEARCH_SL = NumericCriterion();
+  settings.config.OUTPUT_PATH = "";
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(files.standard_output,
+            "{\"USER_NAME\":\"Ann\"}\n{\"USER_NAME\":\"J\xc3\xb6rg \\\"Jr\\\"\"}\n");
 }
 
 // The failures: each writes its lines and leaves any list as far as it was written.

@@ -1,5 +1,7 @@
 #include "support/calendar.h"
 
+#include <algorithm>
+
 #include "support/text.h"
 
 namespace selvan {
@@ -106,6 +108,22 @@ int Age(uint16_t birthday, const Today& today) {
   int age = today.year - birth.year;
   if (birth.month > today.month || (birth.month == today.month && birth.day > today.day)) --age;
   return age;
+}
+
+int DaysUntilBirthday(uint16_t birthday, const Today& today) {
+  const PackedDate birth = UnpackDate(birthday);
+  if (birth.month < 1 || birth.month > 12) return -1;
+  if (birth.day < 1 || birth.day > MonthLength(birth.month, birth.year)) return -1;
+  // The day of the year (1 for 1 January) of the birthday in `year`.
+  auto birthday_in = [&](int year) {
+    const int day = std::min(birth.day, MonthLength(birth.month, year));
+    return DaysBeforeMonth(birth.month, year) + day;
+  };
+  const int today_in_year = DaysBeforeMonth(today.month, today.year) + today.day;
+  const int this_year = birthday_in(today.year);
+  if (this_year >= today_in_year) return this_year - today_in_year;
+  const int days_in_year = IsLeapYear(today.year) ? 366 : 365;
+  return days_in_year - today_in_year + birthday_in(today.year + 1);
 }
 
 Today MakeToday(const CalendarDate& date) {

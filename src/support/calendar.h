@@ -57,6 +57,12 @@ int YearDifference(uint16_t birthday, const Today& today);
 // (month, then day) is still to come.
 int Age(uint16_t birthday, const Today& today);
 
+// Days from today to the next birthday: 0 on the birthday itself, up to 365. This year's
+// birthday counts while it is today or still to come, otherwise next year's; a 29 February
+// birthday falls on 28 February in a year without that day. -1 when the birthday is no date:
+// its month is not 1 to 12, or its day is 0 or past that month's end in the birth year.
+int DaysUntilBirthday(uint16_t birthday, const Today& today);
+
 // Today's date record, made from the system date.
 Today MakeToday(const CalendarDate& date);
 

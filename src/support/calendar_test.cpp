@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/text.h"
@@ -190,6 +191,82 @@ TEST(CalendarTest, DaysSinceLastCallStayRightAcrossTheCentury) {
   EXPECT_EQ(today.day_number - DayNumber(Pack(1999, 12, 31)), 15330 - 5477);
   const Today new_year = MakeToday(CalendarDate{2000, 1, 1});
   EXPECT_EQ(new_year.day_number - DayNumber(Pack(1999, 12, 31)), 1);
+}
+
+TEST(CalendarTest, DaysUntilBirthdayAroundTheTurnOfTheYearAndLeapDays) {
+  const struct {
+    CalendarDate today;
+    uint16_t birthday;
+    int days;
+  } cases[] = {
+      {{2026, 12, 31}, Pack(1960, 12, 31), 0},  // the birthday itself
+      {{2026, 12, 31}, Pack(1960, 1, 1), 1},    // tomorrow, next year
+      {{2026, 12, 30}, Pack(1960, 1, 29), 30},
+      {{2026, 12, 30}, Pack(1960, 1, 30), 31},
+      {{2027, 1, 1}, Pack(1960, 12, 31), 364},
+      {{2028, 1, 1}, Pack(1960, 12, 31), 365},  // a leap year: the most there can be
+      {{2027, 1, 1}, Pack(1960, 1, 1), 0},
+      {{2027, 1, 2}, Pack(1960, 1, 1), 364},
+      // 29 February: on 28 February in a year without it.
+      {{2027, 2, 27}, Pack(1960, 2, 29), 1},
+      {{2027, 2, 28}, Pack(1960, 2, 29), 0},
+      {{2027, 3, 1}, Pack(1960, 2, 29), 365},  // next on 29 February 2028
+      {{2028, 2, 28}, Pack(1960, 2, 29), 1},
+      {{2028, 2, 29}, Pack(1960, 2, 29), 0},
+      {{2028, 2, 29}, Pack(1960, 2, 28), 365},
+      {{2028, 3, 1}, Pack(1960, 2, 29), 364},  // 28 February 2029
+      {{2099, 3, 1}, Pack(1960, 2, 29), 364},  // 2100 is no leap year
+      {{2100, 2, 28}, Pack(1960, 2, 29), 0},
+      {{1999, 12, 31}, Pack(2000, 1, 1), 1},  // a birthday after today's year counts the same
+      // No date: never within any number of days.
+      {{2027, 6, 1}, Pack(1961, 2, 29), -1},  // 1961 has no 29 February
+      {{2027, 6, 1}, Pack(1960, 4, 31), -1},
+      {{2027, 6, 1}, Pack(1960, 0, 5), -1},
+      {{2027, 6, 1}, Pack(1960, 13, 5), -1},
+      {{2027, 6, 1}, Pack(1960, 15, 5), -1},
+      {{2027, 6, 1}, Pack(1960, 6, 0), -1},
+      {{2027, 6, 1}, 0, -1},  // an unset birthday, 00/00/00
+  };
+  for (const auto& c : cases) {
+    const Today today = MakeToday(c.today);
+    EXPECT_EQ(DaysUntilBirthday(c.birthday, today), c.days)
+        << DateText(c.birthday) << " on " << today.year << "-" << today.month << "-" << today.day;
+  }
+}
+
+// Against a walk through the calendar a day at a time, for every day of four years (a leap
+// year among them) and birthdays on the edges of the months.
+TEST(CalendarTest, DaysUntilBirthdayAgreesWithADayByDayWalk) {
+  auto days_in = [](int year, int month) {
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+  };
+  const int birthdays[][2] = {{1, 1}, {1, 31}, {2, 28}, {2, 29}, {3, 1}, {6, 30}, {12, 31}};
+  for (int year = 2023; year <= 2026; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= days_in(year, month); ++day) {
+        const Today today = MakeToday({year, month, day});
+        for (const auto& birthday : birthdays) {
+          int y = year, m = month, d = day, walked = 0;
+          for (;;) {
+            const int birth_day = std::min(birthday[1], days_in(y, birthday[0]));
+            if (m == birthday[0] && d == birth_day) break;
+            ++walked;
+            if (++d > days_in(y, m)) {
+              d = 1;
+              if (++m > 12) {
+                m = 1;
+                ++y;
+              }
+            }
+          }
+          ASSERT_EQ(DaysUntilBirthday(Pack(1980, birthday[0], birthday[1]), today), walked)
+              << birthday[0] << "/" << birthday[1] << " on " << year << "-" << month << "-" << day;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

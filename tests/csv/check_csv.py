@@ -126,6 +126,36 @@ CONFIG = (
     + "".join(c + "\r\n" for c in COLUMNS)
 )
 
+def write_bbs(directory, users):
+    """The BBS on drive C: under `directory`: STATUS.DAT in C:\\BBS naming C:\\BBS\\DATA\\, and
+    USER.LST there with an empty record 0 and then the users' records."""
+    bbs = os.path.join(directory, "c", "bbs")
+    os.makedirs(os.path.join(bbs, "data"))
+    status = bytearray(STATUS_SIZE)
+    path = b"C:\\BBS\\DATA\\"
+    status[STATUS_DATA_PATH] = len(path)
+    status[STATUS_DATA_PATH + 1:STATUS_DATA_PATH + 1 + len(path)] = path
+    with open(os.path.join(bbs, "STATUS.DAT"), "wb") as f:
+        f.write(status)
+    with open(os.path.join(bbs, "data", "USER.LST"), "wb") as f:
+        f.write(bytes(RECORD_SIZE) + b"".join(u.record() for u in users))
+
+
+def run_selvan(selvan, directory, config):
+    """Runs selvan in `directory` with `config` as SELVAN.CFG; gives its exit status and its
+    console (standard error) as text."""
+    with open(os.path.join(directory, "SELVAN.CFG"), "w", newline="") as f:
+        f.write(config)
+    environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
+                   "SELVAN_DRIVE_C": os.path.join(directory, "c")}
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+        if name in os.environ:
+            environment[name] = os.environ[name]
+    result = subprocess.run([selvan], cwd=directory, env=environment, capture_output=True,
+                            timeout=60)
+    return result.returncode, result.stderr.decode("utf-8", "replace")
+
+
 failures = []
 
 
@@ -136,17 +166,8 @@ def check(condition, what):
 
 
 def run(selvan, directory, level):
-    with open(os.path.join(directory, "SELVAN.CFG"), "w", newline="") as f:
-        f.write(CONFIG.format(level=level))
-    environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "TERM": "dumb",
-                   "SELVAN_DRIVE_C": os.path.join(directory, "c")}
-    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
-        if name in os.environ:
-            environment[name] = os.environ[name]
-    result = subprocess.run([selvan], cwd=directory, env=environment, capture_output=True,
-                            timeout=60)
-    stderr = result.stderr.decode("utf-8", "replace")
-    check(result.returncode == 0, "exit status %d, console:\n%s" % (result.returncode, stderr))
+    status, stderr = run_selvan(selvan, directory, CONFIG.format(level=level))
+    check(status == 0, "exit status %d, console:\n%s" % (status, stderr))
     check("Reading USER.LST ... " not in stderr, "a measuring pass ran:\n" + stderr)
     check("Reading USER.LST and Writing LIST.CSV ... Done!" in stderr,
           "no writing line on the console:\n" + stderr)
@@ -183,16 +204,7 @@ def main():
         return 2
     selvan = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as directory:
-        bbs = os.path.join(directory, "c", "bbs")
-        os.makedirs(os.path.join(bbs, "data"))
-        status = bytearray(STATUS_SIZE)
-        path = b"C:\\BBS\\DATA\\"
-        status[STATUS_DATA_PATH] = len(path)
-        status[STATUS_DATA_PATH + 1:STATUS_DATA_PATH + 1 + len(path)] = path
-        with open(os.path.join(bbs, "STATUS.DAT"), "wb") as f:
-            f.write(status)
-        with open(os.path.join(bbs, "data", "USER.LST"), "wb") as f:
-            f.write(bytes(RECORD_SIZE) + b"".join(u.record() for u in USERS))
+        write_bbs(directory, USERS)
 
         compare_rows(run(selvan, directory, 10), [COLUMNS] + [u.expected_row() for u in SELECTED])
         # Nobody selected: the row of column names alone.

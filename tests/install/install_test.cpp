@@ -33,7 +33,9 @@ constexpr std::string_view kSettingsKeywords[] = {"STATUS_PATH",
                                                   "SEARCH_REMOTE_PHONE",
                                                   "SHOW_PASSWORDS",
                                                   "OUTPUT_FORMAT",
-                                                  "OUTPUT_ENCODING"};
+                                                  "OUTPUT_ENCODING",
+                                                  "SORT_BY",
+                                                  "SEARCH_BIRTHDAY_DAYS"};
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -65,8 +65,12 @@ class MemoryTextOutput : public BufferedTextOutput {
 class MemoryRecordInput : public RecordInput {
  public:
   MemoryRecordInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
-                    std::size_t record_size)
-      : data_(std::move(data)), faults_(faults), record_size_(record_size) {}
+                    std::size_t record_size, std::string path, MemoryFileSystem& files)
+      : data_(std::move(data)),
+        faults_(faults),
+        record_size_(record_size),
+        path_(std::move(path)),
+        files_(files) {}
 
   bool RecordCount(int64_t& count) override {
     if (faults_.count) return false;
@@ -75,6 +79,7 @@ class MemoryRecordInput : public RecordInput {
   }
   bool Seek(int64_t record) override {
     if (faults_.seek || record < 0) return false;
+    if (files_.on_record_seek && !files_.on_record_seek(path_, record)) return false;
     position_ = static_cast<std::size_t>(record) * record_size_;
     return true;
   }
@@ -93,6 +98,8 @@ class MemoryRecordInput : public RecordInput {
   std::shared_ptr<std::string> data_;
   MemoryFileSystem::Faults faults_;
   std::size_t record_size_;
+  std::string path_;
+  MemoryFileSystem& files_;
   std::size_t position_ = 0;
 };
 
@@ -132,6 +139,10 @@ std::string MemoryFileSystem::Contents(std::string_view path) const {
 
 void MemoryFileSystem::RemoveFile(std::string_view path) {
   files_.erase(Normalise(path));
+}
+
+void MemoryFileSystem::RewriteFile(std::string_view path, std::string contents) {
+  *files_[Normalise(path)].data = std::move(contents);
 }
 
 MemoryFileSystem::Faults& MemoryFileSystem::FaultsFor(std::string_view path) {
@@ -179,7 +190,7 @@ std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view p
   record_opens[name] = number;
   open_modes.push_back(open_mode_);
   inputs_.insert(file->data.get());
-  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size);
+  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, name, *this);
 }
 
 }  // namespace selvan

@@ -38,10 +38,17 @@ class MemoryFileSystem : public FileSystem {
   // The contents of a file (an output as written so far, flushed data only).
   std::string Contents(std::string_view path) const;
   void RemoveFile(std::string_view path);
+  // New contents for a file that the run may have open, as the host writes it meanwhile: what
+  // is read from it from now on, through any open input too, is the new bytes.
+  void RewriteFile(std::string_view path, std::string contents);
   Faults& FaultsFor(std::string_view path);
   // Called with the path every time a record file is opened, before it is read: lets a test
   // change a file between the scan's passes.
   std::function<void(const std::string& path, int open_number)> on_record_open;
+  // Called with the path and the record every time an open record file is positioned, before
+  // it moves; returning false makes that seek fail. Lets a test change or break a file in the
+  // middle of a pass.
+  std::function<bool(const std::string& path, int64_t record)> on_record_seek;
 
   // What the standard output received (an empty output path).
   std::string standard_output;
