@@ -1,6 +1,7 @@
 #include "testing/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/text_io.h"
@@ -112,6 +113,20 @@ MemoryFileSystem::File* MemoryFileSystem::Find(std::string_view path) {
   return it == files_.end() ? nullptr : &it->second;
 }
 
+MemoryFileSystem::File* MemoryFileSystem::FindToOpen(std::string_view path) {
+  File* file = Find(path);
+  if (!file) {
+    failure_ = std::strerror(ENOENT);
+    return nullptr;
+  }
+  if (file->faults.open) {
+    failure_ = file->faults.open_reason;
+    return nullptr;
+  }
+  failure_.clear();
+  return file;
+}
+
 void MemoryFileSystem::AddFile(std::string_view path, std::string contents) {
   File& file = files_[Normalise(path)];
   file.data = std::make_shared<std::string>(std::move(contents));
@@ -139,9 +154,9 @@ MemoryFileSystem::Faults& MemoryFileSystem::FaultsFor(std::string_view path) {
 }
 
 std::unique_ptr<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
-  File* file = Find(path);
-  if (!file || file->faults.open) return nullptr;
-  inputs_.insert(file->data.get());
+  File* file = FindToOpen(path);
+  if (!file) return nullptr;
+  inputs_.emplace(file->data.get(), path);
   return std::make_unique<MemoryTextInput>(file->data, file->faults);
 }
 
@@ -151,11 +166,16 @@ std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view 
     return std::make_unique<MemoryTextOutput>(&standard_output, Faults{});
   }
   File* existing = Find(path);
-  if (existing && existing->faults.open) return nullptr;
-  if (existing ? inputs_.count(existing->data.get()) != 0
-               : missing_inputs_.count(Normalise(path)) != 0) {
+  if (existing && existing->faults.open) {
+    failure_ = existing->faults.open_reason;
     return nullptr;
   }
+  if (existing ? inputs_.count(existing->data.get()) != 0
+               : missing_inputs_.count(Normalise(path)) != 0) {
+    failure_ = "the list would replace an input of the run";
+    return nullptr;
+  }
+  failure_.clear();
   File& file = files_[Normalise(path)];
   file.data->clear();
   return std::make_unique<MemoryTextOutput>(file.data.get(), file.faults);
@@ -163,7 +183,7 @@ std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view 
 
 void MemoryFileSystem::ProtectInput(std::string_view path) {
   if (File* file = Find(path)) {
-    inputs_.insert(file->data.get());
+    inputs_.emplace(file->data.get(), path);
   } else {
     missing_inputs_.insert(Normalise(path));
   }
@@ -174,12 +194,49 @@ std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view p
   std::string name = Normalise(path);
   int number = record_opens[name] + 1;
   if (on_record_open) on_record_open(name, number);
-  File* file = Find(name);
-  if (!file || file->faults.open) return nullptr;
+  File* file = FindToOpen(name);
+  if (!file) return nullptr;
   record_opens[name] = number;
   open_modes.push_back(open_mode_);
-  inputs_.insert(file->data.get());
+  inputs_.emplace(file->data.get(), path);
   return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size);
+}
+
+bool MemoryFileSystem::FileSize(std::string_view path, int64_t& size) {
+  File* file = Find(path);
+  if (!file) {
+    failure_ = std::strerror(ENOENT);
+    return false;
+  }
+  failure_.clear();
+  size = static_cast<int64_t>(file->data->size());
+  return true;
+}
+
+OutputPlan MemoryFileSystem::PlanTextOutput(std::string_view path) {
+  OutputPlan plan;
+  if (path.empty()) {
+    plan.action = OutputAction::kStandardOutput;
+    return plan;
+  }
+  plan.resolved = Normalise(path);
+  if (File* existing = Find(path)) {
+    if (existing->faults.open) {
+      plan.reason = existing->faults.open_reason;
+    } else if (auto input = inputs_.find(existing->data.get()); input != inputs_.end()) {
+      plan.reason = "it is an input of the run";
+      plan.input = input->second;
+    } else {
+      plan.action = OutputAction::kReplace;
+      plan.size = static_cast<int64_t>(existing->data->size());
+    }
+  } else if (missing_inputs_.count(plan.resolved) != 0) {
+    plan.reason = "the list would become an input of the run, which does not exist yet";
+    plan.input = std::string(path);
+  } else {
+    plan.action = OutputAction::kCreate;
+  }
+  return plan;
 }
 
 }  // namespace selvan
