@@ -239,8 +239,11 @@ void ReportStatusFile(const Findings& found, FileSystem& files, Report& report) 
     return;
   }
   const StatusPaths& paths = status.paths;
-  report.Field(4, "DataPath", Dos(paths.DataPath), 13);
-  report.Field(4, "AltDataPath", Dos(paths.AltDataPath), 13);
+  const auto path_text = [](const std::string& path) {
+    return path.empty() ? std::string("(empty)") : Dos(path);
+  };
+  report.Field(4, "DataPath", path_text(paths.DataPath), 13);
+  report.Field(4, "AltDataPath", path_text(paths.AltDataPath), 13);
   report.Field(4, "DataPathCheck",
                Number(paths.DataPathCheck) +
                    (paths.DataPathCheck == 0 ? ": DataPath is taken without a look"
