@@ -467,7 +467,10 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
 
   settings = Settings{};
   settings.today = MakeToday(today);
-  if (!ReadSettingsLines(*input, name, console, settings, trace)) return false;
+  if (!ReadSettingsLines(*input, name, console, settings, trace)) {
+    if (trace != nullptr) trace->read_failure = files.FailureReason();
+    return false;
+  }
   if (trace != nullptr) trace->read = true;
 
   if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),

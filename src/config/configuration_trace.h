@@ -68,6 +68,7 @@ struct ConfigurationTrace {
   bool opened = false;
   std::string open_failure;  // the system's reason when it could not be opened
   bool read = false;         // every line was read and the file closed
+  std::string read_failure;  // otherwise the system\'s reason
   std::vector<LineEffect> lines;
   // The line that last set each settings keyword, and the line that gave each output slot its
   // position (index: slot).

@@ -54,7 +54,11 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& 
         }
         return LineAction::kGoOn;
       });
-  if (!read) return false;
+  if (!read) {
+    if (reading != nullptr) reading->read_failure = files.FailureReason();
+    return false;
+  }
+  if (reading != nullptr) reading->read = true;
   console.WriteMessageLine("Done!");
   return true;
 }

@@ -19,7 +19,9 @@ inline constexpr std::string_view kExchangeFileName = "SELVAN.FON";
 struct ExchangeReading {
   bool attempted = false;  // a phone criterion asked for the file
   bool opened = false;
+  bool read = false;                 // every line was read: the tree holds every entry
   std::string open_failure;          // the system's reason when it could not be opened
+  std::string read_failure;          // the system\'s reason when it could not be read to its end
   std::string area_code;             // line 1
   std::vector<std::string> entries;  // area code, "-", exchange: one per exchange line
 };

@@ -82,6 +82,7 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   std::array<uint8_t, kStatusRecordSize> record;
   std::size_t records = 0;
   if (!file->ReadRecords(record.data(), 1, records) || records != 1) {
+    if (reading != nullptr) reading->read_failure = files.FailureReason();
     WriteFileError(console, "Unable to read ", kStatusFileName);
     if (!file->Close()) WriteFileError(console, "Unable to close ", kStatusFileName);
     return false;

@@ -50,6 +50,7 @@ struct StatusReading {
   bool opened = false;
   std::string open_failure;  // the system's reason when it could not be opened
   bool read = false;         // the whole record was read
+  std::string read_failure;  // the system\'s reason when the read failed (not a short file)
   StatusPaths paths;
   // DataPathCheck set: whether USER.LST was found under DataPath, and if not, why.
   bool user_file_under_data_path = false;

@@ -118,8 +118,9 @@ class FileSystem {
   [[nodiscard]] virtual bool FileSize(std::string_view path, int64_t& size) = 0;
   // What CreateTextOutput(path) would do now, inputs of the run included.
   virtual OutputPlan PlanTextOutput(std::string_view path) = 0;
-  // Why the last open, creation or size question that failed did, in the system's words
-  // ("No such file or directory"); empty when the last one succeeded.
+  // Why the last open, creation or size question that failed did, or a read, seek or close of
+  // a file opened here that failed since, in the system's words ("No such file or directory",
+  // "Is a directory"); empty after an open, creation or size question that succeeded.
   virtual const std::string& FailureReason() const = 0;
   // The drive letters that the paths resolved so far named, in the order first named.
   virtual std::vector<DriveUse> DrivesUsed() const = 0;

@@ -32,25 +32,33 @@ bool ReadSome(int fd, char* buffer, std::size_t capacity, std::size_t& got) {
   }
 }
 
+// Notes the system's reason for the failure that `errno` tells of in `failure`.
+bool Failed(std::string* failure) {
+  *failure = std::strerror(errno);
+  return false;
+}
+
+// `failure` (the file system's) is told why a read fails.
 class FdTextInput : public BufferedTextInput {
  public:
-  explicit FdTextInput(int fd) : fd_(fd) {}
+  FdTextInput(int fd, std::string* failure) : fd_(fd), failure_(failure) {}
   ~FdTextInput() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
  protected:
   bool ReadBytes(char* buffer, std::size_t capacity, std::size_t& got) override {
-    return ReadSome(fd_, buffer, capacity, got);
+    return ReadSome(fd_, buffer, capacity, got) || Failed(failure_);
   }
   bool CloseSource() override {
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 || Failed(failure_);
   }
 
  private:
   int fd_;
+  std::string* failure_;
 };
 
 class FdTextOutput : public BufferedTextOutput {
@@ -86,16 +94,19 @@ class FdTextOutput : public BufferedTextOutput {
   bool owned_;
 };
 
+// `failure` (the file system's) is told why a count, seek, read or close fails.
 class FdRecordInput : public RecordInput {
  public:
-  FdRecordInput(int fd, std::size_t record_size) : fd_(fd), record_size_(record_size) {}
+  FdRecordInput(int fd, std::size_t record_size, std::string* failure)
+      : fd_(fd), record_size_(record_size), failure_(failure) {}
   ~FdRecordInput() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   bool RecordCount(int64_t& count) override {
     struct stat info;
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
+    if (fd_ < 0) return false;
+    if (::fstat(fd_, &info) != 0) return Failed(failure_);
     count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(record_size_);
     return true;
   }
@@ -106,7 +117,7 @@ class FdRecordInput : public RecordInput {
       return false;
     }
     off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
-    return ::lseek(fd_, offset, SEEK_SET) == offset;
+    return ::lseek(fd_, offset, SEEK_SET) == offset || Failed(failure_);
   }
 
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
@@ -119,7 +130,7 @@ class FdRecordInput : public RecordInput {
     // One request; further reads only complete a short read, until the end of the file.
     while (total < wanted) {
       std::size_t got = 0;
-      if (!ReadSome(fd_, bytes + total, wanted - total, got)) return false;
+      if (!ReadSome(fd_, bytes + total, wanted - total, got)) return Failed(failure_);
       if (got == 0) break;
       total += got;
     }
@@ -132,12 +143,13 @@ class FdRecordInput : public RecordInput {
     if (fd_ < 0) return false;
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 || Failed(failure_);
   }
 
  private:
   int fd_;
   std::size_t record_size_;
+  std::string* failure_;
 };
 
 // The directory part and the last component of a POSIX path.
@@ -268,7 +280,7 @@ std::unique_ptr<TextInput> PosixFileSystem::OpenTextInput(std::string_view path)
     return nullptr;
   }
   failure_.clear();
-  return std::make_unique<FdTextInput>(fd);
+  return std::make_unique<FdTextInput>(fd, &failure_);
 }
 
 std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view path) {
@@ -378,7 +390,7 @@ std::unique_ptr<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view pa
   }
   inputs_.push_back({{info.st_dev, info.st_ino}, std::string(path)});
   failure_.clear();
-  return std::make_unique<FdRecordInput>(fd, record_size);
+  return std::make_unique<FdRecordInput>(fd, record_size, &failure_);
 }
 
 bool PosixFileSystem::FileSize(std::string_view path, int64_t& size) {

@@ -120,10 +120,14 @@ bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges, F
       &counts);
   census.examined = counts.examined;
   census.valid = counts.valid;
-  if (!passed) return false;
+  if (!passed) {
+    census.read_failure = files.FailureReason();
+    return false;
+  }
   const bool closed = users->Close();
   users.reset();
   if (!closed) {
+    census.read_failure = files.FailureReason();
     WriteUserFileError(console, "Unable to close ");
     return false;
   }

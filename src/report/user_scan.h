@@ -28,6 +28,7 @@ struct UserCensus {
   int64_t valid = 0;         // of those, the records that belong to a user
   int64_t selected = 0;      // of those, the users the criteria select
   bool counted = false;      // the pass ran to its end and the file was closed
+  std::string read_failure;  // otherwise the system's reason
 };
 
 // Finds and opens the user file as the scan does and runs the scan's own pass and selection

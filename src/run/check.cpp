@@ -59,6 +59,11 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+// Why a file could not be read to its end, when the system said.
+std::string ReadFailure(const std::string& reason) {
+  return reason.empty() ? "the file cannot be read to its end" : reason;
+}
+
 // The report: headed sections of indented lines, a label column where a line has one.
 class Report {
  public:
@@ -114,7 +119,7 @@ void ReportConfigurationFile(const Findings& found, FileSystem& files, Report& r
   if (!trace.opened) {
     report.Field(2, "cannot open", trace.open_failure);
   } else if (!found.configuration_read) {
-    report.Field(2, "cannot read", "the file cannot be read to its end");
+    report.Field(2, "cannot read", ReadFailure(trace.read_failure));
   } else {
     report.Field(2, "lines", Number(static_cast<int64_t>(trace.lines.size())));
   }
@@ -198,9 +203,7 @@ void ReportExchanges(const Findings& found, FileSystem& files, Report& report) {
     report.Field(2, "cannot open", reading.open_failure);
     return;
   }
-  if (!found.exchanges_loaded || !found.configuration_ok) {
-    report.Field(2, "cannot read", "the file cannot be read to its end");
-  }
+  if (!reading.read) report.Field(2, "cannot read", ReadFailure(reading.read_failure));
   report.Field(2, "area code", Dos(reading.area_code));
   std::string exchanges = Number(static_cast<int64_t>(reading.entries.size()));
   constexpr std::size_t kShown = 12;
@@ -231,8 +234,9 @@ void ReportStatusFile(const Findings& found, FileSystem& files, Report& report) 
   }
   if (!status.read) {
     int64_t size = 0;
-    std::string why = "its record cannot be read";
-    if (files.FileSize(status.file_name, size) && size < static_cast<int64_t>(kStatusRecordSize)) {
+    std::string why = ReadFailure(status.read_failure);
+    if (status.read_failure.empty() && files.FileSize(status.file_name, size) &&
+        size < static_cast<int64_t>(kStatusRecordSize)) {
       why = "it holds " + Number(size) + " bytes, its record " + Number(kStatusRecordSize);
     }
     report.Field(4, "cannot read", why, 13);
@@ -277,7 +281,7 @@ void ReportUserFile(const Findings& found, FileSystem& files, Report& report) {
     report.Field(4, "records", Number(census.records) + ", record 0 included (never read)", 13);
   }
   if (!census.counted) {
-    report.Field(4, "cannot read", "the file cannot be read to its end", 13);
+    report.Field(4, "cannot read", ReadFailure(census.read_failure), 13);
     return;
   }
   std::string examined = Number(census.examined);
@@ -288,7 +292,7 @@ void ReportUserFile(const Findings& found, FileSystem& files, Report& report) {
   }
   report.Field(4, "examined", examined, 13);
   report.Field(4, "valid users", Number(census.valid), 13);
-  if (PhoneCriterionSet(config) && !found.exchanges_loaded) {
+  if (PhoneCriterionSet(config) && !found.trace.exchanges.read) {
     report.Field(4, "selected", "not counted: SELVAN.FON was not read", 13);
   } else {
     report.Field(4, "selected", Number(census.selected) + " (the users a run would list)", 13);
@@ -430,8 +434,9 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
     ReportSettings(found, report);
     if (found.trace.exchanges.attempted) ReportExchanges(found, files, report);
 
+    // Without the whole of SELVAN.FON the count would be wrong: it is made, but not shown.
     found.census_ok =
-        CountSelectedUsers(found.settings, found.exchanges_loaded ? &found.exchanges : nullptr,
+        CountSelectedUsers(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr,
                            files, found.census_log, found.census);
     ReportHostData(found, files, report);
 

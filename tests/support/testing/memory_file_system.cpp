@@ -10,17 +10,24 @@ namespace selvan {
 
 namespace {
 
+// The reason a faulty read, seek or close gives.
+bool Failed(std::string* failure) {
+  *failure = std::strerror(EIO);
+  return false;
+}
+
 class MemoryTextInput : public BufferedTextInput {
  public:
-  MemoryTextInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults)
-      : data_(std::move(data)), faults_(faults) {}
+  MemoryTextInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
+                  std::string* failure)
+      : data_(std::move(data)), faults_(faults), failure_(failure) {}
 
   bool ReadLine(std::string& line) override {
-    if (faults_.read) return false;
+    if (faults_.read) return Failed(failure_);
     return BufferedTextInput::ReadLine(line);
   }
   bool AtEnd(bool& at_end) override {
-    if (faults_.at_end) return false;
+    if (faults_.at_end) return Failed(failure_);
     return BufferedTextInput::AtEnd(at_end);
   }
 
@@ -32,11 +39,12 @@ class MemoryTextInput : public BufferedTextInput {
     position_ += got;
     return true;
   }
-  bool CloseSource() override { return !faults_.close; }
+  bool CloseSource() override { return !faults_.close || Failed(failure_); }
 
  private:
   std::shared_ptr<std::string> data_;
   MemoryFileSystem::Faults faults_;
+  std::string* failure_;
   std::size_t position_ = 0;
 };
 
@@ -66,21 +74,22 @@ class MemoryTextOutput : public BufferedTextOutput {
 class MemoryRecordInput : public RecordInput {
  public:
   MemoryRecordInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
-                    std::size_t record_size)
-      : data_(std::move(data)), faults_(faults), record_size_(record_size) {}
+                    std::size_t record_size, std::string* failure)
+      : data_(std::move(data)), faults_(faults), record_size_(record_size), failure_(failure) {}
 
   bool RecordCount(int64_t& count) override {
-    if (faults_.count) return false;
+    if (faults_.count) return Failed(failure_);
     count = static_cast<int64_t>(data_->size() / record_size_);
     return true;
   }
   bool Seek(int64_t record) override {
-    if (faults_.seek || record < 0) return false;
+    if (record < 0) return false;
+    if (faults_.seek) return Failed(failure_);
     position_ = static_cast<std::size_t>(record) * record_size_;
     return true;
   }
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
-    if (faults_.read) return false;
+    if (faults_.read) return Failed(failure_);
     std::size_t available = position_ < data_->size() ? data_->size() - position_ : 0;
     std::size_t bytes = std::min(available, max_records * record_size_);
     std::memcpy(buffer, data_->data() + position_, bytes);
@@ -88,12 +97,13 @@ class MemoryRecordInput : public RecordInput {
     records = bytes / record_size_;
     return true;
   }
-  bool Close() override { return !faults_.close; }
+  bool Close() override { return !faults_.close || Failed(failure_); }
 
  private:
   std::shared_ptr<std::string> data_;
   MemoryFileSystem::Faults faults_;
   std::size_t record_size_;
+  std::string* failure_;
   std::size_t position_ = 0;
 };
 
@@ -157,7 +167,7 @@ std::unique_ptr<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path
   File* file = FindToOpen(path);
   if (!file) return nullptr;
   inputs_.emplace(file->data.get(), path);
-  return std::make_unique<MemoryTextInput>(file->data, file->faults);
+  return std::make_unique<MemoryTextInput>(file->data, file->faults, &failure_);
 }
 
 std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view path) {
@@ -199,7 +209,7 @@ std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view p
   record_opens[name] = number;
   open_modes.push_back(open_mode_);
   inputs_.emplace(file->data.get(), path);
-  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size);
+  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, &failure_);
 }
 
 bool MemoryFileSystem::FileSize(std::string_view path, int64_t& size) {
