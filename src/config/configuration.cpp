@@ -21,7 +21,9 @@ namespace {
 constexpr std::string_view kDefaultConfigurationName = "SELVAN.CFG";
 
 // The settings keywords, in the order a line is tried against them (before the output
-// keywords), and the keywords added after the original set (tried after them).
+// keywords), and the keywords added after the original set (tried after them). A keyword
+// handled below is listed here too, for the nearest keywords of a slip and the settings as
+// understood, and SettingValueText words its value.
 constexpr std::string_view kSettingsKeywords[] = {
     "STATUS_PATH",
     "OUTPUT_PATH",

@@ -107,7 +107,7 @@ struct Findings {
 void ReportConfigurationFile(const Findings& found, FileSystem& files, Report& report) {
   const ConfigurationTrace& trace = found.trace;
   report.Heading("Configuration file");
-  report.Field(2, "name", Dos(trace.path));
+  report.Field(2, "name", Sys(trace.path));  // as the command line gave it, upper-cased
   if (found.names.size() == 1 && found.names.front() != trace.path) {
     report.Field(2, "given as", Sys(found.names.front()));
   } else if (found.names.size() > 1) {
@@ -127,7 +127,7 @@ void ReportConfigurationFile(const Findings& found, FileSystem& files, Report& r
 
 void ReportLines(const Findings& found, Report& report) {
   const ConfigurationTrace& trace = found.trace;
-  report.Heading("Lines of " + Dos(ShortFileName(trace.path)));
+  report.Heading("Lines of " + Sys(ShortFileName(trace.path)));
   if (trace.lines.empty()) {
     report.Line(2, "(none)");
     return;

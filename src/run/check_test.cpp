@@ -220,6 +220,20 @@ TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
   }
 }
 
+TEST(CheckTest, AListOnStandardOutput) {
+  MemoryFileSystem files;
+  AddBbs(files);
+  files.AddFile("SELVAN.CFG", "OUTPUT_PATH\r\nUSER_NAME\r\n");
+  std::string report;
+  EXPECT_EQ(RunCheck({}, kToday, files, report), 0);
+  EXPECT_NE(report.find("\n  OUTPUT_PATH     (empty: standard output)\n"
+                        "  a run would     write the list to standard output\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(LastLine(report), "check passed: a run would list 5 users in standard output");
+  EXPECT_EQ(files.standard_output, "");
+}
+
 TEST(CheckTest, NamesTheConfigurationAsARunDoes) {
   MemoryFileSystem files;
   AddBbs(files);
