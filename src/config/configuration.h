@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/configuration_trace.h"
 #include "config/settings.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -16,18 +17,29 @@ namespace selvan {
 // upper case, or SELVAN.CFG with none or several.
 std::string ConfigurationFileName(const std::vector<std::string>& args);
 
+// Every keyword a line can begin with, in the order a line is tried against them: the
+// settings keywords, the output keywords (PHONE_2 before PHONE), the later keywords.
+const std::vector<std::string_view>& ConfigurationKeywords();
+// The settings keywords and the later keywords, in that order.
+const std::vector<std::string_view>& SettingsKeywords();
+
 // Handles one normalised (trimmed, upper-cased) line that is not a comment: the first keyword
 // it begins with, settings keywords first, then output keywords in slot order with PHONE_2
 // before PHONE. Lines that begin with no keyword change nothing.
 void ApplyConfigurationLine(std::string_view line, Settings& settings);
 
+// The same for one line as read (comments and blank lines included), adding to `trace` what
+// it did with the line; the next line number is the trace's line count plus one.
+void ReadConfigurationLine(std::string_view line, Settings& settings, ConfigurationTrace& trace);
+
 // Reads the configuration with its progress line into `settings` (today's date from `today`)
 // and, when a phone criterion is set, loads SELVAN.FON into `exchanges` (`exchanges_loaded`
 // then says the tree was made). On failure the messages are written and false is returned.
+// `trace`, when given, is told what was done with the file and each of its lines.
 [[nodiscard]] bool ReadConfiguration(const std::vector<std::string>& args,
                                      const CalendarDate& today, FileSystem& files, Console& console,
                                      Settings& settings, StringTree& exchanges,
-                                     bool& exchanges_loaded);
+                                     bool& exchanges_loaded, ConfigurationTrace* trace = nullptr);
 
 // The OUTPUT_PATH that the configuration for these arguments sets, read as ReadConfiguration
 // reads it but without a word on the console and without SELVAN.FON: the program looks ahead

@@ -11,10 +11,30 @@ bool IsOperatorCharacter(char c) {
   return c == '<' || c == '=' || c == '>';
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+// Tells `reading`, when given, what a parser gathered; the characters it skipped are those that
+// are neither blanks nor of the kinds it takes.
+template <typename Takes>
+void Tell(CriterionReading* reading, std::string_view text, const std::string& operator_text,
+          Takes&& takes) {
+  if (reading == nullptr) return;
+  reading->operator_text = operator_text;
+  for (const char c : text) {
+    if (!IsOperatorCharacter(c) && c != ' ' && !takes(c)) reading->skipped += c;
+  }
+}
+
 }  // namespace
 
 void ParseNumericCriterion(std::string_view text, NumericCriterion& criterion, int32_t low,
-                           int32_t high) {
+                           int32_t high, CriterionReading* reading) {
   // Operator characters and digits are gathered wherever they stand; the rest is skipped.
   std::string operator_text;
   std::string digits;
@@ -26,6 +46,7 @@ void ParseNumericCriterion(std::string_view text, NumericCriterion& criterion, i
     }
   }
 
+  bool known_operator = true;
   if (operator_text.empty()) {
     criterion.op = kNumericEqual;
   } else if (operator_text == "<") {
@@ -40,30 +61,41 @@ void ParseNumericCriterion(std::string_view text, NumericCriterion& criterion, i
     criterion.op = kNumericGreaterOrEqual;
   } else if (operator_text == ">") {
     criterion.op = kNumericGreater;
-  }  // an unknown operator keeps the one set before
+  } else {
+    known_operator = false;  // an unknown operator keeps the one set before
+  }
 
+  Tell(reading, text, operator_text, IsDigit);
+  if (reading != nullptr) {
+    reading->operator_known = known_operator;
+    reading->digits = digits;
+  }
   if (digits.empty()) {
     criterion.value = -1;
     return;
   }
   // Digits too many for 32 bits read as a long leading part, which lies above every bound.
   int32_t value = NumberFromText(digits);
+  const int32_t unbounded = value;
   if (value < low) value = low;
   if (value > high) value = high;
   criterion.value = value;
+  if (reading != nullptr) reading->bounded = value != unbounded;
 }
 
-void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion) {
+void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion,
+                        CriterionReading* reading) {
   std::string operator_text;
   uint32_t flags = 0;
   for (const char c : text) {
     if (IsOperatorCharacter(c)) {
       operator_text += c;
-    } else if (c >= 'A' && c <= 'Z') {
+    } else if (IsLetter(c)) {
       flags |= uint32_t{1} << (c - '@');
     }
   }
 
+  bool known_operator = true;
   if (operator_text.empty()) {
     criterion.op = kFlagsEqual;
   } else if (operator_text == "<=") {
@@ -74,9 +106,47 @@ void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion) {
     criterion.op = kFlagsDiffer;
   } else if (operator_text == ">=") {
     criterion.op = kFlagsInclude;
-  }  // an unknown operator, a lone "<" or ">" included, keeps the one set before
+  } else {
+    known_operator = false;  // an unknown one, a lone "<" or ">" included, keeps the one before
+  }
 
+  Tell(reading, text, operator_text, IsLetter);
+  if (reading != nullptr) reading->operator_known = known_operator;
   criterion.flags = flags;
+}
+
+std::string_view NumericOperatorText(int32_t op) {
+  switch (op) {
+    case kNumericLess:
+      return "<";
+    case kNumericLessOrEqual:
+      return "<=";
+    case kNumericEqual:
+      return "=";
+    case kNumericNotEqual:
+      return "<>";
+    case kNumericGreaterOrEqual:
+      return ">=";
+    case kNumericGreater:
+      return ">";
+    default:
+      return "?";
+  }
+}
+
+std::string_view FlagOperatorText(int32_t op) {
+  switch (op) {
+    case kFlagsWithin:
+      return "<=";
+    case kFlagsEqual:
+      return "=";
+    case kFlagsDiffer:
+      return "<>";
+    case kFlagsInclude:
+      return ">=";
+    default:
+      return "?";
+  }
 }
 
 bool CompareNumeric(int32_t op, int32_t user, int32_t configured) {

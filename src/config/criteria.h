@@ -4,26 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace selvan {
 
 // Operator codes of a numeric criterion.
 enum NumericOperator : int32_t {
-  kNumericLess = 1,          // <
-  kNumericLessOrEqual = 2,   // <=
-  kNumericEqual = 3,         // =
-  kNumericNotEqual = 4,      // <>
+  kNumericLess = 1,            // <
+  kNumericLessOrEqual = 2,     // <=
+  kNumericEqual = 3,           // =
+  kNumericNotEqual = 4,        // <>
   kNumericGreaterOrEqual = 5,  // >=
-  kNumericGreater = 6,       // >
+  kNumericGreater = 6,         // >
 };
 
 // Operator codes of a flag criterion.
 enum FlagOperator : int32_t {
-  kFlagsWithin = 1,    // <= every flag of the user is in the configured set
-  kFlagsEqual = 2,     // =
-  kFlagsDiffer = 3,    // <>
-  kFlagsInclude = 4,   // >= the user has every configured flag
+  kFlagsWithin = 1,   // <= every flag of the user is in the configured set
+  kFlagsEqual = 2,    // =
+  kFlagsDiffer = 3,   // <>
+  kFlagsInclude = 4,  // >= the user has every configured flag
 };
 
 struct NumericCriterion {
@@ -38,13 +39,29 @@ struct FlagCriterion {
   int32_t op = kFlagsEqual;
 };
 
+// What a parser made of a criterion's text, for explaining a configuration line.
+struct CriterionReading {
+  std::string operator_text;   // the operator characters gathered, in their order
+  bool operator_known = true;  // empty or in the table: it set the operator
+  std::string digits;          // numeric: the digits gathered
+  std::string skipped;         // the characters skipped, blanks left out
+  bool bounded = false;        // numeric: the number lay outside the bounds and was held to one
+};
+
 // Updates the value (bounded into low..high, or -1 without digits) and, when the text names a
-// known operator, the operator; an empty operator text sets "=".
+// known operator, the operator; an empty operator text sets "=". `reading`, when given, is told
+// what was gathered.
 void ParseNumericCriterion(std::string_view text, NumericCriterion& criterion, int32_t low,
-                           int32_t high);
+                           int32_t high, CriterionReading* reading = nullptr);
 // Replaces the flag set with the letters A to Z of the text and, when the text names a known
 // operator, the operator; an empty operator text sets "=".
-void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion);
+void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion,
+                        CriterionReading* reading = nullptr);
+
+// How an operator code is written ("<=" for kNumericLessOrEqual); "?" for a code of neither
+// table.
+std::string_view NumericOperatorText(int32_t op);
+std::string_view FlagOperatorText(int32_t op);
 
 bool CompareNumeric(int32_t op, int32_t user, int32_t configured);
 bool CompareFlags(int32_t op, uint32_t user, uint32_t configured);

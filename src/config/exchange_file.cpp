@@ -8,12 +8,16 @@
 
 namespace selvan {
 
-bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& tree_made) {
+bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& tree_made,
+                   ExchangeReading* reading) {
+  if (reading != nullptr) reading->attempted = true;
   std::unique_ptr<TextInput> input = files.OpenTextInput(kExchangeFileName);
   if (!input) {
+    if (reading != nullptr) reading->open_failure = files.FailureReason();
     WriteFileError(console, "Unable to access ", kExchangeFileName);
     return false;
   }
+  if (reading != nullptr) reading->opened = true;
   console.WriteMessage("Reading " + std::string(kExchangeFileName) + " ... ");
 
   tree.InitTree();
@@ -31,13 +35,17 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& 
   const bool read =
       ReadTextLines(*input, kExchangeFileName, console, options, [&](const std::string& line) {
         if (++line_number <= 2) {
-          if (line_number == 1) area_code = line;
+          if (line_number == 1) {
+            area_code = line;
+            if (reading != nullptr) reading->area_code = line;
+          }
           return LineAction::kGoOn;
         }
         entry = area_code;
         entry.push_back('-');
         entry.append(line);
         if (entry.size() > kMaxTextLength) entry.resize(kMaxTextLength);
+        if (reading != nullptr) reading->entries.push_back(entry);
         if (!tree.InsertKey(entry, entry)) {
           // The tree's own stop: the run ends where it is.
           console.WriteMessageLine("");
@@ -46,7 +54,11 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& 
         }
         return LineAction::kGoOn;
       });
-  if (!read) return false;
+  if (!read) {
+    if (reading != nullptr) reading->read_failure = files.FailureReason();
+    return false;
+  }
+  if (reading != nullptr) reading->read = true;
   console.WriteMessageLine("Done!");
   return true;
 }

@@ -4,6 +4,9 @@
 // area code + "-" + exchange, exactly as read.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "support/string_tree.h"
@@ -12,9 +15,21 @@ namespace selvan {
 
 inline constexpr std::string_view kExchangeFileName = "SELVAN.FON";
 
+// What the loader found in SELVAN.FON, kept for `selvan --check`.
+struct ExchangeReading {
+  bool attempted = false;  // a phone criterion asked for the file
+  bool opened = false;
+  bool read = false;                 // every line was read: the tree holds every entry
+  std::string open_failure;          // the system's reason when it could not be opened
+  std::string read_failure;          // the system\'s reason when it could not be read to its end
+  std::string area_code;             // line 1
+  std::vector<std::string> entries;  // area code, "-", exchange: one per exchange line
+};
+
 // Reads SELVAN.FON with its progress line into `tree`; `tree_made` is set once the tree exists.
-// On failure the messages are written and false is returned.
+// On failure the messages are written and false is returned. `reading`, when given, is told
+// what the file held.
 [[nodiscard]] bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
-                                 bool& tree_made);
+                                 bool& tree_made, ExchangeReading* reading = nullptr);
 
 }  // namespace selvan

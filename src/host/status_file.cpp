@@ -65,33 +65,53 @@ StatusPaths DecodeStatusRecord(const uint8_t* record) {
 }
 
 bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
-                  std::string& data_path) {
+                  std::string& data_path, StatusReading* reading) {
   const std::string name = config.STATUS_PATH + "\\" + std::string(kStatusFileName);
+  if (reading != nullptr) reading->file_name = name;
 
   SetFileSharing(files, ShareReadDenyNone);
   std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, kStatusRecordSize);
   if (!file) {
+    if (reading != nullptr) reading->open_failure = files.FailureReason();
     WriteFileError(console, "Unable to access ", kStatusFileName);
     return false;
   }
+  if (reading != nullptr) reading->opened = true;
   SetFileSharing(files, ShareCompatible);
 
   std::array<uint8_t, kStatusRecordSize> record;
   std::size_t records = 0;
   if (!file->ReadRecords(record.data(), 1, records) || records != 1) {
+    if (reading != nullptr) reading->read_failure = files.FailureReason();
     WriteFileError(console, "Unable to read ", kStatusFileName);
     if (!file->Close()) WriteFileError(console, "Unable to close ", kStatusFileName);
     return false;
   }
 
   StatusPaths paths = DecodeStatusRecord(record.data());
+  if (reading != nullptr) {
+    reading->read = true;
+    reading->paths = paths;
+  }
   std::string chosen;
-  if (paths.DataPathCheck == 0 || FileExists(files, paths.DataPath + "USER.LST")) {
+  bool found = false;
+  if (paths.DataPathCheck != 0) {
+    found = FileExists(files, paths.DataPath + "USER.LST");
+    if (reading != nullptr) {
+      reading->user_file_under_data_path = found;
+      if (!found) reading->probe_failure = files.FailureReason();
+    }
+  }
+  if (paths.DataPathCheck == 0 || found) {
     chosen = std::move(paths.DataPath);
   } else {
     chosen = std::move(paths.AltDataPath);
+    if (reading != nullptr) reading->alternative = true;
   }
-  if (chosen.size() > kMaxPathLength) chosen.resize(kMaxPathLength);
+  if (chosen.size() > kMaxPathLength) {
+    chosen.resize(kMaxPathLength);
+    if (reading != nullptr) reading->cut = true;
+  }
 
   if (!file->Close()) {
     WriteFileError(console, "Unable to close ", kStatusFileName);

@@ -44,9 +44,25 @@ struct StatusPaths {
 // Decodes the fields used from a whole status record (kStatusRecordSize bytes).
 StatusPaths DecodeStatusRecord(const uint8_t* record);
 
+// What HostDataPath found, kept for `selvan --check`.
+struct StatusReading {
+  std::string file_name;  // STATUS_PATH + "\STATUS.DAT"
+  bool opened = false;
+  std::string open_failure;  // the system's reason when it could not be opened
+  bool read = false;         // the whole record was read
+  std::string read_failure;  // the system\'s reason when the read failed (not a short file)
+  StatusPaths paths;
+  // DataPathCheck set: whether USER.LST was found under DataPath, and if not, why.
+  bool user_file_under_data_path = false;
+  std::string probe_failure;
+  bool alternative = false;  // AltDataPath was chosen
+  bool cut = false;          // the chosen path was cut to 79 characters
+};
+
 // Reads STATUS.DAT in STATUS_PATH and gives the host's data directory (at most 79 characters).
-// On failure the messages are written and false is returned.
+// On failure the messages are written and false is returned. `reading`, when given, is told
+// what the file held and how the directory was chosen.
 [[nodiscard]] bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
-                                std::string& data_path);
+                                std::string& data_path, StatusReading* reading = nullptr);
 
 }  // namespace selvan

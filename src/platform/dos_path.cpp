@@ -50,7 +50,7 @@ std::string FindComponent(const std::string& base, std::string_view name,
 
 }  // namespace
 
-std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup) {
+std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup, DriveUse* drive) {
   // No file name holds a NUL byte. A path that does (a stored path padded with NULs) names no
   // file at all, rather than the file named by the part before the NUL.
   if (dos_path.find('\0') != std::string_view::npos) return {};
@@ -60,12 +60,15 @@ std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup) 
                    ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'));
   if (has_drive) {
     char letter = rest[0] >= 'a' ? static_cast<char>(rest[0] - 'a' + 'A') : rest[0];
-    std::optional<std::string> root = lookup.environment(std::string("SELVAN_DRIVE_") + letter);
-    if (root && !root->empty()) {
+    const std::string variable = std::string("SELVAN_DRIVE_") + letter;
+    std::optional<std::string> root = lookup.environment(variable);
+    const bool mapped = root && !root->empty();
+    if (mapped) {
       resolved = *root;
     } else {
       resolved.push_back('/');
     }
+    if (drive != nullptr) *drive = {letter, variable, mapped, resolved};
     rest.remove_prefix(2);
   } else if (!rest.empty() && IsSeparator(rest.front())) {
     resolved.push_back('/');

@@ -25,8 +25,18 @@ struct PathLookup {
   std::function<std::vector<std::string>(const std::string& path)> list_directory;
 };
 
-// The POSIX path that `dos_path` names.
-std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup);
+// A drive letter that a path named, and the directory it stood for.
+struct DriveUse {
+  char letter = 'C';     // upper case
+  std::string variable;  // SELVAN_DRIVE_X
+  bool mapped = false;   // the variable was set and not empty
+  std::string root;      // its value, or "/" when it was not mapped
+};
+
+// The POSIX path that `dos_path` names. When the path begins with a drive and `drive` is given,
+// `drive` tells which drive it was and what it stood for.
+std::string ResolveDosPath(std::string_view dos_path, const PathLookup& lookup,
+                           DriveUse* drive = nullptr);
 
 // The lookup backed by the real environment and file system.
 const PathLookup& SystemPathLookup();

@@ -67,6 +67,7 @@ class FakeTree {
   }
 
   std::string Resolve(std::string_view dos_path) { return ResolveDosPath(dos_path, lookup_); }
+  const PathLookup& lookup() const { return lookup_; }
 
   int listings = 0;
 
@@ -152,6 +153,35 @@ TEST(DosPathTest, Resolution) {
   FakeTree tree = MakeBbsTree();
   for (const Case& c : cases) {
     EXPECT_EQ(tree.Resolve(c.dos_path), c.expected) << c.dos_path;
+  }
+}
+
+TEST(DosPathTest, TellsTheDriveAPathNamedAndWhatItStoodFor) {
+  FakeTree tree = MakeBbsTree();
+  const PathLookup lookup = tree.lookup();
+  const struct {
+    const char* dos_path;
+    char letter;
+    bool mapped;
+    const char* root;
+  } cases[] = {
+      {"C:\\BBS\\STATUS.DAT", 'C', true, "/srv/bbs/c"},
+      {"e:x", 'E', true, "/srv/bbs/c/"},
+      {"D:\\D\\DOS", 'D', false, "/"},
+      {"F:\\ETC", 'F', false, "/"},  // set, but empty
+  };
+  for (const auto& c : cases) {
+    DriveUse drive;
+    ResolveDosPath(c.dos_path, lookup, &drive);
+    EXPECT_EQ(drive.letter, c.letter) << c.dos_path;
+    EXPECT_EQ(drive.variable, std::string("SELVAN_DRIVE_") + c.letter);
+    EXPECT_EQ(drive.mapped, c.mapped) << c.dos_path;
+    EXPECT_EQ(drive.root, c.root) << c.dos_path;
+  }
+  for (const char* no_drive : {"\\ETC\\HOSTS", "SELVAN.CFG", "1:\\X", ""}) {
+    DriveUse drive;
+    ResolveDosPath(no_drive, lookup, &drive);
+    EXPECT_EQ(drive.variable, "") << no_drive;
   }
 }
 

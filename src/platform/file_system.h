@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dos_path.h"
 
 namespace selvan {
 
@@ -67,6 +70,23 @@ class RecordInput {
 inline constexpr uint8_t kOpenModeReadWrite = 2;
 inline constexpr uint8_t kOpenAccessBits = 0x07;
 
+// What creating the list under a path would do now (FileSystem::PlanTextOutput).
+enum class OutputAction : uint8_t {
+  kCreate,          // no file has that name: a new one is made
+  kReplace,         // a regular file of that name is emptied and written afresh
+  kWriteInto,       // a file of that name that is not a regular file (a device): written to
+  kStandardOutput,  // no name: the list goes to standard output
+  kRefuse,          // the list cannot be made there: `reason` says why
+};
+
+struct OutputPlan {
+  OutputAction action = OutputAction::kRefuse;
+  std::string resolved;  // the path on this system; empty for standard output
+  int64_t size = 0;      // kReplace: the bytes that would be emptied
+  std::string reason;    // kRefuse: the system's reason, or why an input is in the way
+  std::string input;     // kRefuse for an input: the name under which the run reads it
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -94,6 +114,22 @@ class FileSystem {
   // Never creates, truncates or writes the file.
   virtual std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
                                                       std::size_t record_size) = 0;
+
+  // Questions that `selvan --check` asks; none of them creates, empties or writes a file.
+  //
+  // The path on this system that `path` names, as the opens above resolve it; empty when it
+  // names no file at all.
+  virtual std::string ResolvePath(std::string_view path) = 0;
+  // The size in bytes of the file that `path` names. False when there is none (FailureReason).
+  [[nodiscard]] virtual bool FileSize(std::string_view path, int64_t& size) = 0;
+  // What CreateTextOutput(path) would do now, inputs of the run included.
+  virtual OutputPlan PlanTextOutput(std::string_view path) = 0;
+  // Why the last open, creation or size question that failed did, or a read, seek or close of
+  // a file opened here that failed since, in the system's words ("No such file or directory",
+  // "Is a directory"); empty after an open, creation or size question that succeeded.
+  virtual const std::string& FailureReason() const = 0;
+  // The drive letters that the paths resolved so far named, in the order first named.
+  virtual std::vector<DriveUse> DrivesUsed() const = 0;
 };
 
 }  // namespace selvan

@@ -1,17 +1,43 @@
 // The program's entry: picks the console for this process, runs the job, and leaves through the
 // one way out that restores the terminal.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/configuration.h"
+#include "platform/plain_console.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
 #include "platform/system_date.h"
 #include "platform/terminal.h"
+#include "run/check.h"
 #include "run/command_line.h"
 #include "run/run_program.h"
+
+namespace {
+
+// selvan --check: the report goes to standard output; the plain console is there only for the
+// way out, and for a report that could not be written.
+[[noreturn]] void Check(const std::vector<std::string>& names) {
+  selvan::PlainConsole console(stderr, selvan::LocaleIsUtf8());
+  selvan::SetExitConsole(&console);
+  selvan::InstallSignalHandlers();
+  selvan::PosixFileSystem files;
+  std::string report;
+  int code = selvan::RunCheck(names, selvan::SystemDate(), files, report);
+  if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
+      std::fflush(stdout) != 0) {
+    console.WriteMessageLine(std::string("selvan: the report cannot be written: ") +
+                             std::strerror(errno));
+    code = 1;
+  }
+  selvan::ExitProgram(code);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A closed standard stream that cannot be filled leaves nowhere to say so, and the files of
@@ -26,6 +52,7 @@ int main(int argc, char** argv) {
     if (std::fflush(stdout) != 0 && command.status == 0) return 1;
     return command.status;
   }
+  if (command.check) Check(command.names);
   selvan::PosixFileSystem files;
   // The list on a terminal: the configuration is looked at quietly first, to learn whether the
   // list goes to standard output.

@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include "platform/dos_path.h"
@@ -30,25 +33,33 @@ bool ReadSome(int fd, char* buffer, std::size_t capacity, std::size_t& got, off_
   }
 }
 
+// Notes the system's reason for the failure that `errno` tells of in `failure`.
+bool Failed(std::string* failure) {
+  *failure = std::strerror(errno);
+  return false;
+}
+
+// `failure` (the file system's) is told why a read fails.
 class FdTextInput : public BufferedTextInput {
  public:
-  explicit FdTextInput(int fd) : fd_(fd) {}
+  FdTextInput(int fd, std::string* failure) : fd_(fd), failure_(failure) {}
   ~FdTextInput() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
  protected:
   bool ReadBytes(char* buffer, std::size_t capacity, std::size_t& got) override {
-    return ReadSome(fd_, buffer, capacity, got);
+    return ReadSome(fd_, buffer, capacity, got) || Failed(failure_);
   }
   bool CloseSource() override {
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 || Failed(failure_);
   }
 
  private:
   int fd_;
+  std::string* failure_;
 };
 
 class FdTextOutput : public BufferedTextOutput {
@@ -84,16 +95,19 @@ class FdTextOutput : public BufferedTextOutput {
   bool owned_;
 };
 
+// `failure` (the file system's) is told why a count, seek, read or close fails.
 class FdRecordInput : public RecordInput {
  public:
-  FdRecordInput(int fd, std::size_t record_size) : fd_(fd), record_size_(record_size) {}
+  FdRecordInput(int fd, std::size_t record_size, std::string* failure)
+      : fd_(fd), record_size_(record_size), failure_(failure) {}
   ~FdRecordInput() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
   bool RecordCount(int64_t& count) override {
     struct stat info;
-    if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
+    if (fd_ < 0) return false;
+    if (::fstat(fd_, &info) != 0) return Failed(failure_);
     count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(record_size_);
     return true;
   }
@@ -104,7 +118,7 @@ class FdRecordInput : public RecordInput {
       return false;
     }
     off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
-    return ::lseek(fd_, offset, SEEK_SET) == offset;
+    return ::lseek(fd_, offset, SEEK_SET) == offset || Failed(failure_);
   }
 
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
@@ -127,7 +141,7 @@ class FdRecordInput : public RecordInput {
     if (fd_ < 0) return false;
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 || Failed(failure_);
   }
 
  private:
@@ -144,7 +158,7 @@ class FdRecordInput : public RecordInput {
     while (total < wanted) {
       std::size_t got = 0;
       const off_t at = offset < 0 ? -1 : offset + static_cast<off_t>(total);
-      if (!ReadSome(fd_, bytes + total, wanted - total, got, at)) return false;
+      if (!ReadSome(fd_, bytes + total, wanted - total, got, at)) return Failed(failure_);
       if (got == 0) break;
       total += got;
     }
@@ -155,6 +169,7 @@ class FdRecordInput : public RecordInput {
 
   int fd_;
   std::size_t record_size_;
+  std::string* failure_;
 };
 
 // The directory part and the last component of a POSIX path.
@@ -175,51 +190,117 @@ bool SameFileToBe(const std::string& a, const std::string& b) {
          info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
 }
 
+// A DOS path that resolves to nothing holds a NUL byte (a stored path padded with NULs).
+constexpr const char* kNoFileName = "the name holds a NUL byte, so it names no file";
+
+// What a file that is neither regular nor a directory is, for a reason that names it.
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "not a regular file";
+}
+
+// A relative path with the current directory in front of it.
+std::string Absolute(const std::string& name) {
+  if (name.empty() || name.front() == '/') return name;
+  std::string directory(4096, '\0');
+  if (::getcwd(directory.data(), directory.size()) == nullptr) return name;
+  directory.resize(std::char_traits<char>::length(directory.c_str()));
+  if (name == ".") return directory;
+  if (directory.back() != '/') directory.push_back('/');
+  return directory + (name.starts_with("./") ? name.substr(2) : name);
+}
+
 }  // namespace
 
-bool PosixFileSystem::RememberInput(int fd) {
+std::string PosixFileSystem::ResolvePath(std::string_view path) {
+  return Absolute(Resolve(path));
+}
+
+std::string PosixFileSystem::Resolve(std::string_view path) {
+  DriveUse drive;
+  std::string name = ResolveDosPath(path, SystemPathLookup(), &drive);
+  if (!drive.variable.empty() &&
+      std::none_of(drives_.begin(), drives_.end(),
+                   [&](const DriveUse& used) { return used.letter == drive.letter; })) {
+    drives_.push_back(std::move(drive));
+  }
+  return name;
+}
+
+void PosixFileSystem::NoteFailure() {
+  failure_ = std::strerror(errno);
+}
+
+bool PosixFileSystem::RememberInput(int fd, std::string_view name) {
   struct stat info;
-  if (::fstat(fd, &info) != 0) return false;
-  inputs_.push_back({info.st_dev, info.st_ino});
+  if (::fstat(fd, &info) != 0) {
+    NoteFailure();
+    return false;
+  }
+  inputs_.push_back({{info.st_dev, info.st_ino}, std::string(name)});
   return true;
+}
+
+const std::string* PosixFileSystem::InputNamed(const struct stat& info) const {
+  const FileIdentity output{info.st_dev, info.st_ino};
+  for (const Input& input : inputs_) {
+    if (input.identity == output) return &input.name;
+  }
+  struct stat named;
+  for (const MissingInput& missing : missing_inputs_) {
+    if (::stat(missing.resolved.c_str(), &named) == 0 &&
+        FileIdentity{named.st_dev, named.st_ino} == output) {
+      return &missing.name;
+    }
+  }
+  return nullptr;
 }
 
 bool PosixFileSystem::IsInput(int fd) const {
   struct stat info;
   if (::fstat(fd, &info) != 0) return true;  // a file that cannot be told apart is not taken
-  const FileIdentity output{info.st_dev, info.st_ino};
-  for (const FileIdentity& input : inputs_) {
-    if (input == output) return true;
+  return InputNamed(info) != nullptr;
+}
+
+const PosixFileSystem::MissingInput* PosixFileSystem::MissingInputAt(
+    const std::string& resolved) const {
+  for (const MissingInput& missing : missing_inputs_) {
+    if (SameFileToBe(resolved, missing.resolved)) return &missing;
   }
-  for (const std::string& name : missing_inputs_) {
-    if (::stat(name.c_str(), &info) == 0 && FileIdentity{info.st_dev, info.st_ino} == output) {
-      return true;
-    }
-  }
-  return false;
+  return nullptr;
 }
 
 void PosixFileSystem::ProtectInput(std::string_view path) {
-  std::string name = ResolveDosPath(path, SystemPathLookup());
+  std::string name = Resolve(path);
   if (name.empty()) return;
   struct stat info;
   if (::stat(name.c_str(), &info) == 0) {
-    inputs_.push_back({info.st_dev, info.st_ino});
+    inputs_.push_back({{info.st_dev, info.st_ino}, std::string(path)});
   } else {
-    missing_inputs_.push_back(std::move(name));
+    missing_inputs_.push_back({std::move(name), std::string(path)});
   }
 }
 
 std::unique_ptr<TextInput> PosixFileSystem::OpenTextInput(std::string_view path) {
-  std::string name = ResolveDosPath(path, SystemPathLookup());
-  if (name.empty()) return nullptr;
+  std::string name = Resolve(path);
+  if (name.empty()) {
+    NoteFailure(kNoFileName);
+    return nullptr;
+  }
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return nullptr;
-  if (!RememberInput(fd)) {
+  if (fd < 0) {
+    NoteFailure();
+    return nullptr;
+  }
+  if (!RememberInput(fd, path)) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<FdTextInput>(fd);
+  failure_.clear();
+  return std::make_unique<FdTextInput>(fd, &failure_);
 }
 
 std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view path) {
@@ -227,12 +308,17 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
     // The shell may have pointed standard output at an input (selvan >> USER.LST).
     struct stat info;
     if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode) && IsInput(kStandardOutput)) {
+      NoteFailure("standard output is an input of the run");
       return nullptr;
     }
+    failure_.clear();
     return std::make_unique<FdTextOutput>(kStandardOutput, false);
   }
-  std::string name = ResolveDosPath(path, SystemPathLookup());
-  if (name.empty()) return nullptr;
+  std::string name = Resolve(path);
+  if (name.empty()) {
+    NoteFailure(kNoFileName);
+    return nullptr;
+  }
   // An existing file is opened without emptying it and compared with the inputs first; only
   // then is it emptied, so nothing can slip in between the test and the truncation.
   bool created = false;
@@ -240,8 +326,9 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
   if (fd < 0 && errno == ENOENT) {
     // A header or footer that does not exist yet, under the name of the list: making the list
     // would make it.
-    for (const std::string& missing : missing_inputs_) {
-      if (SameFileToBe(name, missing)) return nullptr;
+    if (MissingInputAt(name) != nullptr) {
+      NoteFailure("the list would become an input of the run");
+      return nullptr;
     }
     fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     created = fd >= 0;
@@ -250,19 +337,25 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     }
   }
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    NoteFailure();
+    return nullptr;
+  }
   if (IsInput(fd)) {
     ::close(fd);
     // A file made just now goes again: it turned out to be a header or footer still to come
     // (a link to where the list was made).
     if (created) ::unlink(name.c_str());
+    NoteFailure("the list would replace an input of the run");
     return nullptr;
   }
   struct stat info;
   if (!created && (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0))) {
+    NoteFailure();
     ::close(fd);
     return nullptr;
   }
+  failure_.clear();
   return std::make_unique<FdTextOutput>(fd, true);
 }
 
@@ -281,29 +374,139 @@ std::unique_ptr<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view pa
       access = O_RDWR;
       break;
     default:
+      NoteFailure("the open mode has no access code");
       return nullptr;  // not an access code
   }
   // The sharing bits ask the system to keep other programs out; POSIX has no such open, and
   // the host must be able to go on using its files, so they are not enforced and no lock is
   // taken.
-  std::string name = ResolveDosPath(path, SystemPathLookup());
-  if (name.empty()) return nullptr;
+  std::string name = Resolve(path);
+  if (name.empty()) {
+    NoteFailure(kNoFileName);
+    return nullptr;
+  }
   // Non-blocking only for the open itself, so that a FIFO in the way does not hang the run.
   int fd = ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  bool usable = ::fstat(fd, &info) == 0 &&
-                (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode));
-  if (usable) {
-    int flags = ::fcntl(fd, F_GETFL);
-    usable = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  if (fd < 0) {
+    NoteFailure();
+    return nullptr;
   }
-  if (!usable) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    NoteFailure();
     ::close(fd);
     return nullptr;
   }
-  inputs_.push_back({info.st_dev, info.st_ino});
-  return std::make_unique<FdRecordInput>(fd, record_size);
+  if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode)) {
+    NoteFailure(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : KindOf(info.st_mode));
+    ::close(fd);
+    return nullptr;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    NoteFailure();
+    ::close(fd);
+    return nullptr;
+  }
+  inputs_.push_back({{info.st_dev, info.st_ino}, std::string(path)});
+  failure_.clear();
+  return std::make_unique<FdRecordInput>(fd, record_size, &failure_);
+}
+
+bool PosixFileSystem::FileSize(std::string_view path, int64_t& size) {
+  std::string name = Resolve(path);
+  if (name.empty()) {
+    NoteFailure(kNoFileName);
+    return false;
+  }
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) {
+    NoteFailure();
+    return false;
+  }
+  size = static_cast<int64_t>(info.st_size);
+  failure_.clear();
+  return true;
+}
+
+OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
+  OutputPlan plan;
+  struct stat info;
+  if (path.empty()) {
+    // As CreateTextOutput: standard output that the shell pointed at an input is refused.
+    if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode)) {
+      if (const std::string* input = InputNamed(info)) {
+        plan.reason = "standard output is an input of the run";
+        plan.input = *input;
+        return plan;
+      }
+    }
+    plan.action = OutputAction::kStandardOutput;
+    return plan;
+  }
+  const std::string resolved = Resolve(path);
+  if (resolved.empty()) {
+    plan.reason = kNoFileName;
+    return plan;
+  }
+  plan.resolved = Absolute(resolved);
+  const char* name = resolved.c_str();
+  if (::stat(name, &info) == 0) {
+    if (const std::string* input = InputNamed(info)) {
+      plan.reason = "it is an input of the run";
+      plan.input = *input;
+      return plan;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      plan.reason = std::strerror(EISDIR);
+      return plan;
+    }
+    // The open that a run makes, without emptying anything; an open for writing alone changes
+    // neither the bytes nor the times of the file. A FIFO or device is only asked.
+    if (S_ISREG(info.st_mode)) {
+      int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0) {
+        plan.reason = std::strerror(errno);
+        return plan;
+      }
+      ::close(fd);
+      plan.action = OutputAction::kReplace;
+      plan.size = static_cast<int64_t>(info.st_size);
+      return plan;
+    }
+    if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+      plan.reason = std::strerror(errno);
+      return plan;
+    }
+    plan.action = OutputAction::kWriteInto;
+    plan.reason = KindOf(info.st_mode);
+    return plan;
+  }
+  if (errno != ENOENT) {
+    plan.reason = std::strerror(errno);
+    return plan;
+  }
+  if (const MissingInput* missing = MissingInputAt(resolved)) {
+    plan.reason = "the list would become an input of the run, which does not exist yet";
+    plan.input = missing->name;
+    return plan;
+  }
+  // A new file: its directory must be there and let this account make files in it.
+  const std::string directory = SplitPath(resolved).first;
+  if (::stat(directory.c_str(), &info) != 0) {
+    plan.reason = std::strerror(errno);
+    return plan;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    plan.reason = std::strerror(ENOTDIR);
+    return plan;
+  }
+  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    plan.reason = std::strerror(errno);
+    return plan;
+  }
+  plan.action = OutputAction::kCreate;
+  return plan;
 }
 
 }  // namespace selvan

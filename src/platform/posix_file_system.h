@@ -3,6 +3,7 @@
 // O_TRUNC and are never written.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -14,6 +15,10 @@ namespace selvan {
 
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem() = default;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+
   std::unique_ptr<TextInput> OpenTextInput(std::string_view path) override;
   std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) override;
   void ProtectInput(std::string_view path) override;
@@ -23,6 +28,13 @@ class PosixFileSystem : public FileSystem {
   std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
                                               std::size_t record_size) override;
 
+  // Relative paths come back from the current directory on, so that they say where they lead.
+  std::string ResolvePath(std::string_view path) override;
+  bool FileSize(std::string_view path, int64_t& size) override;
+  OutputPlan PlanTextOutput(std::string_view path) override;
+  const std::string& FailureReason() const override { return failure_; }
+  std::vector<DriveUse> DrivesUsed() const override { return drives_; }
+
  private:
   // A file as the system knows it, whatever its names.
   struct FileIdentity {
@@ -30,14 +42,35 @@ class PosixFileSystem : public FileSystem {
     ino_t inode;
     bool operator==(const FileIdentity&) const = default;
   };
+  struct Input {
+    FileIdentity identity;
+    std::string name;  // as the run named it
+  };
+  struct MissingInput {
+    std::string resolved;  // where it would be
+    std::string name;      // as the run named it
+  };
+
+  // The POSIX path of a DOS path; the drive it names, if any, is remembered.
+  std::string Resolve(std::string_view path);
   // Counts the open file `fd` as an input; false when the system cannot tell which file it is.
-  bool RememberInput(int fd);
+  bool RememberInput(int fd, std::string_view name);
+  // The input that the file `info` describes is (or a protected name that now names it);
+  // null when it is none.
+  const std::string* InputNamed(const struct stat& info) const;
   // True when the open file `fd` is an input of the run (or became a protected name since).
   bool IsInput(int fd) const;
+  // The protected name that names no file yet but would be the file `resolved` once made.
+  const MissingInput* MissingInputAt(const std::string& resolved) const;
+  // Notes the system's reason for the failure that `errno` tells of.
+  void NoteFailure();
+  void NoteFailure(std::string reason) { failure_ = std::move(reason); }
 
   uint8_t open_mode_ = kOpenModeReadWrite;
-  std::vector<FileIdentity> inputs_;
-  std::vector<std::string> missing_inputs_;  // protected names that named no file
+  std::vector<Input> inputs_;
+  std::vector<MissingInput> missing_inputs_;  // protected names that named no file
+  std::string failure_;
+  std::vector<DriveUse> drives_;
 };
 
 }  // namespace selvan

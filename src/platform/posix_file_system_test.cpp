@@ -250,6 +250,122 @@ TEST_F(PosixFileSystemTest, StandardOutputThatIsAnInputIsRefused) {
   EXPECT_EQ(ReadAll(path), std::string(585, 'u'));
 }
 
+// What creating the list would do is found without creating, emptying or touching a file, and
+// it is what CreateTextOutput then does.
+TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
+  WriteAll(Path("old.txt"), "old list");
+  WriteAll(Path("input.txt"), "an input");
+  ASSERT_EQ(::mkdir(Path("sub").c_str(), 0777), 0);
+  std::unique_ptr<TextInput> input = files_.OpenTextInput(Path("input.txt"));
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(input->Close());
+  files_.ProtectInput(Path("foot.txt"));  // a footer still to come
+
+  const struct {
+    std::string path;
+    OutputAction action;
+    int64_t size;
+    std::string reason;
+    std::string input;
+  } cases[] = {
+      {Path("new.txt"), OutputAction::kCreate, 0, "", ""},
+      {Path("OLD.TXT"), OutputAction::kReplace, 8, "", ""},
+      {Path("no-such-dir/list.txt"), OutputAction::kRefuse, 0, "No such file or directory", ""},
+      {Path("sub"), OutputAction::kRefuse, 0, "Is a directory", ""},
+      {dir_ + "\\INPUT.TXT", OutputAction::kRefuse, 0, "it is an input of the run",
+       Path("input.txt")},
+      {Path("foot.txt"), OutputAction::kRefuse, 0,
+       "the list would become an input of the run, which does not exist yet", Path("foot.txt")},
+      {"/dev/null", OutputAction::kWriteInto, 0, "a character device", ""},
+  };
+  struct stat before;
+  ASSERT_EQ(::stat(Path("old.txt").c_str(), &before), 0);
+  ::usleep(20000);  // so that any write would show in the modification time
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const OutputPlan plan = files_.PlanTextOutput(c.path);
+    EXPECT_EQ(plan.action, c.action);
+    EXPECT_EQ(plan.size, c.size);
+    EXPECT_EQ(plan.reason, c.reason);
+    EXPECT_EQ(plan.input, c.input);
+  }
+  EXPECT_EQ(files_.PlanTextOutput(Path("new.txt")).resolved, Path("new.txt"));
+  EXPECT_FALSE(Exists(Path("new.txt")));
+  EXPECT_FALSE(Exists(Path("no-such-dir")));
+  EXPECT_FALSE(Exists(Path("foot.txt")));
+  struct stat after;
+  ASSERT_EQ(::stat(Path("old.txt").c_str(), &after), 0);
+  EXPECT_EQ(ReadAll(Path("old.txt")), "old list");
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  // The run itself: refused exactly where the plan said so.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::unique_ptr<TextOutput> out = files_.CreateTextOutput(c.path);
+    EXPECT_EQ(out == nullptr, c.action == OutputAction::kRefuse);
+    if (out) {
+      EXPECT_TRUE(out->Close());
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, FailuresGiveTheSystemsReason) {
+  EXPECT_EQ(files_.OpenTextInput(Path("missing.cfg")), nullptr);
+  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
+  WriteAll(Path("there.cfg"), "x");
+  EXPECT_NE(files_.OpenTextInput(Path("there.cfg")), nullptr);
+  EXPECT_EQ(files_.FailureReason(), "");
+
+  ASSERT_EQ(::mkdir(Path("data").c_str(), 0777), 0);
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0666), 0);
+  files_.SetOpenMode(0x40);
+  EXPECT_EQ(files_.OpenRecordFile(Path("data"), 585), nullptr);
+  EXPECT_EQ(files_.FailureReason(), "Is a directory");
+  EXPECT_EQ(files_.OpenRecordFile(Path("fifo"), 585), nullptr);
+  EXPECT_EQ(files_.FailureReason(), "a FIFO");
+  EXPECT_EQ(files_.OpenRecordFile(Path("data/USER.LST"), 585), nullptr);
+  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
+  EXPECT_EQ(files_.OpenRecordFile(std::string("A\0B", 3), 585), nullptr);
+  EXPECT_EQ(files_.FailureReason(), "the name holds a NUL byte, so it names no file");
+
+  EXPECT_EQ(files_.CreateTextOutput(Path("no-such-dir/list.txt")), nullptr);
+  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
+
+  int64_t size = -1;
+  EXPECT_FALSE(files_.FileSize(Path("missing.cfg"), size));
+  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
+  EXPECT_TRUE(files_.FileSize(dir_ + "\\THERE.CFG", size));
+  EXPECT_EQ(size, 1);
+}
+
+TEST_F(PosixFileSystemTest, ResolvedPathsSayWhereTheyLeadAndTheDrivesAreKept) {
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  WriteAll(Path("selvan.cfg"), "");
+  const std::string relative = files_.ResolvePath("SELVAN.CFG");
+  const std::string here = files_.ResolvePath(".");
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_EQ(relative, dir_ + "/selvan.cfg");
+  EXPECT_EQ(here, dir_);
+
+  ASSERT_EQ(::setenv("SELVAN_DRIVE_Q", dir_.c_str(), 1), 0);
+  ASSERT_EQ(::unsetenv("SELVAN_DRIVE_R"), 0);
+  EXPECT_EQ(files_.ResolvePath("q:\\SELVAN.CFG"), dir_ + "/selvan.cfg");
+  EXPECT_EQ(files_.OpenTextInput("R:\\SELVAN-NO-SUCH-DIR\\X"), nullptr);
+  EXPECT_EQ(files_.ResolvePath("Q:\\OTHER"), dir_ + "/OTHER");  // named before: kept once
+  ASSERT_EQ(::unsetenv("SELVAN_DRIVE_Q"), 0);
+  const std::vector<DriveUse> drives = files_.DrivesUsed();
+  ASSERT_EQ(drives.size(), 2u);
+  EXPECT_EQ(drives[0].letter, 'Q');
+  EXPECT_TRUE(drives[0].mapped);
+  EXPECT_EQ(drives[0].root, dir_);
+  EXPECT_EQ(drives[1].variable, "SELVAN_DRIVE_R");
+  EXPECT_FALSE(drives[1].mapped);
+  EXPECT_EQ(drives[1].root, "/");
+}
+
 TEST_F(PosixFileSystemTest, RecordFileCountSeekAndBatches) {
   // Three 4-byte records and two bytes of a fourth.
   const std::string path = Path("user.lst");

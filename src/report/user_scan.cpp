@@ -40,12 +40,18 @@ bool ReadFailed(Console& console) {
   return false;
 }
 
+// What a pass looked at, when it is asked to count.
+struct PassCounts {
+  int64_t examined = 0;
+  int64_t valid = 0;
+};
+
 // One pass over the user file: positions it, reads it in batches and hands every valid record
 // that the selection accepts to `take`, which returns false to stop the run (after writing its
-// own message).
+// own message). `counts`, when given, counts the records examined and the valid ones.
 template <typename Take>
 bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionContext& context,
-             Console& console, Take&& take) {
+             Console& console, Take&& take, PassCounts* counts = nullptr) {
   int64_t first = 1;
   bool single_user = false;
   const int32_t wanted = config.SEARCH_USER_NUMBER;
@@ -77,7 +83,9 @@ bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionCont
       const UserRecord record(batch.get() + k * kUserRecordSize);
       ++running;
       console.AdvanceSpinner(static_cast<uint32_t>(running));
+      if (counts != nullptr) ++counts->examined;
       if (record.Get(user_field::USER_NUMBER) != running) continue;
+      if (counts != nullptr) ++counts->valid;
       if (!SelectUser(record, context)) continue;
       if (!take(record)) return false;
     }
@@ -160,6 +168,50 @@ bool RunSortedPass(RecordInput& users, const SearchConfig& config, const Selecti
 }
 
 }  // namespace
+
+bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges, FileSystem& files,
+                        Console& console, UserCensus& census) {
+  const SearchConfig& config = settings.config;
+  std::string name;
+  if (!HostDataPath(config, files, console, name, &census.status)) return false;
+  census.host_data_found = true;
+  name.append(kUserFileName);
+  census.user_file = name;
+
+  std::unique_ptr<RecordInput> users = OpenUserFile(files, name);
+  if (!users) {
+    census.open_failure = files.FailureReason();
+    WriteUserFileError(console, "Unable to access ");
+    return false;
+  }
+  census.opened = true;
+  if (!users->RecordCount(census.records)) census.records = -1;
+
+  const SelectionContext context{&config, &settings.today, exchanges};
+  PassCounts counts;
+  const bool passed = RunPass(
+      *users, config, context, console,
+      [&](const UserRecord&) {
+        ++census.selected;
+        return true;
+      },
+      &counts);
+  census.examined = counts.examined;
+  census.valid = counts.valid;
+  if (!passed) {
+    census.read_failure = files.FailureReason();
+    return false;
+  }
+  const bool closed = users->Close();
+  users.reset();
+  if (!closed) {
+    census.read_failure = files.FailureReason();
+    WriteUserFileError(console, "Unable to close ");
+    return false;
+  }
+  census.counted = true;
+  return true;
+}
 
 bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSystem& files,
                   Console& console) {

@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: selvan [--] [CONFIGURATION-FILE]\n"
+    "       selvan --check [--] [CONFIGURATION-FILE]\n"
     "       selvan -h | --help\n"
     "       selvan -V | --version\n"
     "\n"
@@ -27,7 +28,14 @@ constexpr const char* kUsage =
     "title box, without colours when NO_COLOR is set and not empty; when the list itself\n"
     "goes to the terminal, they are plain lines.\n"
     "\n"
-    "Exit status: 0 when the list was written, 1 after an error, 2 for an unknown option.\n";
+    "With --check, nothing is run and no file is created or changed: a report on standard\n"
+    "output tells how every configuration line is read (with \"did you mean\" for unknown\n"
+    "keywords), the settings, the BBS's files and paths as found on this machine, how many\n"
+    "users a run would list and where, and last \"check passed\" or \"check failed\" with the\n"
+    "message a run would stop with.\n"
+    "\n"
+    "Exit status: 0 when the list was written, 1 after an error, 2 for an unknown option.\n"
+    "With --check: 0 when a run would succeed, 1 when it would stop.\n";
 
 constexpr const char* kVersion = "selvan 1.0\n";
 
@@ -50,6 +58,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       command.names.push_back(arg);
     } else if (arg == "--") {
       options_ended = true;
+    } else if (arg == "--check") {
+      command.check = true;
     } else if (arg == "-h" || arg == "--help") {
       return Answer(0, kUsage, "");
     } else if (arg == "-V" || arg == "--version") {

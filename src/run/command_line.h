@@ -1,5 +1,6 @@
-// The command line: the configuration names it gives, or the answer it gets without a run
-// (-h or --help, -V or --version, an unknown option).
+// The command line: the configuration names it gives, whether it asks for a check instead of a
+// run (--check), or the answer it gets without either (-h or --help, -V or --version, an
+// unknown option).
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@ struct CommandLine {
   // The arguments that name a configuration file, the options and the "--" that ends them
   // taken out. The run reads the one name given, or SELVAN.CFG with none or several.
   std::vector<std::string> names;
+  // --check: the configuration and the BBS's files are checked and reported on instead of run.
+  bool check = false;
   // Set when the command line is answered without a run: its exit status and the texts for
   // standard output and standard error.
   bool answered = false;
@@ -20,8 +23,8 @@ struct CommandLine {
 };
 
 // Reads `args` (program name excluded). Up to a "--", an argument of "-" and at least one more
-// character is an option; the first option decides the answer. Every other argument, and
-// every argument after the "--", is a name.
+// character is an option; the first option that is answered decides the answer, and --check
+// may stand before it. Every other argument, and every argument after the "--", is a name.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace selvan

@@ -33,6 +33,31 @@ TEST(CommandLineTest, NamesAreTheArgumentsThatAreNoOptions) {
   }
 }
 
+TEST(CommandLineTest, CheckTakesTheNamesOfARun) {
+  struct Case {
+    Args args;
+    bool check;
+    Args names;
+  } cases[] = {
+      {{"--check"}, true, {}},
+      {{"--check", "my.cfg"}, true, {"my.cfg"}},
+      {{"my.cfg", "--check"}, true, {"my.cfg"}},
+      {{"--check", "--", "-my.cfg"}, true, {"-my.cfg"}},
+      {{"--", "--check"}, false, {"--check"}},  // a name after "--"
+      {{"my.cfg"}, false, {"my.cfg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CommandLine command = ParseCommandLine(c.args);
+    EXPECT_FALSE(command.answered);
+    EXPECT_EQ(command.check, c.check);
+    EXPECT_EQ(command.names, c.names);
+  }
+  // An option that is answered still answers.
+  EXPECT_TRUE(ParseCommandLine({"--check", "--help"}).answered);
+  EXPECT_EQ(ParseCommandLine({"--check", "-x"}).status, 2);
+}
+
 TEST(CommandLineTest, OptionsAreAnsweredWithoutARun) {
   struct Case {
     Args args;
@@ -66,8 +91,10 @@ TEST(CommandLineTest, OptionsAreAnsweredWithoutARun) {
 
 TEST(CommandLineTest, HelpTellsTheOptionsAndTheDefaultConfiguration) {
   const std::string help = ParseCommandLine({"--help"}).standard_output;
-  for (const char* part : {"-h | --help", "-V | --version", "\"--\"", "two or more", "SELVAN.CFG",
-                           "NO_COLOR", "2 for an unknown option"}) {
+  for (const char* part :
+       {"-h | --help", "-V | --version", "\"--\"", "two or more", "SELVAN.CFG", "NO_COLOR",
+        "2 for an unknown option", "--check [--] [CONFIGURATION-FILE]",
+        "With --check: 0 when a run would succeed, 1 when it would stop"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

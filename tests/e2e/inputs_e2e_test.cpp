@@ -72,35 +72,6 @@ TEST(ReadOnlyHostDataE2eTest, AnAccountThatMayOnlyReadListsFromDataPath) {
   }
 }
 
-// Every entry below `root`: its kind, bytes, size and modification time (links not followed).
-struct EntryState {
-  mode_t type = 0;
-  std::string contents;  // a regular file's bytes, a symbolic link's target
-  off_t size = 0;
-  int64_t mtime_ns = 0;
-  bool operator==(const EntryState&) const = default;
-};
-
-std::map<std::string, EntryState> Snapshot(const fs::path& root) {
-  std::map<std::string, EntryState> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    struct stat info {};
-    EXPECT_EQ(lstat(entry.path().c_str(), &info), 0) << entry.path();
-    EntryState state;
-    state.type = info.st_mode & S_IFMT;
-    state.size = info.st_size;
-    state.mtime_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
-    if (S_ISREG(info.st_mode)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      state.contents.assign(std::istreambuf_iterator<char>(in), {});
-    } else if (S_ISLNK(info.st_mode)) {
-      state.contents = fs::read_symlink(entry.path()).string();
-    }
-    entries[fs::relative(entry.path(), root).string()] = std::move(state);
-  }
-  return entries;
-}
-
 // A host BBS under c/ (drive C:) and a working directory work/ with the program's own files:
 // SELVAN.CFG, SELVAN.FON, a header and a footer.
 class ListNeverReplacesAnInputTest : public ::testing::Test {
@@ -127,14 +98,15 @@ class ListNeverReplacesAnInputTest : public ::testing::Test {
                "STATUS_PATH C:\\BBS\r\n" + output_line + "\r\n" + settings + "USER_NAME\r\n");
   }
 
-  // Runs in work/; every file of the temporary directory is to stay as it was.
-  ProcessResult Run(const fs::path& standard_output_file = {}) {
+  // Runs in work/ (with `args`); every file of the temporary directory is to stay as it was.
+  ProcessResult Run(const fs::path& standard_output_file = {},
+                    const std::vector<std::string>& args = {}) {
     ProcessOptions options;
     options.directory = dir_.path() / "work";
     options.environment = {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}};
     options.standard_output_file = standard_output_file;
     const auto before = Snapshot(dir_.path());
-    ProcessResult result = RunSelvan({}, options);
+    ProcessResult result = RunSelvan(args, options);
     EXPECT_TRUE(Snapshot(dir_.path()) == before) << "a file changed";
     return result;
   }
@@ -189,6 +161,39 @@ TEST_F(ListNeverReplacesAnInputTest, OutputNamingAnInputIsRefused) {
       EXPECT_EQ(result.exit_status, 1);
       EXPECT_EQ(result.standard_error,
                 std::string(input.lines) + "\a\a\aUnable to create " + short_name + "!\n");
+    }
+  }
+}
+
+// selvan --check finds every such list refused, with the message the run stops with, and
+// names the input that is in the way.
+TEST_F(ListNeverReplacesAnInputTest, CheckFindsTheSameRefusal) {
+  for (const Input& input : inputs_) {
+    for (bool other_case : {false, true}) {
+      SCOPED_TRACE(std::string(input.what) + (other_case ? " named in another case" : ""));
+      Reset();
+      WriteConfig("OUTPUT_PATH " + std::string(input.output_path), input.settings);
+      const std::string short_name = fs::path(input.file).filename().string();
+      if (other_case) {
+        // The name on the disk in lower case, found without regard to case.
+        const fs::path file = dir_.path() / input.file;
+        std::string lower = short_name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        fs::rename(file, file.parent_path() / lower);
+      }
+      ProcessResult check = Run({}, {"--check"});
+      EXPECT_EQ(check.exit_status, 1);
+      EXPECT_EQ(check.standard_error, "");
+      EXPECT_NE(
+          check.standard_output.find("a run would     not create it: it is an input of the run"),
+          std::string::npos)
+          << check.standard_output;
+      EXPECT_TRUE(check.standard_output.ends_with(
+          "\ncheck failed: a run would stop with \"Unable to create " + short_name + "!\"\n"))
+          << check.standard_output;
+      ProcessResult run = Run();
+      EXPECT_TRUE(run.standard_error.ends_with("\a\a\aUnable to create " + short_name + "!\n"))
+          << run.standard_error;
     }
   }
 }

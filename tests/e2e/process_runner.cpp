@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -118,6 +121,27 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     result.exit_status = 128 + WTERMSIG(status);
   }
   return result;
+}
+
+std::map<std::string, EntryState> Snapshot(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, EntryState> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    struct stat info {};
+    EXPECT_EQ(lstat(entry.path().c_str(), &info), 0) << entry.path();
+    EntryState state;
+    state.type = info.st_mode & S_IFMT;
+    state.size = info.st_size;
+    state.mtime_ns = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    if (S_ISREG(info.st_mode)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      state.contents.assign(std::istreambuf_iterator<char>(in), {});
+    } else if (S_ISLNK(info.st_mode)) {
+      state.contents = fs::read_symlink(entry.path()).string();
+    }
+    entries[fs::relative(entry.path(), root).string()] = std::move(state);
+  }
+  return entries;
 }
 
 ProcessResult RunSelvan(const std::vector<std::string>& args, const ProcessOptions& options) {

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -48,6 +49,19 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 
 // Runs the selvan binary of this build.
 ProcessResult RunSelvan(const std::vector<std::string>& args, const ProcessOptions& options);
+
+// An entry of a directory tree as far as a program could change it: its kind, bytes, size and
+// modification time.
+struct EntryState {
+  mode_t type = 0;
+  std::string contents;  // a regular file's bytes, a symbolic link's target
+  off_t size = 0;
+  int64_t mtime_ns = 0;
+  bool operator==(const EntryState&) const = default;
+};
+
+// Every entry below `root` (links not followed), by its path relative to `root`.
+std::map<std::string, EntryState> Snapshot(const std::filesystem::path& root);
 
 // A fresh temporary directory, removed when the object goes.
 class TempDir {

@@ -1,6 +1,7 @@
 #include "testing/memory_file_system.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/text_io.h"
@@ -9,17 +10,24 @@ namespace selvan {
 
 namespace {
 
+// The reason a faulty read, seek or close gives.
+bool Failed(std::string* failure) {
+  *failure = std::strerror(EIO);
+  return false;
+}
+
 class MemoryTextInput : public BufferedTextInput {
  public:
-  MemoryTextInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults)
-      : data_(std::move(data)), faults_(faults) {}
+  MemoryTextInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
+                  std::string* failure)
+      : data_(std::move(data)), faults_(faults), failure_(failure) {}
 
   bool ReadLine(std::string& line) override {
-    if (faults_.read) return false;
+    if (faults_.read) return Failed(failure_);
     return BufferedTextInput::ReadLine(line);
   }
   bool AtEnd(bool& at_end) override {
-    if (faults_.at_end) return false;
+    if (faults_.at_end) return Failed(failure_);
     return BufferedTextInput::AtEnd(at_end);
   }
 
@@ -31,11 +39,12 @@ class MemoryTextInput : public BufferedTextInput {
     position_ += got;
     return true;
   }
-  bool CloseSource() override { return !faults_.close; }
+  bool CloseSource() override { return !faults_.close || Failed(failure_); }
 
  private:
   std::shared_ptr<std::string> data_;
   MemoryFileSystem::Faults faults_;
+  std::string* failure_;
   std::size_t position_ = 0;
 };
 
@@ -65,26 +74,29 @@ class MemoryTextOutput : public BufferedTextOutput {
 class MemoryRecordInput : public RecordInput {
  public:
   MemoryRecordInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
-                    std::size_t record_size, std::string path, MemoryFileSystem& files)
+                    std::size_t record_size, std::string path, MemoryFileSystem& files,
+                    std::string* failure)
       : data_(std::move(data)),
         faults_(faults),
         record_size_(record_size),
         path_(std::move(path)),
-        files_(files) {}
+        files_(files),
+        failure_(failure) {}
 
   bool RecordCount(int64_t& count) override {
-    if (faults_.count) return false;
+    if (faults_.count) return Failed(failure_);
     count = static_cast<int64_t>(data_->size() / record_size_);
     return true;
   }
   bool Seek(int64_t record) override {
-    if (faults_.seek || record < 0) return false;
+    if (record < 0) return false;
+    if (faults_.seek) return Failed(failure_);
     if (files_.on_record_seek && !files_.on_record_seek(path_, record)) return false;
     position_ = static_cast<std::size_t>(record) * record_size_;
     return true;
   }
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
-    if (faults_.read) return false;
+    if (faults_.read) return Failed(failure_);
     std::size_t available = position_ < data_->size() ? data_->size() - position_ : 0;
     std::size_t bytes = std::min(available, max_records * record_size_);
     std::memcpy(buffer, data_->data() + position_, bytes);
@@ -92,7 +104,7 @@ class MemoryRecordInput : public RecordInput {
     records = bytes / record_size_;
     return true;
   }
-  bool Close() override { return !faults_.close; }
+  bool Close() override { return !faults_.close || Failed(failure_); }
 
  private:
   std::shared_ptr<std::string> data_;
@@ -100,6 +112,7 @@ class MemoryRecordInput : public RecordInput {
   std::size_t record_size_;
   std::string path_;
   MemoryFileSystem& files_;
+  std::string* failure_;
   std::size_t position_ = 0;
 };
 
@@ -117,6 +130,20 @@ std::string MemoryFileSystem::Normalise(std::string_view path) {
 MemoryFileSystem::File* MemoryFileSystem::Find(std::string_view path) {
   auto it = files_.find(Normalise(path));
   return it == files_.end() ? nullptr : &it->second;
+}
+
+MemoryFileSystem::File* MemoryFileSystem::FindToOpen(std::string_view path) {
+  File* file = Find(path);
+  if (!file) {
+    failure_ = std::strerror(ENOENT);
+    return nullptr;
+  }
+  if (file->faults.open) {
+    failure_ = file->faults.open_reason;
+    return nullptr;
+  }
+  failure_.clear();
+  return file;
 }
 
 void MemoryFileSystem::AddFile(std::string_view path, std::string contents) {
@@ -150,10 +177,10 @@ MemoryFileSystem::Faults& MemoryFileSystem::FaultsFor(std::string_view path) {
 }
 
 std::unique_ptr<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
-  File* file = Find(path);
-  if (!file || file->faults.open) return nullptr;
-  inputs_.insert(file->data.get());
-  return std::make_unique<MemoryTextInput>(file->data, file->faults);
+  File* file = FindToOpen(path);
+  if (!file) return nullptr;
+  inputs_.emplace(file->data.get(), path);
+  return std::make_unique<MemoryTextInput>(file->data, file->faults, &failure_);
 }
 
 std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view path) {
@@ -162,11 +189,16 @@ std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view 
     return std::make_unique<MemoryTextOutput>(&standard_output, Faults{});
   }
   File* existing = Find(path);
-  if (existing && existing->faults.open) return nullptr;
-  if (existing ? inputs_.count(existing->data.get()) != 0
-               : missing_inputs_.count(Normalise(path)) != 0) {
+  if (existing && existing->faults.open) {
+    failure_ = existing->faults.open_reason;
     return nullptr;
   }
+  if (existing ? inputs_.count(existing->data.get()) != 0
+               : missing_inputs_.count(Normalise(path)) != 0) {
+    failure_ = "the list would replace an input of the run";
+    return nullptr;
+  }
+  failure_.clear();
   File& file = files_[Normalise(path)];
   file.data->clear();
   return std::make_unique<MemoryTextOutput>(file.data.get(), file.faults);
@@ -174,7 +206,7 @@ std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view 
 
 void MemoryFileSystem::ProtectInput(std::string_view path) {
   if (File* file = Find(path)) {
-    inputs_.insert(file->data.get());
+    inputs_.emplace(file->data.get(), path);
   } else {
     missing_inputs_.insert(Normalise(path));
   }
@@ -185,12 +217,50 @@ std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view p
   std::string name = Normalise(path);
   int number = record_opens[name] + 1;
   if (on_record_open) on_record_open(name, number);
-  File* file = Find(name);
-  if (!file || file->faults.open) return nullptr;
+  File* file = FindToOpen(name);
+  if (!file) return nullptr;
   record_opens[name] = number;
   open_modes.push_back(open_mode_);
-  inputs_.insert(file->data.get());
-  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, name, *this);
+  inputs_.emplace(file->data.get(), path);
+  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, name, *this,
+                                             &failure_);
+}
+
+bool MemoryFileSystem::FileSize(std::string_view path, int64_t& size) {
+  File* file = Find(path);
+  if (!file) {
+    failure_ = std::strerror(ENOENT);
+    return false;
+  }
+  failure_.clear();
+  size = static_cast<int64_t>(file->data->size());
+  return true;
+}
+
+OutputPlan MemoryFileSystem::PlanTextOutput(std::string_view path) {
+  OutputPlan plan;
+  if (path.empty()) {
+    plan.action = OutputAction::kStandardOutput;
+    return plan;
+  }
+  plan.resolved = Normalise(path);
+  if (File* existing = Find(path)) {
+    if (existing->faults.open) {
+      plan.reason = existing->faults.open_reason;
+    } else if (auto input = inputs_.find(existing->data.get()); input != inputs_.end()) {
+      plan.reason = "it is an input of the run";
+      plan.input = input->second;
+    } else {
+      plan.action = OutputAction::kReplace;
+      plan.size = static_cast<int64_t>(existing->data->size());
+    }
+  } else if (missing_inputs_.count(plan.resolved) != 0) {
+    plan.reason = "the list would become an input of the run, which does not exist yet";
+    plan.input = std::string(path);
+  } else {
+    plan.action = OutputAction::kCreate;
+  }
+  return plan;
 }
 
 }  // namespace selvan

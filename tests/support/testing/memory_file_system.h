@@ -28,6 +28,8 @@ class MemoryFileSystem : public FileSystem {
     bool seek = false;    // seeking fails
     // Writes fail once this many bytes are in the file (a full disk); -1: never.
     int64_t write_limit = -1;
+    // The system's reason that a failing open gives.
+    std::string open_reason = "Permission denied";
   };
 
   void AddFile(std::string_view path, std::string contents);
@@ -65,6 +67,12 @@ class MemoryFileSystem : public FileSystem {
   uint8_t OpenMode() const override { return open_mode_; }
   std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
                                               std::size_t record_size) override;
+  // Paths name themselves, in the normalised form; no drive is ever mapped.
+  std::string ResolvePath(std::string_view path) override { return Normalise(path); }
+  bool FileSize(std::string_view path, int64_t& size) override;
+  OutputPlan PlanTextOutput(std::string_view path) override;
+  const std::string& FailureReason() const override { return failure_; }
+  std::vector<DriveUse> DrivesUsed() const override { return {}; }
 
   int dos_major = 7;
 
@@ -75,14 +83,17 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<std::string> data = std::make_shared<std::string>();
     Faults faults;
   };
+  // The file at `path`, or null with the reason noted: missing, or failing to open.
   File* Find(std::string_view path);
+  File* FindToOpen(std::string_view path);
 
   std::map<std::string, File> files_;
   uint8_t open_mode_ = kOpenModeReadWrite;
   // The inputs of the run, which no output may replace: files by their bytes (shared by all
-  // their names), and protected names that named no file.
-  std::set<const std::string*> inputs_;
+  // their names) with the name the run used, and protected names that named no file.
+  std::map<const std::string*, std::string> inputs_;
   std::set<std::string> missing_inputs_;
+  std::string failure_;
 };
 
 }  // namespace selvan

@@ -1,0 +1,111 @@
+// What the configuration reader did with every line of the file, kept when `selvan --check`
+// asks for it (a normal run keeps nothing), and the words in which it is explained.
+//
+// The reader itself fills the record as it handles each line, so an explanation can never
+// differ from what a run makes of the line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/exchange_file.h"
+#include "config/settings.h"
+
+namespace selvan {
+
+enum class LineKind : uint8_t {
+  kBlank,
+  kComment,      // begins with %
+  kSetting,      // a settings keyword took the line
+  kOutputField,  // an output keyword took the line
+  kIgnored,      // the line changed nothing
+};
+
+// Why a line changed nothing.
+enum class IgnoredBecause : uint8_t {
+  kNothing,              // it was not ignored
+  kNoKeyword,            // it begins with no keyword
+  kOtherPhoneCriterion,  // SEARCH_LOCAL_PHONE while SEARCH_REMOTE_PHONE is set, or the reverse
+  kUnknownValue,         // its keyword takes only the values in `accepted`
+  kNoSortKey,            // SORT_BY without an output keyword (and a direction) as its value
+};
+
+struct LineEffect {
+  uint32_t number = 0;  // from 1
+  std::string text;     // the line as read, blanks around it trimmed (code page 437)
+  LineKind kind = LineKind::kBlank;
+  // The keyword that took the line; for an ignored line, the keyword it names, if any.
+  std::string_view keyword;
+  // The line's first word, when the keyword is only the beginning of it (USER_NAMES).
+  std::string word;
+  // The value as the line gives it, blanks in front of it trimmed.
+  std::string value;
+  // The value as taken, in the configuration's own words (">= 255", "C:\BBS", "PHONE2"); for a
+  // value that was not taken, the value that stays.
+  std::string taken;
+  // What else the reader did with the value: bounded, cut, an operator left alone, characters
+  // skipped, the rest of the line not read.
+  std::vector<std::string> notes;
+  // The earlier line whose setting or output position this one replaces; for an ignored line,
+  // the line that set the value that stays (kUnknownValue) or the other phone criterion
+  // (kOtherPhoneCriterion). 0: none, or the default.
+  uint32_t earlier_line = 0;
+  // Output keywords: the field's slot, the position it now holds, and the position that the
+  // earlier line of the same keyword held, which no field holds any more.
+  int slot = 0;
+  int32_t position = 0;
+  int32_t emptied_position = 0;
+  IgnoredBecause ignored = IgnoredBecause::kNothing;
+  std::vector<std::string_view> accepted;  // kUnknownValue: the values the keyword takes
+  // kNoKeyword: the keywords nearest the first word; kNoSortKey: the output keywords nearest
+  // the value's first word.
+  std::vector<std::string_view> suggestions;
+};
+
+struct ConfigurationTrace {
+  std::string path;  // the configuration file's name as the reader chose it
+  bool opened = false;
+  std::string open_failure;  // the system's reason when it could not be opened
+  bool read = false;         // every line was read and the file closed
+  std::string read_failure;  // otherwise the system\'s reason
+  std::vector<LineEffect> lines;
+  // The line that last set each settings keyword, and the line that gave each output slot its
+  // position (index: slot).
+  std::map<std::string_view, uint32_t> setting_lines;
+  std::array<uint32_t, kOutputSlots + 1> slot_lines{};
+  ExchangeReading exchanges;  // SELVAN.FON, when a phone criterion asked for it
+};
+
+// The explanation of one line, as sentences (the first says what the line did).
+std::vector<std::string> ExplainLine(const LineEffect& effect);
+
+// The value of one settings keyword, in the configuration's own words ("off", ">= 20").
+std::string SettingValueText(std::string_view keyword, const SearchConfig& config);
+
+// One setting as understood: its keyword, its value, and the line that set it (0: default).
+struct SettingShown {
+  std::string_view keyword;
+  std::string value;
+  uint32_t line = 0;
+};
+
+// Every settings keyword, in the order lines are matched against them, with its value.
+std::vector<SettingShown> DescribeSettings(const SearchConfig& config,
+                                           const ConfigurationTrace& trace);
+
+// The keywords nearest to `word` by edit distance (adjacent letters swapped count as one
+// edit), at most `limit` of them, and only when close enough to be a slip; failing that, the
+// keywords that `word` is the beginning of. Empty when none is near.
+std::vector<std::string_view> NearestKeywords(std::string_view word,
+                                              const std::vector<std::string_view>& keywords,
+                                              std::size_t limit = 3);
+
+// Edit distance of the two texts: insertions, deletions, substitutions and swaps of adjacent
+// characters each count one.
+std::size_t EditDistance(std::string_view a, std::string_view b);
+
+}  // namespace selvan

@@ -1,0 +1,472 @@
+#include "run/check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "config/configuration.h"
+#include "config/configuration_trace.h"
+#include "config/exchange_file.h"
+#include "config/output_fields.h"
+#include "config/settings.h"
+#include "host/status_file.h"
+#include "platform/console.h"
+#include "report/user_scan.h"
+#include "support/display_text.h"
+#include "support/string_tree.h"
+#include "support/text.h"
+
+namespace selvan {
+
+namespace {
+
+// Keeps the messages that the run's readers write instead of their progress lines: the one a
+// run would stop with is quoted in the verdict. The bells in front of an error are dropped.
+class MessageLog : public Console {
+ public:
+  void HideCursor() override {}
+  void RestoreCursor() override {}
+  void ShowTitleScreen(const TitleBox&) override {}
+  void SetMessageWindow() override {}
+  void WriteMessage(std::string_view) override {}
+  void WriteMessageLine(std::string_view text) override {
+    if (text.empty() || text == "Done!") return;
+    if (text.starts_with(kBells)) text.remove_prefix(kBells.size());
+    messages.emplace_back(text);
+  }
+  void AdvanceSpinner(uint32_t) override {}
+
+  std::vector<std::string> messages;
+};
+
+// Code page 437 text of the configuration or the BBS's files, and bytes of this system.
+std::string Dos(std::string_view text) {
+  return Cp437ForDisplay(text);
+}
+std::string Sys(std::string_view text) {
+  return SystemTextForDisplay(text);
+}
+
+std::string Number(int64_t number) {
+  std::string text;
+  AppendNumber(text, number);
+  return text;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text).push_back('"');
+  return quoted;
+}
+
+// Why a file could not be read to its end, when the system said.
+std::string ReadFailure(const std::string& reason) {
+  return reason.empty() ? "the file cannot be read to its end" : reason;
+}
+
+// The report: headed sections of indented lines, a label column where a line has one.
+class Report {
+ public:
+  void Heading(std::string_view title) {
+    if (!text_.empty()) text_.push_back('\n');
+    text_.append(title).push_back('\n');
+  }
+  void Line(int indent, std::string_view line) {
+    text_.append(static_cast<std::size_t>(indent), ' ').append(line).push_back('\n');
+  }
+  void Field(int indent, std::string_view label, std::string_view value, std::size_t width = 15) {
+    std::string line(label);
+    if (line.size() < width) line.append(width - line.size(), ' ');
+    line.push_back(' ');
+    line.append(value);
+    Line(indent, line);
+  }
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Everything the check found, in the order a run meets it.
+struct Findings {
+  std::vector<std::string> names;
+  ConfigurationTrace trace;
+  bool configuration_read = false;  // the lines were read to the end: the settings are complete
+  Settings settings;
+  MessageLog configuration_log;
+  bool configuration_ok = false;
+  StringTree exchanges;
+  bool exchanges_loaded = false;
+  UserCensus census;
+  MessageLog census_log;
+  bool census_ok = false;
+  OutputPlan output;
+  std::string output_name;  // the short name of OUTPUT_PATH, as the messages give it
+};
+
+void ReportConfigurationFile(const Findings& found, FileSystem& files, Report& report) {
+  const ConfigurationTrace& trace = found.trace;
+  report.Heading("Configuration file");
+  report.Field(2, "name", Sys(trace.path));  // as the command line gave it, upper-cased
+  if (found.names.size() == 1 && found.names.front() != trace.path) {
+    report.Field(2, "given as", Sys(found.names.front()));
+  } else if (found.names.size() > 1) {
+    report.Field(2, "given",
+                 Number(static_cast<int64_t>(found.names.size())) +
+                     " names, which a run ignores: it reads SELVAN.CFG");
+  }
+  report.Field(2, "path", Sys(files.ResolvePath(trace.path)));
+  if (!trace.opened) {
+    report.Field(2, "cannot open", trace.open_failure);
+  } else if (!found.configuration_read) {
+    report.Field(2, "cannot read", ReadFailure(trace.read_failure));
+  } else {
+    report.Field(2, "lines", Number(static_cast<int64_t>(trace.lines.size())));
+  }
+}
+
+void ReportLines(const Findings& found, Report& report) {
+  const ConfigurationTrace& trace = found.trace;
+  report.Heading("Lines of " + Sys(ShortFileName(trace.path)));
+  if (trace.lines.empty()) {
+    report.Line(2, "(none)");
+    return;
+  }
+  const std::size_t width =
+      std::max<std::size_t>(2, Number(int64_t{trace.lines.back().number}).size());
+  for (const LineEffect& effect : trace.lines) {
+    std::string number = Number(effect.number);
+    number.insert(0, width - number.size(), ' ');
+    const std::vector<std::string> sentences = ExplainLine(effect);
+    if (effect.kind == LineKind::kBlank || effect.kind == LineKind::kComment) {
+      report.Line(2, number + "  " + sentences.front());
+      continue;
+    }
+    report.Line(2, number + "  " + Dos(effect.text));
+    for (const std::string& sentence : sentences) {
+      report.Line(static_cast<int>(width) + 4, Dos(sentence));
+    }
+  }
+}
+
+void ReportSettings(const Findings& found, Report& report) {
+  const Settings& settings = found.settings;
+  report.Heading("Settings");
+  for (const SettingShown& setting : DescribeSettings(settings.config, found.trace)) {
+    std::string value = Dos(setting.value);
+    value += setting.line == 0 ? "  (default)" : "  (line " + Number(setting.line) + ")";
+    report.Field(2, setting.keyword, value, 21);
+  }
+  report.Field(2, "today",
+               settings.today.text + " (ages and days since the last call count from it)", 21);
+
+  report.Heading("Output fields");
+  if (settings.output_count == 0) {
+    report.Line(2, "none: a run stops, as it needs at least one");
+    return;
+  }
+  // The field that holds each position, as the report writer finds it: the lowest slot.
+  for (int32_t position = 1; position <= settings.output_count; ++position) {
+    std::string line = Number(position);
+    line.insert(0, line.size() < 3 ? 3 - line.size() : 0, ' ');
+    line += "  ";
+    int holder = 0;
+    for (int slot = 1; slot <= kOutputSlots && holder == 0; ++slot) {
+      if (settings.output_order[static_cast<std::size_t>(slot)] == position) holder = slot;
+    }
+    if (holder != 0) {
+      line += std::string(OutputFieldOf(holder).keyword) + "  (line " +
+              Number(found.trace.slot_lines[static_cast<std::size_t>(holder)]) + ")";
+    } else {
+      // A keyword listed again left its earlier position to no field.
+      line += "nothing";
+      for (const LineEffect& effect : found.trace.lines) {
+        if (effect.kind == LineKind::kOutputField && effect.position == position) {
+          line += ": " + std::string(effect.keyword) + " of line " + Number(effect.number) +
+                  " is listed again on line " +
+                  Number(found.trace.slot_lines[static_cast<std::size_t>(effect.slot)]);
+        }
+      }
+    }
+    report.Line(2, line);
+  }
+}
+
+void ReportExchanges(const Findings& found, FileSystem& files, Report& report) {
+  const ExchangeReading& reading = found.trace.exchanges;
+  const SearchConfig& config = found.settings.config;
+  report.Heading(std::string(kExchangeFileName) + " (for " +
+                 (config.SEARCH_LOCAL_PHONE > 0 ? "SEARCH_LOCAL_PHONE" : "SEARCH_REMOTE_PHONE") +
+                 ")");
+  report.Field(2, "path", Sys(files.ResolvePath(kExchangeFileName)));
+  if (!reading.opened) {
+    report.Field(2, "cannot open", reading.open_failure);
+    return;
+  }
+  if (!reading.read) report.Field(2, "cannot read", ReadFailure(reading.read_failure));
+  report.Field(2, "area code", Dos(reading.area_code));
+  std::string exchanges = Number(static_cast<int64_t>(reading.entries.size()));
+  constexpr std::size_t kShown = 12;
+  for (std::size_t i = 0; i < reading.entries.size() && i < kShown; ++i) {
+    exchanges += (i == 0 ? ": " : ", ") + Dos(reading.entries[i]);
+  }
+  if (reading.entries.size() > kShown) {
+    exchanges += ", and " + Number(static_cast<int64_t>(reading.entries.size() - kShown)) + " more";
+  }
+  report.Field(2, "exchanges", exchanges);
+  // A phone number is looked up by its first seven characters (AAA-EEE).
+  std::string odd;
+  for (const std::string& entry : reading.entries) {
+    if (entry.size() != 7) odd += (odd.empty() ? "" : ", ") + Quoted(Dos(entry));
+  }
+  if (!odd.empty()) {
+    report.Field(2, "never match", odd + ": a phone number is looked up by its first 7 characters");
+  }
+}
+
+void ReportStatusFile(const Findings& found, FileSystem& files, Report& report) {
+  const StatusReading& status = found.census.status;
+  report.Field(2, "STATUS.DAT", Dos(status.file_name));
+  report.Field(4, "path", Sys(files.ResolvePath(status.file_name)), 13);
+  if (!status.opened) {
+    report.Field(4, "cannot open", status.open_failure, 13);
+    return;
+  }
+  if (!status.read) {
+    int64_t size = 0;
+    std::string why = ReadFailure(status.read_failure);
+    if (status.read_failure.empty() && files.FileSize(status.file_name, size) &&
+        size < static_cast<int64_t>(kStatusRecordSize)) {
+      why = "it holds " + Number(size) + " bytes, its record " + Number(kStatusRecordSize);
+    }
+    report.Field(4, "cannot read", why, 13);
+    return;
+  }
+  const StatusPaths& paths = status.paths;
+  const auto path_text = [](const std::string& path) {
+    return path.empty() ? std::string("(empty)") : Dos(path);
+  };
+  report.Field(4, "DataPath", path_text(paths.DataPath), 13);
+  report.Field(4, "AltDataPath", path_text(paths.AltDataPath), 13);
+  report.Field(4, "DataPathCheck",
+               Number(paths.DataPathCheck) +
+                   (paths.DataPathCheck == 0 ? ": DataPath is taken without a look"
+                                             : ": USER.LST is looked for under DataPath first"),
+               13);
+  std::string chosen;
+  if (paths.DataPathCheck == 0) {
+    chosen = "DataPath";
+  } else if (!status.alternative) {
+    chosen = "DataPath: USER.LST is there";
+  } else {
+    chosen = "AltDataPath: no USER.LST can be read under DataPath";
+    if (!status.probe_failure.empty()) chosen += " (" + status.probe_failure + ")";
+  }
+  if (status.cut) chosen += "; cut to its first 79 characters";
+  report.Field(4, "chosen", chosen, 13);
+}
+
+void ReportUserFile(const Findings& found, FileSystem& files, Report& report) {
+  const UserCensus& census = found.census;
+  const SearchConfig& config = found.settings.config;
+  report.Field(2, "USER.LST", Dos(census.user_file));
+  report.Field(4, "path", Sys(files.ResolvePath(census.user_file)), 13);
+  if (!census.opened) {
+    report.Field(4, "cannot open", census.open_failure, 13);
+    return;
+  }
+  int64_t size = 0;
+  if (files.FileSize(census.user_file, size)) report.Field(4, "size", Number(size) + " bytes", 13);
+  if (census.records >= 0) {
+    report.Field(4, "records", Number(census.records) + ", record 0 included (never read)", 13);
+  }
+  if (!census.counted) {
+    report.Field(4, "cannot read", ReadFailure(census.read_failure), 13);
+    return;
+  }
+  std::string examined = Number(census.examined);
+  if (config.SEARCH_USER_NUMBER > 0) {
+    examined += census.examined == 0
+                    ? ": SEARCH_USER_NUMBER names a record past the end"
+                    : ": record " + Number(config.SEARCH_USER_NUMBER) + " (SEARCH_USER_NUMBER)";
+  }
+  report.Field(4, "examined", examined, 13);
+  report.Field(4, "valid users", Number(census.valid), 13);
+  if (PhoneCriterionSet(config) && !found.trace.exchanges.read) {
+    report.Field(4, "selected", "not counted: SELVAN.FON was not read", 13);
+  } else {
+    report.Field(4, "selected", Number(census.selected) + " (the users a run would list)", 13);
+  }
+}
+
+void ReportHostData(const Findings& found, FileSystem& files, Report& report) {
+  report.Heading("Host data");
+  ReportStatusFile(found, files, report);
+  if (found.census.host_data_found) ReportUserFile(found, files, report);
+}
+
+// Whether a run could open the header or footer, which it reads after making the list.
+void ReportCopiedFile(std::string_view label, const std::string& path, std::string_view where,
+                      FileSystem& files, Report& report) {
+  if (path.empty()) {
+    report.Field(2, label, "(none)");
+    return;
+  }
+  report.Field(2, label, Dos(path));
+  report.Field(4, "path", Sys(files.ResolvePath(path)), 13);
+  std::unique_ptr<TextInput> input = files.OpenTextInput(path);
+  if (!input) {
+    int64_t size = 0;
+    if (!files.FileSize(path, size)) {
+      report.Line(4, "missing: a run skips it without a message");
+    } else {
+      report.Line(
+          4, "cannot be opened (" + files.FailureReason() + "): a run skips it without a message");
+    }
+    return;
+  }
+  (void)input->Close();
+  report.Line(4, "a run copies it " + std::string(where));
+}
+
+void ReportHeaderAndFooter(const Findings& found, FileSystem& files, Report& report) {
+  const SearchConfig& config = found.settings.config;
+  report.Heading("Header and footer");
+  if (config.OUTPUT_FORMAT == OutputFormat::kJson) {
+    // They would break every reader of JSON Lines, so a run leaves them out unopened.
+    for (const auto& [label, path] :
+         {std::pair<std::string_view, const std::string&>{"header", config.OUTPUT_HEADER_PATH},
+          {"footer", config.OUTPUT_FOOTER_PATH}}) {
+      report.Field(2, label, path.empty() ? "(none)" : Dos(path));
+      if (!path.empty())
+        report.Line(4, "not copied into a JSON Lines list: a run does not open it");
+    }
+    return;
+  }
+  ReportCopiedFile("header", config.OUTPUT_HEADER_PATH, "ahead of the list", files, report);
+  ReportCopiedFile("footer", config.OUTPUT_FOOTER_PATH, "behind the list", files, report);
+}
+
+void ReportOutput(const Findings& found, Report& report) {
+  const OutputPlan& plan = found.output;
+  const SearchConfig& config = found.settings.config;
+  report.Heading("Output");
+  report.Field(2, "OUTPUT_PATH",
+               config.OUTPUT_PATH.empty() ? "(empty: standard output)" : Dos(config.OUTPUT_PATH));
+  if (!plan.resolved.empty()) report.Field(2, "path", Sys(plan.resolved));
+  std::string what;
+  switch (plan.action) {
+    case OutputAction::kCreate:
+      what = "create it";
+      break;
+    case OutputAction::kReplace:
+      what = "replace it (" + Number(plan.size) + " bytes now)";
+      break;
+    case OutputAction::kWriteInto:
+      what = "write to it (" + plan.reason + "), without emptying it";
+      break;
+    case OutputAction::kStandardOutput:
+      what = "write the list to standard output";
+      break;
+    case OutputAction::kRefuse:
+      what = "not create it: " + plan.reason;
+      if (!plan.input.empty()) what += " (" + Dos(plan.input) + ")";
+      break;
+  }
+  report.Field(2, "a run would", what);
+}
+
+void ReportDrives(FileSystem& files, Report& report) {
+  report.Heading("Drives");
+  const std::vector<DriveUse> drives = files.DrivesUsed();
+  if (drives.empty()) report.Line(2, "no path named a drive");
+  for (const DriveUse& drive : drives) {
+    const std::string letter = std::string(1, drive.letter) + ":";
+    if (drive.mapped) {
+      report.Field(2, letter, drive.variable + "=" + Sys(drive.root), 3);
+    } else {
+      report.Field(2, letter, drive.variable + " is not set: " + letter + " stands for /", 3);
+    }
+  }
+}
+
+// The messages a run would stop with, in the order it meets the failures; empty when it would
+// get through.
+std::vector<std::string> Stop(const Findings& found) {
+  if (!found.configuration_ok) return found.configuration_log.messages;
+  const std::vector<std::string> create = {"Unable to create " + found.output_name + "!"};
+  const bool output_refused = found.output.action == OutputAction::kRefuse;
+  if (!found.census_ok) {
+    // A read error in the middle of USER.LST comes after the list was made unless a measuring
+    // pass runs first.
+    const SearchConfig& config = found.settings.config;
+    const bool measuring = config.SINGLE_LINE != 0 && config.OUTPUT_FORMAT == OutputFormat::kText;
+    if (found.census.opened && !measuring && output_refused) return create;
+    return found.census_log.messages;
+  }
+  if (output_refused) return create;
+  return {};
+}
+
+std::string Verdict(const Findings& found, const std::vector<std::string>& stop) {
+  if (stop.empty()) {
+    const int64_t users = found.census.selected;
+    return "check passed: a run would list " + Number(users) + (users == 1 ? " user" : " users") +
+           " in " +
+           (found.output.action == OutputAction::kStandardOutput ? "standard output"
+                                                                 : Sys(found.output.resolved));
+  }
+  std::string verdict = "check failed: a run would stop with";
+  for (std::size_t i = 0; i < stop.size(); ++i) {
+    verdict += (i == 0 ? " " : " and then ") + Quoted(Dos(stop[i]));
+  }
+  return verdict;
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
+             std::string& report_text) {
+  Findings found;
+  found.names = args;
+  // The configuration, read by the run's reader, which records what it does with each line.
+  found.configuration_ok =
+      ReadConfiguration(args, today, files, found.configuration_log, found.settings,
+                        found.exchanges, found.exchanges_loaded, &found.trace);
+  // The settings are complete once every line was read, even when a run would stop right
+  // after (no output field, SELVAN.FON).
+  found.configuration_read = found.trace.read;
+
+  Report report;
+  ReportConfigurationFile(found, files, report);
+  if (found.trace.opened) ReportLines(found, report);
+  if (found.configuration_read) {
+    const SearchConfig& config = found.settings.config;
+    ReportSettings(found, report);
+    if (found.trace.exchanges.attempted) ReportExchanges(found, files, report);
+
+    // Without the whole of SELVAN.FON the count would be wrong: it is made, but not shown.
+    found.census_ok =
+        CountSelectedUsers(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr,
+                           files, found.census_log, found.census);
+    ReportHostData(found, files, report);
+
+    // As the report writer does: the header and footer count as inputs before the list is made.
+    for (const std::string* path : {&config.OUTPUT_HEADER_PATH, &config.OUTPUT_FOOTER_PATH}) {
+      if (!path->empty()) files.ProtectInput(*path);
+    }
+    found.output = files.PlanTextOutput(config.OUTPUT_PATH);
+    found.output_name = ShortFileName(config.OUTPUT_PATH);
+    ReportHeaderAndFooter(found, files, report);
+    ReportOutput(found, report);
+  }
+  if (found.exchanges_loaded) found.exchanges.ReleaseTree();
+  ReportDrives(files, report);
+
+  const std::vector<std::string> stop = Stop(found);
+  report.Heading(Verdict(found, stop));
+  report_text = std::move(report.text());
+  return stop.empty() ? 0 : 1;
+}
+
+}  // namespace selvan

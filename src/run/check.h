@@ -1,0 +1,20 @@
+// `selvan --check`: how the configuration and the BBS's files are understood and what a run
+// would do with them, found by the run's own readers and set out as a report, without creating
+// or changing any file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "support/calendar.h"
+
+namespace selvan {
+
+// Checks the configuration that `args` names (as a run names it, program name excluded) with
+// today's date `today`, and writes the report into `report`: UTF-8 lines ending in "\n", the
+// last one the verdict. Gives the exit status: 0 when a run would succeed, 1 when it would stop.
+int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
+             std::string& report);
+
+}  // namespace selvan

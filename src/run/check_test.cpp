@@ -1,0 +1,276 @@
+#include "run/check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host_bytes/host_bytes.h"
+#include "run/run_program.h"
+#include "testing/memory_file_system.h"
+#include "testing/recording_console.h"
+
+namespace selvan {
+namespace {
+
+namespace f = host_bytes::user;
+
+constexpr CalendarDate kToday{2026, 12, 22};
+constexpr const char* kUserFile = "C:\\BBS\\DATA\\USER.LST";
+
+host_bytes::UserRecordBytes User(int number, uint8_t level, const char* phone) {
+  host_bytes::UserRecordBytes user = host_bytes::User(number, "USER " + std::to_string(number));
+  user.Set(f::SECURITY_LEVEL, level).Set(f::PHONE, phone);
+  return user;
+}
+
+// A small BBS: STATUS.DAT, six users (one of them stale) and SELVAN.FON.
+void AddBbs(MemoryFileSystem& files) {
+  files.AddFile("C:\\BBS\\STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
+  files.AddFile(kUserFile, host_bytes::UserFile({
+                               User(1, 10, "555-123-0001"),
+                               User(2, 20, "555-777-0002"),
+                               User(3, 30, "555-123-0003"),
+                               User(9, 99, "555-123-0009"),  // stale: its number is not 4
+                               User(5, 50, "212-123-0005"),
+                               User(6, 60, "555-456-0006"),
+                           }));
+  files.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n456\r\n");
+}
+
+std::string LastLine(const std::string& report) {
+  const std::size_t end = report.size() - 1;  // the report ends with a line end
+  return report.substr(report.rfind('\n', end - 1) + 1, end - report.rfind('\n', end - 1) - 1);
+}
+
+// The messages a run writes, the bells in front of them taken off.
+std::vector<std::string> RunMessages(const RecordingConsole& console) {
+  std::vector<std::string> messages;
+  std::size_t start = 0;
+  for (std::size_t bells; (bells = console.transcript.find("\a\a\a", start)) != std::string::npos;
+       start = bells + 3) {
+    const std::size_t end = console.transcript.find('\n', bells);
+    messages.push_back(console.transcript.substr(bells + 3, end - bells - 3));
+  }
+  return messages;
+}
+
+// The users in a list of "#n" lines (block or single-line layout) or CSV rows.
+int ListedUsers(const std::string& list, bool csv) {
+  if (list.starts_with("No users matched")) return 0;
+  int lines = 0;
+  for (std::size_t at = 0; (at = list.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  if (csv) return lines - 1;  // the row of column names
+  int users = 0;
+  for (std::size_t at = 0; (at = list.find('#', at)) != std::string::npos; ++at) ++users;
+  return users;
+}
+
+// The check and a run of the same configuration count the same users.
+TEST(CheckTest, CountsTheUsersThatARunLists) {
+  const struct {
+    const char* settings;
+    int users;
+    bool csv = false;
+  } cases[] = {
+      {"", 5},
+      {"SEARCH_SL >= 30\r\n", 3},
+      {"SEARCH_SL >= 30\r\nSINGLE_LINE 2\r\n", 3},
+      {"SEARCH_SL > 200\r\n", 0},
+      {"SEARCH_LOCAL_PHONE\r\n", 3},
+      {"SEARCH_REMOTE_PHONE PHONE\r\nSEARCH_SL < 60\r\n", 2},
+      {"SEARCH_USER_NUMBER 3\r\n", 1},
+      {"SEARCH_USER_NUMBER 4\r\n", 0},   // the stale record
+      {"SEARCH_USER_NUMBER 40\r\n", 0},  // past the end
+      {"OUTPUT_FORMAT CSV\r\nSEARCH_SL >= 20\r\n", 4, true},
+      {"OUTPUT_FORMAT JSON\r\nSINGLE_LINE\r\nSORT_BY SECURITY_LEVEL DESCENDING\r\n", 5},
+      {"SEARCH_BIRTHDAY_DAYS >= 0\r\n", 0},  // nobody has a birthday that is a date
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string config =
+        std::string("OUTPUT_PATH LIST.TXT\r\n") + c.settings + "USER_NUMBER\r\n";
+    MemoryFileSystem checked;
+    AddBbs(checked);
+    checked.AddFile("SELVAN.CFG", config);
+    std::string report;
+    EXPECT_EQ(RunCheck({}, kToday, checked, report), 0);
+    EXPECT_FALSE(checked.HasFile("LIST.TXT"));
+    const std::string users = c.users == 1 ? " user" : " users";
+    EXPECT_EQ(LastLine(report),
+              "check passed: a run would list " + std::to_string(c.users) + users + " in LIST.TXT");
+
+    MemoryFileSystem run;
+    AddBbs(run);
+    run.AddFile("SELVAN.CFG", config);
+    RecordingConsole console;
+    ASSERT_EQ(RunProgram({}, kToday, run, console), 0) << console.transcript;
+    EXPECT_EQ(ListedUsers(run.Contents("LIST.TXT"), c.csv), c.users) << run.Contents("LIST.TXT");
+  }
+}
+
+// Where a run would stop, the check fails with the message that run writes, and says why.
+TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
+  const struct {
+    const char* what;
+    std::function<void(MemoryFileSystem&)> setup;
+    std::string config;  // SELVAN.CFG; none when empty
+    std::vector<std::string> stop;
+    std::vector<std::string> report;  // lines the report holds
+  } cases[] = {
+      {"no configuration",
+       {},
+       "",
+       {"Unable to access SELVAN.CFG!"},
+       {"  cannot open     No such file or directory"}},
+      {"an unreadable configuration",
+       [](MemoryFileSystem& files) { files.FaultsFor("SELVAN.CFG").read = true; },
+       "USER_NAME\r\n",
+       {"Unable to read SELVAN.CFG!"},
+       {"  cannot read     Input/output error"}},
+      {"a SELVAN.FON that cannot be read to its end",
+       [](MemoryFileSystem& files) { files.FaultsFor("SELVAN.FON").at_end = true; },
+       "SEARCH_LOCAL_PHONE\r\nUSER_NAME\r\n",
+       {"Unable to read SELVAN.FON!"},
+       {"  cannot read     Input/output error"}},
+      {"no output field",
+       {},
+       "SEARCH_SL > 5\r\n",
+       {"No Output Options listed in SELVAN.CFG!"},
+       {"  none: a run stops, as it needs at least one",
+        "    selected      5 (the users a run would list)"}},
+      {"no SELVAN.FON",
+       [](MemoryFileSystem& files) { files.RemoveFile("SELVAN.FON"); },
+       "SEARCH_LOCAL_PHONE\r\nUSER_NAME\r\n",
+       {"Unable to access SELVAN.FON!"},
+       {"  cannot open     No such file or directory",
+        "    selected      not counted: SELVAN.FON was not read"}},
+      {"an unreadable SELVAN.FON",
+       [](MemoryFileSystem& files) { files.FaultsFor("SELVAN.FON").open = true; },
+       "SEARCH_REMOTE_PHONE\r\nUSER_NAME\r\n",
+       {"Unable to access SELVAN.FON!"},
+       {"  cannot open     Permission denied"}},
+      {"no STATUS.DAT",
+       [](MemoryFileSystem& files) { files.RemoveFile("C:\\BBS\\STATUS.DAT"); },
+       "USER_NAME\r\n",
+       {"Unable to access STATUS.DAT!"},
+       {"  STATUS.DAT      C:\\BBS\\STATUS.DAT", "    path          C:\\BBS\\STATUS.DAT",
+        "    cannot open   No such file or directory"}},
+      {"a short STATUS.DAT",
+       [](MemoryFileSystem& files) { files.AddFile("C:\\BBS\\STATUS.DAT", std::string(100, 'x')); },
+       "USER_NAME\r\n",
+       {"Unable to read STATUS.DAT!"},
+       {"    cannot read   it holds 100 bytes, its record 6253"}},
+      {"no USER.LST",
+       [](MemoryFileSystem& files) { files.RemoveFile(kUserFile); },
+       "USER_NAME\r\n",
+       {"Unable to access USER.LST!"},
+       {"  USER.LST        C:\\BBS\\DATA\\USER.LST",
+        "    cannot open   No such file or directory"}},
+      {"an unreadable USER.LST",
+       [](MemoryFileSystem& files) { files.FaultsFor(kUserFile).read = true; },
+       "USER_NAME\r\nSINGLE_LINE\r\n",
+       {"Unable to read USER.LST!"},
+       {"    cannot read   Input/output error"}},
+      {"a list that is USER.LST",
+       {},
+       "OUTPUT_PATH c:\\bbs\\data\\user.lst\r\nUSER_NAME\r\n",
+       {"Unable to create USER.LST!"},
+       {"  a run would     not create it: it is an input of the run (C:\\BBS\\DATA\\USER.LST)"}},
+      {"a list that would be its own footer",
+       {},
+       "OUTPUT_PATH FOOT.TXT\r\nOUTPUT_FOOTER_PATH foot.txt\r\nUSER_NAME\r\n",
+       {"Unable to create FOOT.TXT!"},
+       {"  a run would     not create it: the list would become an input of the run, which does "
+        "not exist yet (FOOT.TXT)",
+        "    missing: a run skips it without a message"}},
+      {"an output that cannot be opened",
+       [](MemoryFileSystem& files) {
+         files.AddFile("LIST.TXT", "old");
+         files.FaultsFor("LIST.TXT").open = true;
+       },
+       "OUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n",
+       {"Unable to create LIST.TXT!"},
+       {"  a run would     not create it: Permission denied"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto prepare = [&](MemoryFileSystem& files) {
+      AddBbs(files);
+      if (!c.config.empty()) files.AddFile("SELVAN.CFG", c.config);
+      if (c.setup) c.setup(files);
+    };
+    MemoryFileSystem checked;
+    prepare(checked);
+    std::string report;
+    EXPECT_EQ(RunCheck({}, kToday, checked, report), 1);
+    std::string verdict = "check failed: a run would stop with";
+    for (std::size_t i = 0; i < c.stop.size(); ++i) {
+      verdict += (i == 0 ? " \"" : " and then \"") + c.stop[i] + "\"";
+    }
+    EXPECT_EQ(LastLine(report), verdict) << report;
+    for (const std::string& line : c.report) {
+      EXPECT_NE(report.find("\n" + line + "\n"), std::string::npos) << line << "\n" << report;
+    }
+
+    MemoryFileSystem run;
+    prepare(run);
+    RecordingConsole console;
+    EXPECT_EQ(RunProgram({}, kToday, run, console), 1);
+    EXPECT_EQ(RunMessages(console), c.stop) << console.transcript;
+  }
+}
+
+TEST(CheckTest, AListOnStandardOutput) {
+  MemoryFileSystem files;
+  AddBbs(files);
+  files.AddFile("SELVAN.CFG", "OUTPUT_PATH\r\nUSER_NAME\r\n");
+  std::string report;
+  EXPECT_EQ(RunCheck({}, kToday, files, report), 0);
+  EXPECT_NE(report.find("\n  OUTPUT_PATH     (empty: standard output)\n"
+                        "  a run would     write the list to standard output\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(LastLine(report), "check passed: a run would list 5 users in standard output");
+  EXPECT_EQ(files.standard_output, "");
+}
+
+TEST(CheckTest, AJsonLinesListOpensNoHeaderOrFooter) {
+  MemoryFileSystem files;
+  AddBbs(files);
+  files.AddFile("HEAD.TXT", "TOP\r\n");
+  files.AddFile("SELVAN.CFG",
+                "OUTPUT_PATH LIST.JSN\r\nOUTPUT_FORMAT JSON\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\n"
+                "USER_NAME\r\n");
+  std::string report;
+  EXPECT_EQ(RunCheck({}, kToday, files, report), 0);
+  EXPECT_NE(report.find("\n  header          HEAD.TXT\n"
+                        "    not copied into a JSON Lines list: a run does not open it\n"
+                        "  footer          (none)\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(LastLine(report), "check passed: a run would list 5 users in LIST.JSN");
+}
+
+TEST(CheckTest, NamesTheConfigurationAsARunDoes) {
+  MemoryFileSystem files;
+  AddBbs(files);
+  files.AddFile("C:\\CFG\\MY.CFG", "USER_NAME\r\n");
+  std::string report;
+  EXPECT_EQ(RunCheck({"c:\\cfg\\my.cfg"}, kToday, files, report), 0);
+  EXPECT_NE(report.find("  name            C:\\CFG\\MY.CFG\n"
+                        "  given as        c:\\cfg\\my.cfg\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\nLines of MY.CFG\n"), std::string::npos);
+
+  EXPECT_EQ(RunCheck({"one.cfg", "two.cfg"}, kToday, files, report), 1);
+  EXPECT_NE(report.find("  name            SELVAN.CFG\n"
+                        "  given           2 names, which a run ignores: it reads SELVAN.CFG\n"),
+            std::string::npos)
+      << report;
+}
+
+}  // namespace
+}  // namespace selvan

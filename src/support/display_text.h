@@ -1,0 +1,18 @@
+// Texts shown to the sysop as UTF-8 with every control character written out (\x07), so that
+// nothing read from a file can act on the terminal that shows it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace selvan {
+
+// Code page 437 text (a configuration line, a path stored by the BBS) in UTF-8; the bytes 0 to
+// 31 and 127 as \xNN.
+std::string Cp437ForDisplay(std::string_view text);
+
+// Bytes of this system (a path as the system spells it): UTF-8 sequences as they are; control
+// characters (C0, DEL, C1) and bytes that form no UTF-8 character as \xNN.
+std::string SystemTextForDisplay(std::string_view text);
+
+}  // namespace selvan
