@@ -2,8 +2,11 @@
 // the no-match line, footer. Field texts are written in code page 437 as stored, or in UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings.h"
@@ -14,9 +17,16 @@
 
 namespace selvan {
 
+// The listed fields in position order. A position that no field holds (a keyword listed again
+// takes a later one) writes nothing; should two fields share one, the lower slot is written.
+std::vector<uint8_t> ListedSlots(const Settings& settings);
+
 class ReportWriter {
  public:
   ReportWriter(const Settings& settings, FileSystem& files, Console& console);
+  // The field steps point into the writer.
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
 
   // The short name of OUTPUT_PATH that every message uses.
   const std::string& output_name() const { return output_name_; }
@@ -33,16 +43,27 @@ class ReportWriter {
   void Abandon();
 
  private:
+  char* WriteBlock(const uint8_t* record, char* out) const;
+  char* WriteSingleLine(const uint8_t* record, const FieldWidths& widths, char* out) const;
+  char* WriteCsvRow(const uint8_t* record, char* out) const;
+  // Hands the users written so far to the output; false (with its message) when that fails.
+  [[nodiscard]] bool HandOn();
+
   const Settings& settings_;
   FileSystem& files_;
   Console& console_;
   std::string output_name_;
   std::unique_ptr<TextOutput> output_;
-  bool csv_;                    // one CSV row per user instead of the text layouts
-  bool utf8_;                   // field texts translated from code page 437 to UTF-8
-  std::vector<uint8_t> slots_;  // the listed fields, in position order
-  std::string line_;            // the line being built
-  std::string field_;           // the text of the field being rendered
+  bool csv_;   // one CSV row per user instead of the text layouts
+  bool utf8_;  // field texts translated from code page 437 to UTF-8
+  RenderOptions options_;
+  std::vector<uint8_t> slots_;    // the listed fields, in position order
+  std::vector<FieldStep> steps_;  // the same, ready to be written
+  // The users' entries are written straight into this buffer and handed to the output in
+  // blocks. It has room for a block and for the longest entry the listed fields can make.
+  std::size_t entry_room_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
 };
 
 }  // namespace selvan
