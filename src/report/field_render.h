@@ -50,6 +50,7 @@ using FieldTextWriter = char* (*)(const FieldStep& step, const uint8_t* record, 
 // the width it is written with in the single-line layout.
 struct FieldStep {
   FieldTextWriter write;
+  FieldRule rule;                // the rule `write` follows
   const RenderOptions* options;  // today's date and the password setting
   uint16_t offset;               // the stored field (the city line also reads USER_ZIP)
   uint8_t size;                  // room of a string, element count of a number list

@@ -84,48 +84,57 @@ char* WriteAnyRealWholeText(char* out, uint64_t mantissa, int e) {
   return WriteDecimal(out, rounded / static_cast<uint64_t>(kPowersOfTen[decimals]));
 }
 
-}  // namespace
-
 // The stored value is M * 2^e with the 40-bit mantissa M = 2^39 + F and e = E - 168, so that
 // every value lies below 2^127.
-//
+uint64_t Mantissa(const uint8_t* bytes) {
+  return uint64_t{1} << 39 | uint64_t{bytes[5] & 0x7Fu} << 32 | uint64_t{bytes[4]} << 24 |
+         uint64_t{bytes[3]} << 16 | uint64_t{bytes[2]} << 8 | uint64_t{bytes[1]};
+}
+
 // Most stored values (counts of minutes and kilobytes) have a whole part of at most 11 digits
 // and a fraction of at most 40 bits: the whole part W = M >> s is kept as it is, and the
 // rounding behind the point carries into it only when the fraction f = M - W * 2^s is within
 // half a unit of the last kept decimal of 1: (2^s - f) * 2 * 10^decimals <= 2^s. That takes
-// one 64-bit by 64-bit product; every other value goes the exact 128-bit way.
+// one 64-bit by 64-bit product. Gives the rounded whole part without its sign, or false for the
+// values that go the exact 128-bit way.
+bool ShortWholePart(const uint8_t* bytes, uint64_t& whole) {
+  const int exponent = bytes[0];
+  const int s = 168 - exponent;
+  // Zero, and values below 2^40 / 2^41 = 0.5, where nothing carries.
+  if (exponent == 0 || s > 40) {
+    whole = 0;
+    return true;
+  }
+  if (s <= 0) return false;
+  const uint64_t mantissa = Mantissa(bytes);
+  whole = mantissa >> s;
+  if (whole >= digits::kPowersOfTen[kKeptDigits]) return false;
+  const int whole_digits = digits::CountDigits(whole);
+  const int decimals = whole_digits == 0 ? kDecimals : kKeptDigits - whole_digits;
+  const uint64_t unit = uint64_t{1} << s;
+  const uint64_t gap = unit - (mantissa & (unit - 1));  // 1 .. 2^s
+  whole += u128{gap} * (2 * digits::kPowersOfTen[static_cast<std::size_t>(decimals)]) <= unit;
+  return true;
+}
+
+}  // namespace
+
 char* WriteRealWholeText(char* out, const uint8_t* bytes) {
   *out = '-';
   out += bytes[5] >> 7;
-  const int exponent = bytes[0];
-  if (exponent == 0) {
-    *out = '0';
-    return out + 1;
+  uint64_t whole;
+  if (ShortWholePart(bytes, whole)) return digits::WriteUnsigned(out, whole);
+  return WriteAnyRealWholeText(out, Mantissa(bytes), bytes[0] - 168);
+}
+
+std::size_t RealWholeTextLength(const uint8_t* bytes) {
+  uint64_t whole;
+  if (ShortWholePart(bytes, whole)) {
+    const int digits = digits::CountDigits(whole);
+    return static_cast<std::size_t>((bytes[5] >> 7) + (digits == 0 ? 1 : digits));
   }
-  uint64_t mantissa = uint64_t{1} << 39;
-  mantissa |= uint64_t{bytes[5] & 0x7Fu} << 32;
-  mantissa |= uint64_t{bytes[4]} << 24 | uint64_t{bytes[3]} << 16 | uint64_t{bytes[2]} << 8 |
-              uint64_t{bytes[1]};
-  const int e = exponent - 168;  // -167 .. 87
-  if (e < 0) {
-    const int s = -e;
-    // Below 2^40 / 2^41 = 0.5 nothing carries: the text is 0.
-    if (s > 40) {
-      *out = '0';
-      return out + 1;
-    }
-    const uint64_t whole = mantissa >> s;
-    if (whole < digits::kPowersOfTen[kKeptDigits]) {
-      const int whole_digits = digits::CountDigits(whole);
-      const int decimals = whole_digits == 0 ? kDecimals : kKeptDigits - whole_digits;
-      const uint64_t unit = uint64_t{1} << s;
-      const uint64_t gap = unit - (mantissa & (unit - 1));  // 1 .. 2^s
-      const bool carry =
-          u128{gap} * (2 * digits::kPowersOfTen[static_cast<std::size_t>(decimals)]) <= unit;
-      return digits::WriteUnsigned(out, whole + carry);
-    }
-  }
-  return WriteAnyRealWholeText(out, mantissa, e);
+  char text[kMaxRealTextLength + 24];
+  return static_cast<std::size_t>(WriteRealWholeText(text, bytes) - text);
 }
 
 void AppendRealWholeText(std::string& out, const uint8_t* bytes) {

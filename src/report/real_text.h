@@ -16,6 +16,9 @@ inline constexpr std::size_t kMaxRealTextLength = 40;
 // machine.
 char* WriteRealWholeText(char* out, const uint8_t* bytes);
 
+// The length of that text.
+std::size_t RealWholeTextLength(const uint8_t* bytes);
+
 // The same text appended to `out`.
 void AppendRealWholeText(std::string& out, const uint8_t* bytes);
 

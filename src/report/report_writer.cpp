@@ -9,7 +9,7 @@
 
 #include "config/output_fields.h"
 #include "platform/text_lines.h"
-#include "report/digits.h"
+#include "report/field_writers.h"
 #include "support/cp437.h"
 #include "support/text.h"
 
@@ -80,8 +80,9 @@ void AppendCsvField(std::string& line, std::string_view text, bool utf8) {
 constexpr std::size_t kHandOnBytes = 64 * 1024;
 // The most bytes one field can take in an entry: its text, three times over in UTF-8 and in
 // quotes, or with the writers' word stores behind it (kFieldTextRoom); then a column's padding
-// (width and gap, up to 510 blanks, stored 16 at a time) and a separator (CR LF or a comma).
-constexpr std::size_t kFieldEntryRoom = kFieldTextRoom + 510 + 16 + 2;
+// (width and gap, up to 510 blanks, stored 16 at a time and at least 32) and a separator (CR LF
+// or a comma).
+constexpr std::size_t kFieldEntryRoom = kFieldTextRoom + 510 + 32 + 2;
 
 // Stored texts never hold more than the city line: 30 characters, a blank and 10.
 constexpr std::size_t kLongestStoredText = 41;
@@ -90,9 +91,11 @@ static_assert(3 * kLongestStoredText + 2 + 4 <= kFieldTextRoom);
 constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-// `count` blanks, stored 16 at a time.
+// `count` blanks, stored 16 at a time: the first 32 always, as most columns are narrower.
 char* PutBlanks(char* out, std::size_t count) {
-  for (std::size_t i = 0; i < count; i += 16) std::memcpy(out + i, kBlanks, sizeof kBlanks);
+  std::memcpy(out, kBlanks, sizeof kBlanks);
+  std::memcpy(out + 16, kBlanks, sizeof kBlanks);
+  for (std::size_t i = 32; i < count; i += 16) std::memcpy(out + i, kBlanks, sizeof kBlanks);
   return out + count;
 }
 
@@ -102,42 +105,37 @@ char* PutLineEnd(char* out) {
   return out + 2;
 }
 
-// Looking at a text a word at a time: nonzero in the words that hold a byte from 128 up
-// (`high`: 0x80 in each byte), or (when `csv`) a comma, a quote, CR or LF.
-constexpr uint64_t kOnes = 0x0101010101010101u;
-constexpr uint64_t kHighBits = kOnes * 0x80;
+// Stored texts are looked at 16 bytes at a time for the bytes that need more than a copy.
+// They lie in the entry buffer with room behind them, so whole blocks are read and the lanes
+// behind the text are masked off.
+using Lanes = int8_t __attribute__((vector_size(16)));
+constexpr Lanes kLaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-constexpr uint64_t ZeroBytes(uint64_t word) {
-  // Exact for the question whether any byte is zero: a false mark only ever stands above a
-  // true one.
-  return (word - kOnes) & ~word & kHighBits;
-}
+// What NeedsEncoding looks for.
+constexpr unsigned kHighBytes = 1;   // bytes from 128 up, which UTF-8 translates
+constexpr unsigned kCsvQuoting = 2;  // a comma, a quote, CR or LF: the field needs quotes
+constexpr unsigned kQuotes = 4;      // a quote, which a quoted CSV field doubles
 
-constexpr uint64_t Marks(uint64_t word, uint64_t high, bool csv) {
-  uint64_t marks = word & high;
-  if (csv) {
-    marks |= ZeroBytes(word ^ (kOnes * ',')) | ZeroBytes(word ^ (kOnes * '"')) |
-             ZeroBytes(word ^ (kOnes * '\r')) | ZeroBytes(word ^ (kOnes * '\n'));
+// Whether the text at [text, end) holds any of the bytes that `kLooking` names.
+template <unsigned kLooking>
+bool NeedsEncoding(const char* text, const char* end) {
+  const auto length = static_cast<std::size_t>(end - text);
+  Lanes found{};
+  for (std::size_t i = 0; i < length; i += 16) {
+    Lanes lanes;
+    std::memcpy(&lanes, text + i, sizeof lanes);
+    Lanes marks{};
+    if constexpr ((kLooking & kHighBytes) != 0) marks |= lanes < 0;
+    if constexpr ((kLooking & kCsvQuoting) != 0) {
+      marks |= (lanes == ',') | (lanes == '"') | (lanes == '\r') | (lanes == '\n');
+    }
+    if constexpr ((kLooking & kQuotes) != 0) marks |= lanes == '"';
+    if (length - i < 16) marks &= kLaneNumbers < static_cast<int8_t>(length - i);
+    found |= marks;
   }
-  return marks;
-}
-
-// Whether the text at [text, end) needs more than to stay as it is. The text lies in the
-// entry buffer with room behind it, so a short text is read as one word and the bytes behind it
-// are masked off.
-bool NeedsEncoding(const char* text, const char* end, uint64_t high, bool csv) {
-  const std::size_t length = static_cast<std::size_t>(end - text);
-  if (length < 8) {
-    if (length == 0) return false;
-    const uint64_t word = digits::LoadText8(text) & (~uint64_t{0} >> (64 - 8 * length));
-    return Marks(word, high, csv) != 0;
-  }
-  uint64_t marks = 0;
-  for (std::size_t i = 0; i + 8 <= length; i += 8)
-    marks |= Marks(digits::LoadText8(text + i), high, csv);
-  // The last word ends with the text; it may overlap the one before.
-  marks |= Marks(digits::LoadText8(end - 8), high, csv);
-  return marks != 0;
+  uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
 }
 
 // The UTF-8 bytes of each code page 437 byte: up to three, then their count.
@@ -167,7 +165,7 @@ bool IsCsvSpecial(char c) {
 // Rewrites the stored text at [text, end) in place: translated to UTF-8 (`utf8`), and for a CSV
 // row in quotes with every quote doubled when it holds a comma, a quote, CR or LF. Returns the
 // new end; the text grows by at most three times and two quotes.
-char* Encode(char* text, char* end, bool utf8, bool csv) {
+[[gnu::noinline]] char* Encode(char* text, char* end, bool utf8, bool csv) {
   char stored[kMaxTextLength];
   const std::size_t length = std::min(static_cast<std::size_t>(end - text), sizeof stored);
   std::memcpy(stored, text, length);
@@ -188,6 +186,89 @@ char* Encode(char* text, char* end, bool utf8, bool csv) {
   }
   if (quoted) *out++ = '"';
   return out;
+}
+
+// A stored text of a CSV row that holds a character that needs quotes or (`kUtf8`) a byte to
+// translate. Most such texts need their quotes and nothing else: a comma in a city line, say.
+template <bool kUtf8>
+[[gnu::noinline]] char* EncodeCsvField(char* text, char* end) {
+  if (!NeedsEncoding<(kUtf8 ? kHighBytes : 0u) | kQuotes>(text, end)) {
+    const auto length = static_cast<std::size_t>(end - text);
+    std::memmove(text + 1, text, length);
+    text[0] = '"';
+    text[length + 1] = '"';
+    return text + length + 2;
+  }
+  return Encode(text, end, kUtf8, true);
+}
+
+// The field writers of each layout, one for every writer of a field text, made at compile time
+// around it. In UTF-8 only the stored texts can need translating; the other texts are ASCII.
+
+// Block layout: the text on a line of its own, without padding.
+template <FieldTextWriter kWrite, TextClass kClass, bool kUtf8>
+char* BlockField(const FieldStep& step, const uint8_t* record, std::size_t, char* out) {
+  char* const text = out;
+  out = kWrite(step, record, out);
+  if constexpr (kUtf8 && kClass == TextClass::kStored) {
+    if (NeedsEncoding<kHighBytes>(text, out)) out = Encode(text, out, true, false);
+  }
+  return PutLineEnd(out);
+}
+
+// Single-line layout: the text padded with blanks to its whole column (width and gap, which may
+// pass 255), never cut, so that the columns of every line stay aligned. The padding goes by the
+// stored text, one byte a character, so that UTF-8 columns line up in characters too.
+template <FieldTextWriter kWrite, TextClass kClass, bool kUtf8>
+char* SingleLineField(const FieldStep& step, const uint8_t* record, std::size_t column, char* out) {
+  char* const text = out;
+  out = kWrite(step, record, out);
+  const auto length = static_cast<std::size_t>(out - text);
+  if constexpr (kUtf8 && kClass == TextClass::kStored) {
+    if (NeedsEncoding<kHighBytes>(text, out)) out = Encode(text, out, true, false);
+  }
+  return PutBlanks(out, length < column ? column - length : 0);
+}
+
+// A field of a CSV row and the comma behind it: in quotes when it holds a comma, a quote, CR or
+// LF, with every quote inside doubled. Only the stored texts can hold such characters; the
+// number lists always hold commas and never a quote.
+template <FieldTextWriter kWrite, TextClass kClass, bool kUtf8>
+char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* out) {
+  if constexpr (kClass == TextClass::kList) {
+    *out = '"';
+    out = kWrite(step, record, out + 1);
+    *out++ = '"';
+  } else {
+    char* const text = out;
+    out = kWrite(step, record, out);
+    if constexpr (kClass == TextClass::kStored) {
+      if (NeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u)>(text, out)) {
+        out = EncodeCsvField<kUtf8>(text, out);
+      }
+    }
+  }
+  *out = ',';
+  return out + 1;
+}
+
+enum class Layout { kBlock, kSingleLine, kCsv };
+
+// The writer of a field of `rule` in an entry of `layout`.
+ListedField::Writer EntryFieldWriterOf(FieldRule rule, Layout layout, bool utf8) {
+  return field_writers::WithRule(
+      rule, [&]<FieldTextWriter kWrite, TextClass kClass>() -> ListedField::Writer {
+        switch (layout) {
+          case Layout::kBlock:
+            return utf8 ? BlockField<kWrite, kClass, true> : BlockField<kWrite, kClass, false>;
+          case Layout::kSingleLine:
+            return utf8 ? SingleLineField<kWrite, kClass, true>
+                        : SingleLineField<kWrite, kClass, false>;
+          case Layout::kCsv:
+            break;
+        }
+        return utf8 ? CsvField<kWrite, kClass, true> : CsvField<kWrite, kClass, false>;
+      });
 }
 
 }  // namespace
@@ -216,9 +297,18 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
       utf8_(settings.config.OUTPUT_ENCODING == OutputEncoding::kUtf8),
       options_{&settings.today, settings.config.SHOW_PASSWORDS},
       slots_(ListedSlots(settings)) {
-  // The fields in position order, worked out once for every user.
-  for (const uint8_t slot : slots_) steps_.push_back(FieldStepOf(slot, &options_));
-  entry_room_ = steps_.size() * kFieldEntryRoom + 2;
+  // The fields in position order, each with the writer of its text in this list's layout,
+  // worked out once for every user.
+  const Layout layout = csv_                               ? Layout::kCsv
+                        : settings.config.SINGLE_LINE == 0 ? Layout::kBlock
+                                                           : Layout::kSingleLine;
+  for (const uint8_t slot : slots_) {
+    const FieldStep step = FieldStepOf(slot, &options_);
+    fields_.push_back(
+        {EntryFieldWriterOf(step.rule, layout, utf8_), step,
+         std::size_t{FieldWidth(step, column_widths_)} + settings.config.SINGLE_LINE});
+  }
+  entry_room_ = fields_.size() * kFieldEntryRoom + 2;
   // Zeroed, so that a word read behind a short text never meets bytes that were not written.
   buffer_ = std::make_unique<char[]>(kHandOnBytes + entry_room_);
 }
@@ -254,81 +344,23 @@ bool ReportWriter::CreateReport() {
   return true;
 }
 
-// Block layout: every text on a line of its own, without padding.
-char* ReportWriter::WriteBlock(const uint8_t* record, char* out) const {
-  for (const FieldStep& step : steps_) {
-    char* const text = out;
-    out = step.write(step, record, out);
-    if (utf8_ && step.text_class == TextClass::kStored &&
-        NeedsEncoding(text, out, kHighBits, false)) {
-      out = Encode(text, out, true, false);
-    }
-    out = PutLineEnd(out);
-  }
-  return out;
-}
-
-// Single-line layout: every text padded with blanks to its whole column (width and gap, which
-// may pass 255), never cut, so that the columns of every line stay aligned. The padding goes by
-// the stored text, one byte a character, so that UTF-8 columns line up in characters too.
-char* ReportWriter::WriteSingleLine(const uint8_t* record, const FieldWidths& widths,
-                                    char* out) const {
-  const std::size_t gap = settings_.config.SINGLE_LINE;
-  for (const FieldStep& step : steps_) {
-    char* const text = out;
-    out = step.write(step, record, out);
-    const std::size_t length = static_cast<std::size_t>(out - text);
-    if (utf8_ && step.text_class == TextClass::kStored &&
-        NeedsEncoding(text, out, kHighBits, false)) {
-      out = Encode(text, out, true, false);
-    }
-    const std::size_t column = std::size_t{FieldWidth(step, widths)} + gap;
-    if (length < column) out = PutBlanks(out, column - length);
-  }
-  return out;
-}
-
-// A CSV row: the fields joined by commas; one that holds a comma, a quote, CR or LF is put in
-// quotes with every quote inside doubled. The stored texts are looked at a word at a time and
-// rewritten only when they hold such a character (or, in UTF-8, a byte from 128 up); the other
-// texts are ASCII, and the number lists always hold commas and never a quote.
-char* ReportWriter::WriteCsvRow(const uint8_t* record, char* out) const {
-  const uint64_t high = utf8_ ? kHighBits : 0;
-  bool first = true;
-  for (const FieldStep& step : steps_) {
-    if (!first) *out++ = ',';
-    first = false;
-    switch (step.text_class) {
-      case TextClass::kAscii:
-        out = step.write(step, record, out);
-        break;
-      case TextClass::kList:
-        *out = '"';
-        out = step.write(step, record, out + 1);
-        *out++ = '"';
-        break;
-      case TextClass::kStored: {
-        char* const text = out;
-        out = step.write(step, record, out);
-        if (NeedsEncoding(text, out, high, true)) out = Encode(text, out, utf8_, true);
-        break;
-      }
-    }
-  }
-  return out;
-}
-
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
+  // The columns of the single-line layout follow the widths, which stay the same from one user
+  // to the next.
+  if (widths != column_widths_) {
+    column_widths_ = widths;
+    for (ListedField& field : fields_) {
+      field.column = std::size_t{FieldWidth(field.step, widths)} + settings_.config.SINGLE_LINE;
+    }
+  }
   // Every entry finds room: after each one fewer than kHandOnBytes are buffered.
   char* const entry = buffer_.get() + buffered_;
   char* out = entry;
-  if (csv_) {
-    out = WriteCsvRow(record.bytes(), out);
-  } else if (settings_.config.SINGLE_LINE == 0) {
-    out = WriteBlock(record.bytes(), out);
-  } else {
-    out = WriteSingleLine(record.bytes(), widths, out);
+  for (const ListedField& field : fields_) {
+    out = field.write(field.step, record.bytes(), field.column, out);
   }
+  // The comma behind the last field of a CSV row gives way to the line end.
+  if (csv_ && out != entry) --out;
   out = PutLineEnd(out);
   buffered_ += static_cast<std::size_t>(out - entry);
   if (buffered_ >= kHandOnBytes) return HandOn();

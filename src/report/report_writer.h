@@ -21,6 +21,16 @@ namespace selvan {
 // takes a later one) writes nothing; should two fields share one, the lower slot is written.
 std::vector<uint8_t> ListedSlots(const Settings& settings);
 
+// A listed field with the function that writes it into an entry of the list's layout: its text,
+// then its line end, its padding to `column` or its comma.
+struct ListedField {
+  using Writer = char* (*)(const FieldStep& step, const uint8_t* record, std::size_t column,
+                           char* out);
+  Writer write;
+  FieldStep step;
+  std::size_t column;  // single-line layout: its width and the gap
+};
+
 class ReportWriter {
  public:
   ReportWriter(const Settings& settings, FileSystem& files, Console& console);
@@ -43,9 +53,6 @@ class ReportWriter {
   void Abandon();
 
  private:
-  char* WriteBlock(const uint8_t* record, char* out) const;
-  char* WriteSingleLine(const uint8_t* record, const FieldWidths& widths, char* out) const;
-  char* WriteCsvRow(const uint8_t* record, char* out) const;
   // Hands the users written so far to the output; false (with its message) when that fails.
   [[nodiscard]] bool HandOn();
 
@@ -57,8 +64,10 @@ class ReportWriter {
   bool csv_;   // one CSV row per user instead of the text layouts
   bool utf8_;  // field texts translated from code page 437 to UTF-8
   RenderOptions options_;
-  std::vector<uint8_t> slots_;    // the listed fields, in position order
-  std::vector<FieldStep> steps_;  // the same, ready to be written
+  std::vector<uint8_t> slots_;       // the listed fields, in position order
+  std::vector<ListedField> fields_;  // the same, ready to be written
+  FieldWidths column_widths_{};      // the widths the columns were worked out for
+
   // The users' entries are written straight into this buffer and handed to the output in
   // blocks. It has room for a block and for the longest entry the listed fields can make.
   std::size_t entry_room_;
