@@ -66,17 +66,17 @@ std::size_t YesNoLength(const OutputField&, const UserRecord& record, const Rend
 
 std::size_t AccessFlagsLength(const OutputField&, const UserRecord& record, const RenderOptions&) {
   return 1 + static_cast<std::size_t>(
-                 std::popcount((record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1) & fw::kLetterBits));
+                 fw::CountBits((record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1) & fw::kLetterBits));
 }
 
 std::size_t SpecialFlagsLength(const OutputField&, const UserRecord& record, const RenderOptions&) {
-  return static_cast<std::size_t>(std::popcount(record.Get(uf::SPECIAL_FLAGS) & fw::kSpecialBits));
+  return static_cast<std::size_t>(fw::CountBits(record.Get(uf::SPECIAL_FLAGS) & fw::kSpecialBits));
 }
 
 std::size_t ConfigurationFlagsLength(const OutputField&, const UserRecord& record,
                                      const RenderOptions&) {
   return static_cast<std::size_t>(
-      std::popcount(record.Get(uf::CONFIGURATION_FLAGS) & fw::kConfigurationBits));
+      fw::CountBits(record.Get(uf::CONFIGURATION_FLAGS) & fw::kConfigurationBits));
 }
 
 std::size_t RealLength(const OutputField& field, const UserRecord& record, const RenderOptions&) {
@@ -222,6 +222,15 @@ void Raise(FieldWidths& widths, uint8_t entry, std::size_t length) {
   if (length > widths[entry]) widths[entry] = static_cast<uint8_t>(length);
 }
 
+// The smallest number whose text is longer than `width` characters (for the widths 0 to 5).
+constexpr uint32_t kLongerThan[] = {0, 10, 100, 1000, 10000, 100000};
+
+// Whether the text of the number `value` is longer than `width`, told without counting its
+// digits: a number wider than the entry comes seldom once a few users are measured.
+bool LongerThan(uint32_t value, uint8_t width) {
+  return value >= kLongerThan[std::min<std::size_t>(width, std::size(kLongerThan) - 1)];
+}
+
 }  // namespace
 
 void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths, const RenderOptions& options,
@@ -231,11 +240,14 @@ void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths, const Ren
     Raise(widths, string.entry, fw::StoredLength(bytes + string.offset, string.room));
   }
   for (const WidthMeasures::Stored& byte : measures.bytes) {
-    Raise(widths, byte.entry, fw::kByteTexts[bytes[byte.offset]].length);
+    const uint8_t value = bytes[byte.offset];
+    if (LongerThan(value, widths[byte.entry])) widths[byte.entry] = fw::kByteTexts[value].length;
   }
   for (const WidthMeasures::Stored& word : measures.words) {
-    Raise(widths, word.entry,
-          static_cast<std::size_t>(digits::CountUpTo5(fw::Word(bytes, word.offset))));
+    const uint16_t value = fw::Word(bytes, word.offset);
+    if (LongerThan(value, widths[word.entry])) {
+      widths[word.entry] = static_cast<uint8_t>(digits::CountUpTo5(value));
+    }
   }
   for (const WidthMeasures::Other& other : measures.others) {
     Raise(widths, other.entry, other.length(*other.field, record, options));

@@ -270,6 +270,15 @@ inline char* WriteYesNo(const FieldStep&, const uint8_t* record, char* out) {
   return PutSigned16(out, code);  // a code without a text of its own shows as its number
 }
 
+// The bits of `bits` that are set, without a call to a library function where the processor
+// has no instruction for it.
+constexpr std::size_t CountBits(uint32_t bits) {
+  bits -= (bits >> 1) & 0x55555555u;
+  bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
+  return (((bits + (bits >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+static_assert(CountBits(0) == 0 && CountBits(0xFFFFFFFFu) == 32 && CountBits(0x80000001u) == 2);
+
 // The letters 'A' + n of the bits n of `bits` that are set, in order.
 inline char* PutLetters(char* out, uint32_t bits) {
   for (; bits != 0; bits &= bits - 1) *out++ = static_cast<char>('A' + std::countr_zero(bits));
