@@ -176,9 +176,14 @@ inline char* PutTriple(char* out, unsigned first, unsigned second, unsigned thir
   return out + 8;
 }
 
-// A little-endian word of the record.
+// A little-endian word of the record, read in one load on machines of that byte order.
 inline uint16_t Word(const uint8_t* record, std::size_t offset) {
-  return static_cast<uint16_t>(record[offset] | record[offset + 1] << 8);
+  uint16_t word;
+  std::memcpy(&word, record + offset, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) {
+    word = static_cast<uint16_t>(word >> 8 | word << 8);
+  }
+  return word;
 }
 
 inline char* WriteDate(const FieldStep& step, const uint8_t* record, char* out) {
@@ -233,12 +238,16 @@ inline constexpr auto kListItems = [] {
   return items;
 }();
 
+inline char* PutListItem(char* out, uint8_t value) {
+  const ListItem& item = kListItems[value];
+  std::memcpy(out, item.text, sizeof item.text);
+  return out + item.length;
+}
+
 inline char* PutNumberList(char* out, const uint8_t* bytes, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const ListItem& item = kListItems[bytes[i]];
-    std::memcpy(out, item.text, sizeof item.text);
-    out += item.length;
-  }
+  std::size_t i = 0;
+  for (; i + 2 <= count; i += 2) out = PutListItem(PutListItem(out, bytes[i]), bytes[i + 1]);
+  if (i < count) out = PutListItem(out, bytes[i]);
   return count == 0 ? out : out - 1;  // no comma behind the last number
 }
 
