@@ -77,8 +77,8 @@ test: test-build asan-build
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 # `make differential`: the renderer and the report writer held against the reference copy of the
-# earlier renderer over a hundred times as many random records as in `make test` (some 250
-# million fields; minutes rather than seconds).
+# earlier renderer over a hundred times as many random records as in `make test` (some 400
+# million fields, about three minutes).
 differential: test-build
 	SELVAN_DIFFERENTIAL_SCALE=100 $(BUILD)/tests/oracle/selvan_differential_tests
 

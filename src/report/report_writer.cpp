@@ -116,14 +116,15 @@ constexpr unsigned kHighBytes = 1;   // bytes from 128 up, which UTF-8 translate
 constexpr unsigned kCsvQuoting = 2;  // a comma, a quote, CR or LF: the field needs quotes
 constexpr unsigned kQuotes = 4;      // a quote, which a quoted CSV field doubles
 
-// Whether the text at [text, end) holds any of the bytes that `kLooking` names.
+// Whether the `length` bytes at `text` hold any of the bytes that `kLooking` names. The 16
+// bytes from each block's start must be readable.
 template <unsigned kLooking>
-bool NeedsEncoding(const char* text, const char* end) {
-  const auto length = static_cast<std::size_t>(end - text);
+bool NeedsEncoding(const void* text, std::size_t length) {
+  const auto* bytes = static_cast<const char*>(text);
   Lanes found{};
   for (std::size_t i = 0; i < length; i += 16) {
     Lanes lanes;
-    std::memcpy(&lanes, text + i, sizeof lanes);
+    std::memcpy(&lanes, bytes + i, sizeof lanes);
     Lanes marks{};
     if constexpr ((kLooking & kHighBytes) != 0) marks |= lanes < 0;
     if constexpr ((kLooking & kCsvQuoting) != 0) {
@@ -136,6 +137,38 @@ bool NeedsEncoding(const char* text, const char* end) {
   uint64_t halves[2];
   std::memcpy(halves, &found, sizeof halves);
   return (halves[0] | halves[1]) != 0;
+}
+
+template <unsigned kLooking>
+bool NeedsEncoding(const char* text, const char* end) {
+  return NeedsEncoding<kLooking>(text, static_cast<std::size_t>(end - text));
+}
+
+// The same for a stored text just written at [text, end) by `kWrite`, told from the bytes it
+// was made of. Those lie in the record, read long ago, while a wide read of the text just
+// stored would have to wait for the narrower stores it was written with. Proper-casing changes
+// letters only, and a masked password is all asterisks.
+template <unsigned kLooking, FieldTextWriter kWrite>
+bool StoredTextNeedsEncoding(const FieldStep& step, const uint8_t* record, const char* text,
+                             const char* end) {
+  namespace fw = field_writers;
+  const auto length = static_cast<std::size_t>(end - text);
+  if constexpr (kWrite == fw::WriteString || kWrite == fw::WriteProperCase) {
+    return NeedsEncoding<kLooking>(record + step.offset + 1, length);
+  } else if constexpr (kWrite == fw::WritePassword) {
+    return step.options->show_passwords && NeedsEncoding<kLooking>(record + step.offset + 1, length);
+  } else if constexpr (kWrite == fw::WriteCharacter) {
+    const Lanes lanes = {static_cast<int8_t>(record[step.offset])};
+    return NeedsEncoding<kLooking>(&lanes, 1);
+  } else if constexpr (kWrite == fw::WriteCityLine) {
+    const uint8_t* city = record + user_field::USER_CITY_STATE.offset;
+    const uint8_t* zip = record + user_field::USER_ZIP.offset;
+    const std::size_t city_length = fw::StoredLength(city, user_field::USER_CITY_STATE.room);
+    return NeedsEncoding<kLooking>(city + 1, city_length) ||
+           NeedsEncoding<kLooking>(zip + 1, length - city_length - 1);
+  } else {
+    return NeedsEncoding<kLooking>(text, end);
+  }
 }
 
 // The UTF-8 bytes of each code page 437 byte: up to three, then their count.
@@ -211,7 +244,9 @@ char* BlockField(const FieldStep& step, const uint8_t* record, std::size_t, char
   char* const text = out;
   out = kWrite(step, record, out);
   if constexpr (kUtf8 && kClass == TextClass::kStored) {
-    if (NeedsEncoding<kHighBytes>(text, out)) out = Encode(text, out, true, false);
+    if (StoredTextNeedsEncoding<kHighBytes, kWrite>(step, record, text, out)) {
+      out = Encode(text, out, true, false);
+    }
   }
   return PutLineEnd(out);
 }
@@ -225,7 +260,9 @@ char* SingleLineField(const FieldStep& step, const uint8_t* record, std::size_t 
   out = kWrite(step, record, out);
   const auto length = static_cast<std::size_t>(out - text);
   if constexpr (kUtf8 && kClass == TextClass::kStored) {
-    if (NeedsEncoding<kHighBytes>(text, out)) out = Encode(text, out, true, false);
+    if (StoredTextNeedsEncoding<kHighBytes, kWrite>(step, record, text, out)) {
+      out = Encode(text, out, true, false);
+    }
   }
   return PutBlanks(out, length < column ? column - length : 0);
 }
@@ -243,7 +280,8 @@ char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* 
     char* const text = out;
     out = kWrite(step, record, out);
     if constexpr (kClass == TextClass::kStored) {
-      if (NeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u)>(text, out)) {
+      if (StoredTextNeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u), kWrite>(step, record,
+                                                                               text, out)) {
         out = EncodeCsvField<kUtf8>(text, out);
       }
     }
@@ -347,7 +385,7 @@ bool ReportWriter::CreateReport() {
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
   // The columns of the single-line layout follow the widths, which stay the same from one user
   // to the next.
-  if (widths != column_widths_) {
+  if (std::memcmp(widths.data(), column_widths_.data(), widths.size()) != 0) {
     column_widths_ = widths;
     for (ListedField& field : fields_) {
       field.column = std::size_t{FieldWidth(field.step, widths)} + settings_.config.SINGLE_LINE;
