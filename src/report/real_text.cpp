@@ -128,10 +128,23 @@ char* WriteRealWholeText(char* out, const uint8_t* bytes) {
 }
 
 std::size_t RealWholeTextLength(const uint8_t* bytes) {
+  const std::size_t sign = bytes[5] >> 7;
+  const int s = 168 - bytes[0];
+  if (s > 0 && s <= 40 && bytes[0] != 0) {
+    // The rounding carries at most one into the whole part, which changes its length only when
+    // it is all nines (or 0, which is one digit either way).
+    const uint64_t whole = Mantissa(bytes) >> s;
+    const int whole_digits = digits::CountDigits(whole);
+    if (whole_digits == 0) return sign + 1;
+    if (whole_digits <= kKeptDigits &&
+        whole + 1 != digits::kPowersOfTen[static_cast<std::size_t>(whole_digits)]) {
+      return sign + static_cast<std::size_t>(whole_digits);
+    }
+  }
   uint64_t whole;
   if (ShortWholePart(bytes, whole)) {
-    const int digits = digits::CountDigits(whole);
-    return static_cast<std::size_t>((bytes[5] >> 7) + (digits == 0 ? 1 : digits));
+    const int whole_digits = digits::CountDigits(whole);
+    return sign + static_cast<std::size_t>(whole_digits == 0 ? 1 : whole_digits);
   }
   char text[kMaxRealTextLength + 24];
   return static_cast<std::size_t>(WriteRealWholeText(text, bytes) - text);

@@ -156,7 +156,8 @@ bool StoredTextNeedsEncoding(const FieldStep& step, const uint8_t* record, const
   if constexpr (kWrite == fw::WriteString || kWrite == fw::WriteProperCase) {
     return NeedsEncoding<kLooking>(record + step.offset + 1, length);
   } else if constexpr (kWrite == fw::WritePassword) {
-    return step.options->show_passwords && NeedsEncoding<kLooking>(record + step.offset + 1, length);
+    return step.options->show_passwords &&
+           NeedsEncoding<kLooking>(record + step.offset + 1, length);
   } else if constexpr (kWrite == fw::WriteCharacter) {
     const Lanes lanes = {static_cast<int8_t>(record[step.offset])};
     return NeedsEncoding<kLooking>(&lanes, 1);
@@ -281,7 +282,7 @@ char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* 
     out = kWrite(step, record, out);
     if constexpr (kClass == TextClass::kStored) {
       if (StoredTextNeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u), kWrite>(step, record,
-                                                                               text, out)) {
+                                                                                   text, out)) {
         out = EncodeCsvField<kUtf8>(text, out);
       }
     }
