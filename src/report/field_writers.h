@@ -321,53 +321,54 @@ inline char* WriteAge(const FieldStep& step, const uint8_t* record, char* out) {
   return digits::WriteSigned(out, Age(Word(record, uf::BIRTHDAY.offset), *step.options->today));
 }
 
-// Calls `visit.template operator()<kWrite, kClass>()` with the writer and the text class of
-// `rule`, so that callers can build functions of their own around each writer at compile time.
+// Calls `visit.template operator()<kWrite, kClass, kRule>()` with the writer and the text class
+// of `rule` and the rule itself, so that callers can build functions of their own around each
+// writer at compile time.
 template <typename Visit>
 constexpr auto WithRule(FieldRule rule, Visit&& visit) {
   using enum FieldRule;
   using enum TextClass;
   switch (rule) {
     case kString:
-      return visit.template operator()<WriteString, kStored>();
+      return visit.template operator()<WriteString, kStored, kString>();
     case kProperCase:
-      return visit.template operator()<WriteProperCase, kStored>();
+      return visit.template operator()<WriteProperCase, kStored, kProperCase>();
     case kPassword:
-      return visit.template operator()<WritePassword, kStored>();
+      return visit.template operator()<WritePassword, kStored, kPassword>();
     case kCityLine:
-      return visit.template operator()<WriteCityLine, kStored>();
+      return visit.template operator()<WriteCityLine, kStored, kCityLine>();
     case kDate:
-      return visit.template operator()<WriteDate, kAscii>();
+      return visit.template operator()<WriteDate, kAscii, kDate>();
     case kTime:
-      return visit.template operator()<WriteTime, kAscii>();
+      return visit.template operator()<WriteTime, kAscii, kTime>();
     case kUnsigned8:
-      return visit.template operator()<WriteUnsigned8, kAscii>();
+      return visit.template operator()<WriteUnsigned8, kAscii, kUnsigned8>();
     case kUnsigned16:
-      return visit.template operator()<WriteUnsigned16, kAscii>();
+      return visit.template operator()<WriteUnsigned16, kAscii, kUnsigned16>();
     case kSigned16:
-      return visit.template operator()<WriteSigned16, kAscii>();
+      return visit.template operator()<WriteSigned16, kAscii, kSigned16>();
     case kUserNumber:
-      return visit.template operator()<WriteUserNumber, kAscii>();
+      return visit.template operator()<WriteUserNumber, kAscii, kUserNumber>();
     case kCharacter:
-      return visit.template operator()<WriteCharacter, kStored>();
+      return visit.template operator()<WriteCharacter, kStored, kCharacter>();
     case kNumberList:
-      return visit.template operator()<WriteNumberList, kList>();
+      return visit.template operator()<WriteNumberList, kList, kNumberList>();
     case kReal:
-      return visit.template operator()<WriteReal, kAscii>();
+      return visit.template operator()<WriteReal, kAscii, kReal>();
     case kYesNo:
-      return visit.template operator()<WriteYesNo, kAscii>();
+      return visit.template operator()<WriteYesNo, kAscii, kYesNo>();
     case kAccessFlags:
-      return visit.template operator()<WriteAccessFlags, kAscii>();
+      return visit.template operator()<WriteAccessFlags, kAscii, kAccessFlags>();
     case kSpecialFlags:
-      return visit.template operator()<WriteSpecialFlags, kAscii>();
+      return visit.template operator()<WriteSpecialFlags, kAscii, kSpecialFlags>();
     case kConfigurationFlags:
-      return visit.template operator()<WriteConfigurationFlags, kAscii>();
+      return visit.template operator()<WriteConfigurationFlags, kAscii, kConfigurationFlags>();
     case kColors:
-      return visit.template operator()<WriteColors, kList>();
+      return visit.template operator()<WriteColors, kList, kColors>();
     case kAge:
       break;
   }
-  return visit.template operator()<WriteAge, kAscii>();
+  return visit.template operator()<WriteAge, kAscii, kAge>();
 }
 
 }  // namespace selvan::field_writers

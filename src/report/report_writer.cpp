@@ -144,24 +144,24 @@ bool NeedsEncoding(const char* text, const char* end) {
   return NeedsEncoding<kLooking>(text, static_cast<std::size_t>(end - text));
 }
 
-// The same for a stored text just written at [text, end) by `kWrite`, told from the bytes it
-// was made of. Those lie in the record, read long ago, while a wide read of the text just
+// The same for a stored text just written at [text, end) by the writer of `kRule`, told from the
+// bytes it was made of. Those lie in the record, read long ago, while a wide read of the text just
 // stored would have to wait for the narrower stores it was written with. Proper-casing changes
 // letters only, and a masked password is all asterisks.
-template <unsigned kLooking, FieldTextWriter kWrite>
+template <unsigned kLooking, FieldRule kRule>
 bool StoredTextNeedsEncoding(const FieldStep& step, const uint8_t* record, const char* text,
                              const char* end) {
   namespace fw = field_writers;
   const auto length = static_cast<std::size_t>(end - text);
-  if constexpr (kWrite == fw::WriteString || kWrite == fw::WriteProperCase) {
+  if constexpr (kRule == FieldRule::kString || kRule == FieldRule::kProperCase) {
     return NeedsEncoding<kLooking>(record + step.offset + 1, length);
-  } else if constexpr (kWrite == fw::WritePassword) {
+  } else if constexpr (kRule == FieldRule::kPassword) {
     return step.options->show_passwords &&
            NeedsEncoding<kLooking>(record + step.offset + 1, length);
-  } else if constexpr (kWrite == fw::WriteCharacter) {
+  } else if constexpr (kRule == FieldRule::kCharacter) {
     const Lanes lanes = {static_cast<int8_t>(record[step.offset])};
     return NeedsEncoding<kLooking>(&lanes, 1);
-  } else if constexpr (kWrite == fw::WriteCityLine) {
+  } else if constexpr (kRule == FieldRule::kCityLine) {
     const uint8_t* city = record + user_field::USER_CITY_STATE.offset;
     const uint8_t* zip = record + user_field::USER_ZIP.offset;
     const std::size_t city_length = fw::StoredLength(city, user_field::USER_CITY_STATE.room);
@@ -240,12 +240,12 @@ template <bool kUtf8>
 // around it. In UTF-8 only the stored texts can need translating; the other texts are ASCII.
 
 // Block layout: the text on a line of its own, without padding.
-template <FieldTextWriter kWrite, TextClass kClass, bool kUtf8>
+template <FieldTextWriter kWrite, TextClass kClass, FieldRule kRule, bool kUtf8>
 char* BlockField(const FieldStep& step, const uint8_t* record, std::size_t, char* out) {
   char* const text = out;
   out = kWrite(step, record, out);
   if constexpr (kUtf8 && kClass == TextClass::kStored) {
-    if (StoredTextNeedsEncoding<kHighBytes, kWrite>(step, record, text, out)) {
+    if (StoredTextNeedsEncoding<kHighBytes, kRule>(step, record, text, out)) {
       out = Encode(text, out, true, false);
     }
   }
@@ -255,13 +255,13 @@ char* BlockField(const FieldStep& step, const uint8_t* record, std::size_t, char
 // Single-line layout: the text padded with blanks to its whole column (width and gap, which may
 // pass 255), never cut, so that the columns of every line stay aligned. The padding goes by the
 // stored text, one byte a character, so that UTF-8 columns line up in characters too.
-template <FieldTextWriter kWrite, TextClass kClass, bool kUtf8>
+template <FieldTextWriter kWrite, TextClass kClass, FieldRule kRule, bool kUtf8>
 char* SingleLineField(const FieldStep& step, const uint8_t* record, std::size_t column, char* out) {
   char* const text = out;
   out = kWrite(step, record, out);
   const auto length = static_cast<std::size_t>(out - text);
   if constexpr (kUtf8 && kClass == TextClass::kStored) {
-    if (StoredTextNeedsEncoding<kHighBytes, kWrite>(step, record, text, out)) {
+    if (StoredTextNeedsEncoding<kHighBytes, kRule>(step, record, text, out)) {
       out = Encode(text, out, true, false);
     }
   }
@@ -271,7 +271,7 @@ char* SingleLineField(const FieldStep& step, const uint8_t* record, std::size_t 
 // A field of a CSV row and the comma behind it: in quotes when it holds a comma, a quote, CR or
 // LF, with every quote inside doubled. Only the stored texts can hold such characters; the
 // number lists always hold commas and never a quote.
-template <FieldTextWriter kWrite, TextClass kClass, bool kUtf8>
+template <FieldTextWriter kWrite, TextClass kClass, FieldRule kRule, bool kUtf8>
 char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* out) {
   if constexpr (kClass == TextClass::kList) {
     *out = '"';
@@ -281,8 +281,8 @@ char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* 
     char* const text = out;
     out = kWrite(step, record, out);
     if constexpr (kClass == TextClass::kStored) {
-      if (StoredTextNeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u), kWrite>(step, record,
-                                                                                   text, out)) {
+      if (StoredTextNeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u), kRule>(step, record,
+                                                                                  text, out)) {
         out = EncodeCsvField<kUtf8>(text, out);
       }
     }
@@ -296,17 +296,20 @@ enum class Layout { kBlock, kSingleLine, kCsv };
 // The writer of a field of `rule` in an entry of `layout`.
 ListedField::Writer EntryFieldWriterOf(FieldRule rule, Layout layout, bool utf8) {
   return field_writers::WithRule(
-      rule, [&]<FieldTextWriter kWrite, TextClass kClass>() -> ListedField::Writer {
+      rule,
+      [&]<FieldTextWriter kWrite, TextClass kClass, FieldRule kRule>() -> ListedField::Writer {
         switch (layout) {
           case Layout::kBlock:
-            return utf8 ? BlockField<kWrite, kClass, true> : BlockField<kWrite, kClass, false>;
+            return utf8 ? BlockField<kWrite, kClass, kRule, true>
+                        : BlockField<kWrite, kClass, kRule, false>;
           case Layout::kSingleLine:
-            return utf8 ? SingleLineField<kWrite, kClass, true>
-                        : SingleLineField<kWrite, kClass, false>;
+            return utf8 ? SingleLineField<kWrite, kClass, kRule, true>
+                        : SingleLineField<kWrite, kClass, kRule, false>;
           case Layout::kCsv:
             break;
         }
-        return utf8 ? CsvField<kWrite, kClass, true> : CsvField<kWrite, kClass, false>;
+        return utf8 ? CsvField<kWrite, kClass, kRule, true>
+                    : CsvField<kWrite, kClass, kRule, false>;
       });
 }
 

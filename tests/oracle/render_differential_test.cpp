@@ -398,6 +398,83 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
   }
 }
 
+// The longest entries there can be: every text at its longest, every stored byte one whose
+// UTF-8 form takes three bytes (or a quote, which CSV doubles), every column 255 wide with a gap
+// of 255, and several such users in a row, so that the sanitizer build sees the buffer's room
+// used to its end.
+TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
+  for (const uint8_t fill : {uint8_t{0xDB}, uint8_t{'"'}}) {
+    Record record;
+    uint8_t* r = record.bytes.get();
+    std::fill(r, r + kUserRecordSize, uint8_t{0xFF});
+    for (const host_bytes::TextAt text :
+         {hb::USER_NAME, hb::USER_REAL_NAME, hb::USER_ADDRESS, hb::USER_COMPUTER_TYPE,
+          hb::USER_CITY_STATE, hb::SYSOP_NOTE, hb::PASSWORD, hb::PHONE, hb::USER_ZIP, hb::PHONE_2,
+          hb::EXTRA_STRING_1, hb::EXTRA_STRING_2, hb::EXTRA_STRING_3, hb::EXTRA_PHONE}) {
+      r[text.offset] = static_cast<uint8_t>(text.room);
+      std::fill(r + text.offset + 1, r + text.offset + 1 + text.room, fill);
+    }
+    for (const host_bytes::CharAt character :
+         {hb::EXTRA_CHARACTER_1, hb::EXTRA_CHARACTER_2, hb::EXTRA_CHARACTER_3,
+          hb::EXTRA_CHARACTER_4, hb::GENDER}) {
+      r[character.offset] = fill;
+    }
+    r[hb::DEFAULT_YES_NO.offset] = 0;  // "Default"
+    for (const host_bytes::RealAt real :
+         {hb::TOTAL_TIME_ON, hb::UPLOAD_KBYTES, hb::DOWNLOAD_KBYTES}) {
+      r[real.offset] = 0xFF;  // the largest magnitude, negative
+    }
+    for (const host_bytes::WordAt word :
+         {hb::USER_NUMBER, hb::FOWARDED_MAIL, hb::ADJUSTED_TIME_DATE_OF_LAST_CALL}) {
+      r[word.offset] = 0x00;
+      r[word.offset + 1] = 0x80;  // -32768
+    }
+    for (const bool csv : {false, true}) {
+      for (const bool utf8 : {false, true}) {
+        Settings settings;
+        settings.config.OUTPUT_PATH = "LIST.TXT";
+        settings.config.SINGLE_LINE = 255;
+        settings.config.SHOW_PASSWORDS = true;
+        settings.config.OUTPUT_FORMAT = csv ? OutputFormat::kCsv : OutputFormat::kText;
+        settings.config.OUTPUT_ENCODING = utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437;
+        settings.today = MakeToday(CalendarDate{2026, 12, 24});
+        std::vector<uint8_t> slots;
+        for (int slot = 1; slot <= kOutputSlots; ++slot) {
+          settings.output_order[slot] = slot;
+          slots.push_back(static_cast<uint8_t>(slot));
+        }
+        settings.output_count = kOutputSlots;
+        FieldWidths widths;
+        widths.fill(255);
+        const RenderOptions options{&settings.today, true};
+        const int users = 200;  // more than one block of the buffer
+        std::string expected;
+        if (csv) {
+          for (int slot = 1; slot <= kOutputSlots; ++slot) {
+            if (slot > 1) expected += ',';
+            expected += OutputFieldOf(slot).keyword;
+          }
+          expected += "\r\n";
+        }
+        const std::string line = reference::UserLine(slots, record.view(), widths, options,
+                                                     {settings.config.SINGLE_LINE, csv, utf8});
+        for (int n = 0; n < users; ++n) expected += line;
+
+        MemoryFileSystem files;
+        RecordingConsole console;
+        {
+          ReportWriter writer(settings, files, console);
+          ASSERT_TRUE(writer.CreateReport());
+          for (int n = 0; n < users; ++n) ASSERT_TRUE(writer.WriteUser(record.view(), widths));
+          ASSERT_TRUE(writer.FinishReport(true));
+        }
+        EXPECT_EQ(files.Contents("LIST.TXT"), expected)
+            << "fill " << int{fill} << (csv ? " CSV" : " single lines") << (utf8 ? " UTF-8" : "");
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ListDifferentialTest,
     ::testing::Values(ListCase{"BlocksCp437", 0, false, false, false},
