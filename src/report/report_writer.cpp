@@ -298,18 +298,28 @@ ListedField::Writer EntryFieldWriterOf(FieldRule rule, Layout layout, bool utf8)
   return field_writers::WithRule(
       rule,
       [&]<FieldTextWriter kWrite, TextClass kClass, FieldRule kRule>() -> ListedField::Writer {
+        // Only stored texts can need translating: the other writers are made once for both.
+        if constexpr (kClass == TextClass::kStored) {
+          if (utf8) {
+            switch (layout) {
+              case Layout::kBlock:
+                return BlockField<kWrite, kClass, kRule, true>;
+              case Layout::kSingleLine:
+                return SingleLineField<kWrite, kClass, kRule, true>;
+              case Layout::kCsv:
+                return CsvField<kWrite, kClass, kRule, true>;
+            }
+          }
+        }
         switch (layout) {
           case Layout::kBlock:
-            return utf8 ? BlockField<kWrite, kClass, kRule, true>
-                        : BlockField<kWrite, kClass, kRule, false>;
+            return BlockField<kWrite, kClass, kRule, false>;
           case Layout::kSingleLine:
-            return utf8 ? SingleLineField<kWrite, kClass, kRule, true>
-                        : SingleLineField<kWrite, kClass, kRule, false>;
+            return SingleLineField<kWrite, kClass, kRule, false>;
           case Layout::kCsv:
             break;
         }
-        return utf8 ? CsvField<kWrite, kClass, kRule, true>
-                    : CsvField<kWrite, kClass, kRule, false>;
+        return CsvField<kWrite, kClass, kRule, false>;
       });
 }
 
