@@ -88,14 +88,14 @@ constexpr bool StringCopiesStayInTheRecord() {
                         field.rule == FieldRule::kPassword;
     if (string && !ReadsInsideTheRecord(field.offset, field.size)) return false;
     // The texts of a number list are four bytes each: the longest list fits the field room.
-    // Its length is counted eight bytes at a time, within the record.
+    // Its length is counted 16 bytes at a time, within the record.
     if (field.rule == FieldRule::kNumberList &&
         (field.size < 2 || field.size * 4 > 100 ||
-         field.offset + RoundUp(field.size, 8) > kUserRecordSize)) {
+         field.offset + RoundUp(field.size, 16) > kUserRecordSize)) {
       return false;
     }
   }
-  return uf::COLORS.offset + RoundUp(uf::COLORS.count / 2, 8) + uf::COLORS.count / 2 <=
+  return uf::COLORS.offset + RoundUp(uf::COLORS.count / 2, 16) + uf::COLORS.count / 2 <=
              kUserRecordSize &&
          ReadsInsideTheRecord(uf::USER_CITY_STATE.offset, uf::USER_CITY_STATE.room) &&
          ReadsInsideTheRecord(uf::USER_ZIP.offset, uf::USER_ZIP.room);
@@ -252,15 +252,23 @@ inline char* PutNumberList(char* out, const uint8_t* bytes, std::size_t count) {
 }
 
 // The length of NumberList's text: a digit and a comma for each number but the last, one more
-// digit for each from 10 up and another for each from 100 up, counted eight bytes at a time.
+// digit for each from 10 up and another for each from 100 up, counted 16 bytes at a time (the
+// lanes behind the list are masked off).
 inline std::size_t NumberListLength(const uint8_t* bytes, std::size_t count) {
+  using Lanes = uint8_t __attribute__((vector_size(16)));
+  using Marks = int8_t __attribute__((vector_size(16)));
+  constexpr Marks kLaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   constexpr uint64_t kOnes = 0x0101010101010101u;
   std::size_t length = count == 0 ? 0 : 2 * count - 1;
-  for (std::size_t i = 0; i < count; i += 8) {
-    uint64_t word = LoadText8(bytes + i);
-    if (count - i < 8) word &= ~uint64_t{0} >> (64 - 8 * (count - i));  // the bytes behind go
-    const uint64_t extra = (BytesAtLeast(word, 10) >> 7) + (BytesAtLeast(word, 100) >> 7);
-    length += static_cast<std::size_t>((extra * kOnes) >> 56);  // the sum of the eight lanes
+  for (std::size_t i = 0; i < count; i += 16) {
+    Lanes lanes;
+    std::memcpy(&lanes, bytes + i, sizeof lanes);
+    // Each comparison gives -1 in the lanes where it holds.
+    Marks extra = -((lanes >= 10) + (lanes >= 100));
+    if (count - i < 16) extra &= kLaneNumbers < static_cast<int8_t>(count - i);
+    uint64_t halves[2];
+    std::memcpy(halves, &extra, sizeof halves);
+    length += static_cast<std::size_t>(((halves[0] + halves[1]) * kOnes) >> 56);  // lane sum
   }
   return length;
 }
