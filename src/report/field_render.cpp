@@ -151,9 +151,9 @@ constexpr LengthOfText LengthOf(FieldRule rule) {
 }
 
 FieldStep StepOf(const OutputField& field, const RenderOptions* options) {
-  return fw::WithRule(field.rule, [&]<FieldTextWriter kWrite, TextClass kClass, FieldRule>() {
-    return FieldStep{kWrite,     field.rule,        options,           field.offset,
-                     field.size, field.width_entry, field.fixed_width, kClass};
+  return fw::WithRule(field.rule, [&]<FieldTextWriter kWrite, TextClass, FieldRule>() {
+    return FieldStep{kWrite,     field.rule,        options,          field.offset,
+                     field.size, field.width_entry, field.fixed_width};
   });
 }
 

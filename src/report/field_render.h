@@ -56,7 +56,6 @@ struct FieldStep {
   uint8_t size;                  // room of a string, element count of a number list
   uint8_t width_entry;           // its FieldWidths entry, 0 for a fixed width
   uint8_t fixed_width;
-  TextClass text_class;
 };
 
 // The step of slot `slot` (1..66); `options` must outlive it.

@@ -105,9 +105,9 @@ char* PutLineEnd(char* out) {
   return out + 2;
 }
 
-// Stored texts are looked at 16 bytes at a time for the bytes that need more than a copy.
-// They lie in the entry buffer with room behind them, so whole blocks are read and the lanes
-// behind the text are masked off.
+// Stored texts are looked at 16 bytes at a time for the bytes that need more than a copy. They
+// are read where they lie in the record (or in the entry buffer), with room behind them, so
+// whole blocks are read and the lanes behind the text are masked off.
 using Lanes = int8_t __attribute__((vector_size(16)));
 constexpr Lanes kLaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -293,11 +293,14 @@ char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* 
 
 enum class Layout { kBlock, kSingleLine, kCsv };
 
+// Writes a field into an entry: its text, then its line end, its padding to `column` or its comma.
+using EntryFieldWriter = char* (*)(const FieldStep& step, const uint8_t* record, std::size_t column,
+                                   char* out);
+
 // The writer of a field of `rule` in an entry of `layout`.
-ListedField::Writer EntryFieldWriterOf(FieldRule rule, Layout layout, bool utf8) {
+EntryFieldWriter EntryFieldWriterOf(FieldRule rule, Layout layout, bool utf8) {
   return field_writers::WithRule(
-      rule,
-      [&]<FieldTextWriter kWrite, TextClass kClass, FieldRule kRule>() -> ListedField::Writer {
+      rule, [&]<FieldTextWriter kWrite, TextClass kClass, FieldRule kRule>() -> EntryFieldWriter {
         // Only stored texts can need translating: the other writers are made once for both.
         if constexpr (kClass == TextClass::kStored) {
           if (utf8) {

@@ -21,16 +21,6 @@ namespace selvan {
 // takes a later one) writes nothing; should two fields share one, the lower slot is written.
 std::vector<uint8_t> ListedSlots(const Settings& settings);
 
-// A listed field with the function that writes it into an entry of the list's layout: its text,
-// then its line end, its padding to `column` or its comma.
-struct ListedField {
-  using Writer = char* (*)(const FieldStep& step, const uint8_t* record, std::size_t column,
-                           char* out);
-  Writer write;
-  FieldStep step;
-  std::size_t column;  // single-line layout: its width and the gap
-};
-
 class ReportWriter {
  public:
   ReportWriter(const Settings& settings, FileSystem& files, Console& console);
@@ -53,6 +43,14 @@ class ReportWriter {
   void Abandon();
 
  private:
+  // A listed field with the function that writes it into an entry of the list's layout: its
+  // text, then its line end, its padding to `column` or its comma.
+  struct ListedField {
+    char* (*write)(const FieldStep& step, const uint8_t* record, std::size_t column, char* out);
+    FieldStep step;
+    std::size_t column;  // single-line layout: its width and the gap
+  };
+
   // Hands the users written so far to the output; false (with its message) when that fails.
   [[nodiscard]] bool HandOn();
 
