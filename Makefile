@@ -17,7 +17,7 @@ BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) $(TEST_LIBRARIES) clang-14 libclang-rt-14-dev
 
 .PHONY: all build build-deps package-deps test-deps test-build test demo install uninstall package bench \
-  fuzz clean clean-checked-builds asan-build
+  fuzz clean clean-checked-builds asan-build differential
 
 all: build
 
@@ -75,6 +75,12 @@ asan-build: test-deps
 test: test-build asan-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+# `make differential`: the renderer and the report writer held against the reference copy of the
+# earlier renderer over a hundred times as many random records as in `make test` (some 400
+# million fields, about three minutes).
+differential: test-build
+	SELVAN_DIFFERENTIAL_SCALE=100 $(BUILD)/tests/oracle/selvan_differential_tests
 
 # `make fuzz` runs every fuzz target for FUZZ_SECONDS in a clang build of its own; new inputs
 # are kept in $(FUZZ_BUILD)/corpus/<target>, findings in $(FUZZ_BUILD)/findings.

@@ -1,20 +1,25 @@
-// Micro benchmarks of the field texts: every field of a user rendered, and one user measured,
-// over sample users from the generator.
+// Micro benchmarks of the field texts over sample users from the generator: every field of a
+// user rendered as a text of its own, one user measured, and whole entries written by the report
+// writer in each layout (into an output that throws the bytes away), all 66 fields listed.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "report/field_render.h"
+#include "report/report_writer.h"
 #include "sample_bbs.h"
 
 namespace {
 
-std::vector<std::array<uint8_t, selvan::host_bytes::kUserRecordLength>> SampleUsers() {
+using selvan::host_bytes::kUserRecordLength;
+
+std::vector<std::array<uint8_t, kUserRecordLength>> SampleUsers() {
   selvan::sample::SampleOptions options;
   options.today = {2026, 3, 14};
   options.invalid_percent = 0;
-  std::vector<std::array<uint8_t, selvan::host_bytes::kUserRecordLength>> users;
+  std::vector<std::array<uint8_t, kUserRecordLength>> users;
   for (int position = 1; position <= 1000; ++position) {
     users.push_back(selvan::sample::MakeUserRecord(position, options));
   }
@@ -22,13 +27,7 @@ std::vector<std::array<uint8_t, selvan::host_bytes::kUserRecordLength>> SampleUs
 }
 
 selvan::Today BenchToday() {
-  selvan::Today today;
-  today.text = "03/14/26";
-  today.year = 2026;
-  today.month = 3;
-  today.day = 14;
-  today.day_number = selvan::DayNumber(2026, 3, 14);
-  return today;
+  return selvan::MakeToday({2026, 3, 14});
 }
 
 void BM_RenderAllFields(benchmark::State& state) {
@@ -67,6 +66,88 @@ void BM_MeasureFieldWidths(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_MeasureFieldWidths);
+
+// An output that counts what it is given and keeps nothing, and a console that shows nothing.
+class NullOutput : public selvan::TextOutput {
+ public:
+  explicit NullOutput(std::size_t& bytes) : bytes_(bytes) {}
+  bool Write(std::string_view text) override {
+    benchmark::DoNotOptimize(text.data());
+    bytes_ += text.size();
+    return true;
+  }
+  bool WriteLine(std::string_view text) override { return Write(text) && Write("\r\n"); }
+  bool Flush() override { return true; }
+  bool Close() override { return true; }
+
+ private:
+  std::size_t& bytes_;
+};
+
+class NullFiles : public selvan::FileSystem {
+ public:
+  std::unique_ptr<selvan::TextInput> OpenTextInput(std::string_view) override { return nullptr; }
+  std::unique_ptr<selvan::TextOutput> CreateTextOutput(std::string_view) override {
+    return std::make_unique<NullOutput>(bytes);
+  }
+  void ProtectInput(std::string_view) override {}
+  int DosMajorVersion() override { return 7; }
+  void SetOpenMode(uint8_t mode) override { mode_ = mode; }
+  uint8_t OpenMode() const override { return mode_; }
+  std::unique_ptr<selvan::RecordInput> OpenRecordFile(std::string_view, std::size_t) override {
+    return nullptr;
+  }
+
+  std::size_t bytes = 0;
+
+ private:
+  uint8_t mode_ = 0;
+};
+
+class NullConsole : public selvan::Console {
+ public:
+  void HideCursor() override {}
+  void RestoreCursor() override {}
+  void ShowTitleScreen(const selvan::TitleBox&) override {}
+  void SetMessageWindow() override {}
+  void WriteMessage(std::string_view) override {}
+  void WriteMessageLine(std::string_view) override {}
+  void AdvanceSpinner(uint32_t) override {}
+};
+
+// Range 0: blocks; 1: single lines with the measured widths; 2: CSV rows in UTF-8.
+void BM_WriteUsers(benchmark::State& state) {
+  const auto users = SampleUsers();
+  selvan::Settings settings;
+  settings.today = BenchToday();
+  for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) settings.output_order[slot] = slot;
+  settings.output_count = selvan::kOutputSlots;
+  const int layout = static_cast<int>(state.range(0));
+  settings.config.SINGLE_LINE = layout == 1 ? 2 : 0;
+  if (layout == 2) {
+    settings.config.OUTPUT_FORMAT = selvan::OutputFormat::kCsv;
+    settings.config.OUTPUT_ENCODING = selvan::OutputEncoding::kUtf8;
+  }
+  const selvan::RenderOptions options{&settings.today, false};
+  selvan::FieldWidths widths{};
+  for (const auto& user : users) {
+    selvan::MeasureFieldWidths(selvan::UserRecord(user.data()), widths, options);
+  }
+  NullFiles files;
+  NullConsole console;
+  selvan::ReportWriter writer(settings, files, console);
+  if (!writer.CreateReport()) state.SkipWithError("CreateReport failed");
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (!writer.WriteUser(selvan::UserRecord(users[i++ % users.size()].data()), widths)) {
+      state.SkipWithError("WriteUser failed");
+    }
+  }
+  if (!writer.FinishReport(true)) state.SkipWithError("FinishReport failed");
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+  state.SetBytesProcessed(static_cast<int64_t>(files.bytes));
+}
+BENCHMARK(BM_WriteUsers)->ArgName("layout")->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 

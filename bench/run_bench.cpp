@@ -1,22 +1,26 @@
 // The end-to-end benchmark behind `make bench`.
 //
-// It writes a sample BBS whose USER.LST holds 65,535 records (32,767 valid users), then runs, in
-// rounds, `cat USER.LST > copy` and selvan with all 66 fields listed and every user selected,
-// once in the single-line layout (two passes over the file) and once in the block layout. Each
-// program runs as a child process with its standard error in a file, so selvan writes plain
-// console lines. It reports the median wall time of the rounds, the peak resident memory of the
-// child (ru_maxrss from wait4) and the size of what was written, and whether the targets are
-// met: the single-line run within 5 times the copy's time, and under 8 MiB of resident memory.
+// It writes two sample BBSes: the densest user file (32,768 records, every one from 1 on a valid
+// user) and the largest (65,535 records, of which 32,767 can be valid users, every one of them
+// valid). For each it then runs, in rounds that take every run in turn, `cat USER.LST > copy`
+// and selvan with all 66 fields listed and every user selected: in the single-line layout (two
+// passes over the file), in the block layout, as a CSV list in UTF-8, and in the single-line
+// layout on a pseudo-terminal. Each program runs as a child process with its standard error in a
+// file, so selvan writes plain console lines. It reports the median wall time of the rounds, the
+// peak resident memory of the child (ru_maxrss from wait4), the size of what was written, the
+// ratios to the copy and whether the targets are met on both files: the single-line run within
+// 1.5 times the copy's time, the block run within 1.2 times, the CSV run within 1.5 times, and
+// at most 8 MiB of resident memory.
 //
 // The block-layout configuration is also run sorted (SORT_BY USER_CITY_STATE_ZIP, then
 // USER_NAME: text keys, many of them longer than what the sort keeps of them), which has to stay
 // within 1.5 times the unsorted block run and within the same 8 MiB, and as a JSON Lines list.
 //
-// The single-line run is also made on an 80x25 pseudo-terminal (TERM=xterm-256color, a UTF-8
-// locale), so selvan draws its title box, message window and spinner. The parent reads all the
-// terminal output as it comes, as a terminal emulator would, and counts it. The screen run holds
-// the title box for one second; with that second taken off, it has to stay within 10% of the
-// plain single-line run, so that the spinner and the drawing cost nothing noticeable.
+// The run on the 80x25 pseudo-terminal (TERM=xterm-256color, a UTF-8 locale) has selvan draw its
+// title box, message window and spinner. The parent reads all the terminal output as it comes,
+// as a terminal emulator would, and counts it. The screen run holds the title box for one
+// second; with that second taken off, it has to stay within 10% of the plain single-line run,
+// so that the spinner and the drawing cost nothing noticeable.
 //
 //   selvan_run_bench --selvan PATH --generator PATH --work DIR [--runs N]
 #include <fcntl.h>
@@ -288,6 +292,56 @@ int Usage() {
 
 }  // namespace
 
+// One user file and the runs made on it.
+struct DataSet {
+  std::string title;                   // how the report names the file
+  std::vector<std::string> generator;  // the generator's options for it
+  long long valid_users = 0;
+  fs::path dir;
+  std::vector<Case> cases;  // the copy first, then single-line, block, CSV and terminal runs
+};
+
+enum CaseIndex { kCopy, kSingleLine, kBlock, kCsv, kTerminal, kSorted, kJson };
+
+// The CSV configuration: the block configuration writing CSV.TXT as CSV rows in UTF-8.
+bool WriteCsvConfiguration(const fs::path& block_config, const fs::path& csv_config) {
+  std::ifstream in(block_config, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string output_line = "OUTPUT_PATH BLOCK.TXT\r\n";
+  const std::size_t at = text.find(output_line);
+  if (at == std::string::npos) return false;
+  text.replace(at, output_line.size(),
+               "OUTPUT_PATH CSV.TXT\r\nOUTPUT_FORMAT CSV\r\nOUTPUT_ENCODING UTF8\r\n");
+  std::ofstream out(csv_config, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// The block configuration with lines added (a later OUTPUT_PATH takes the place of the earlier
+// one): the sorted and the JSON Lines runs.
+bool WriteBlockVariant(const fs::path& block_config, const fs::path& variant,
+                       const std::string& lines) {
+  std::ifstream in(block_config, std::ios::binary);
+  if (!in) return false;
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  std::ofstream out(variant, std::ios::binary | std::ios::trunc);
+  out << text << lines;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+// A row of the results table.
+void PrintRow(const std::string& name, double seconds, long peak_kib, unsigned long long bytes,
+              long long lines, double ratio) {
+  char times[16] = "";
+  if (ratio >= 0) std::snprintf(times, sizeof times, "%.2fx", ratio);
+  std::printf("| %-30s | %8.1f ms | %5.2f MiB | %14s | %9s | %6s |\n", name.c_str(), seconds * 1e3,
+              static_cast<double>(peak_kib) / 1024.0, Grouped(bytes).c_str(),
+              lines < 0 ? "" : Grouped(static_cast<unsigned long long>(lines)).c_str(), times);
+}
+
 int main(int argc, char** argv) {
   std::string selvan, generator, work_arg;
   int runs = 7;
@@ -319,146 +373,165 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "TERM=dumb",
-                                                "SELVAN_DRIVE_C=" + work.string()};
-  const std::vector<std::string> terminal_environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-                                                         "TERM=xterm-256color",
-                                                         "SELVAN_DRIVE_C=" + work.string()};
-  Measurement ignored;
-  std::fputs("Writing the sample BBS (65,535 records) ...\n", stderr);
-  if (!Run({generator, "--users", "65535", "--seed", "1", "--invalid-percent", "0",
-            "--all-fields-config", "BLOCK.CFG", "--all-fields-single-line", "LINES.CFG", "BBS"},
-           work, "", work / "generator.err", environment, ignored)) {
-    return 1;
-  }
-  const fs::path user_file = work / "BBS" / "DATA" / "USER.LST";
-  const auto user_file_size = fs::file_size(user_file);
-  // The sorted and the JSON Lines runs: the block configuration with a few lines more (a later
-  // OUTPUT_PATH takes the place of the earlier one).
-  {
-    std::ifstream block_in(work / "BLOCK.CFG", std::ios::binary);
-    const std::string block((std::istreambuf_iterator<char>(block_in)), {});
-    std::ofstream sorted(work / "SORTED.CFG", std::ios::binary);
-    sorted << block
-           << "OUTPUT_PATH SORTED.TXT\r\nSORT_BY USER_CITY_STATE_ZIP\r\nSORT_BY USER_NAME\r\n";
-    std::ofstream json(work / "JSON.CFG", std::ios::binary);
-    json << block << "OUTPUT_PATH LIST.JSN\r\nOUTPUT_FORMAT JSON\r\n";
-    if (!block_in || !sorted.flush() || !json.flush()) {
-      std::fprintf(stderr, "run_bench: cannot write the sorted and JSON configurations\n");
+  std::vector<DataSet> sets = {
+      {"32,768 records, all 32,767 users valid", {"--dense"}, 32767, work / "dense", {}},
+      {"65,535 records, 32,767 valid users",
+       {"--users", "65535", "--invalid-percent", "0"},
+       32767,
+       work / "full",
+       {}},
+  };
+  const std::string cat = FindInPath("cat");
+  for (DataSet& set : sets) {
+    fs::create_directories(set.dir, ec);
+    // Each file's runs name the host directory as C:\BBS below their own directory.
+    const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "TERM=dumb",
+                                                  "SELVAN_DRIVE_C=" + set.dir.string()};
+    std::fprintf(stderr, "Writing the sample BBS (%s) ...\n", set.title.c_str());
+    std::vector<std::string> args = {generator, "--seed", "1"};
+    args.insert(args.end(), set.generator.begin(), set.generator.end());
+    args.insert(args.end(), {"--all-fields-config", "BLOCK.CFG", "--all-fields-single-line",
+                             "LINES.CFG", "BBS"});
+    Measurement ignored;
+    if (!Run(args, set.dir, "", set.dir / "generator.err", environment, ignored)) return 1;
+    if (!WriteCsvConfiguration(set.dir / "BLOCK.CFG", set.dir / "CSV.CFG") ||
+        !WriteBlockVariant(
+            set.dir / "BLOCK.CFG", set.dir / "SORTED.CFG",
+            "OUTPUT_PATH SORTED.TXT\r\nSORT_BY USER_CITY_STATE_ZIP\r\nSORT_BY USER_NAME\r\n") ||
+        !WriteBlockVariant(set.dir / "BLOCK.CFG", set.dir / "JSON.CFG",
+                           "OUTPUT_PATH LIST.JSN\r\nOUTPUT_FORMAT JSON\r\n")) {
+      std::fprintf(stderr, "run_bench: cannot write the configurations in %s\n", set.dir.c_str());
       return 1;
     }
+    const fs::path user_file = set.dir / "BBS" / "DATA" / "USER.LST";
+    set.cases = {
+        {"cat USER.LST > copy", {cat, user_file.string()}, set.dir / "USER.CPY", {}},
+        {"selvan, single-line (2 passes)", {selvan, "LINES.CFG"}, set.dir / "LINES.TXT", {}},
+        {"selvan, block layout", {selvan, "BLOCK.CFG"}, set.dir / "BLOCK.TXT", {}},
+        {"selvan, CSV in UTF-8", {selvan, "CSV.CFG"}, set.dir / "CSV.TXT", {}},
+        {"selvan, single-line, terminal", {selvan, "LINES.CFG"}, set.dir / "LINES.TXT", {}, true},
+        {"selvan, block layout, sorted", {selvan, "SORTED.CFG"}, set.dir / "SORTED.TXT", {}},
+        {"selvan, JSON Lines", {selvan, "JSON.CFG"}, set.dir / "LIST.JSN", {}},
+    };
   }
 
-  std::vector<Case> cases = {
-      {"cat USER.LST > copy", {FindInPath("cat"), user_file.string()}, work / "USER.CPY", {}},
-      {"selvan, single-line (2 passes)", {selvan, "LINES.CFG"}, work / "LINES.TXT", {}},
-      {"selvan, block layout", {selvan, "BLOCK.CFG"}, work / "BLOCK.TXT", {}},
-      {"selvan, single-line, terminal", {selvan, "LINES.CFG"}, work / "LINES.TXT", {}, true},
-      {"selvan, block layout, sorted", {selvan, "SORTED.CFG"}, work / "SORTED.TXT", {}},
-      {"selvan, JSON Lines", {selvan, "JSON.CFG"}, work / "LIST.JSN", {}},
-  };
   std::string screen_bytes;  // what the last run on the terminal drew
   std::fprintf(stderr, "Running %d rounds after one warm-up round ...\n", runs);
   for (int round = 0; round <= runs; ++round) {
-    for (Case& c : cases) {
-      Measurement m;
-      const bool is_cat = &c == &cases[0];
-      const bool ran =
-          c.on_terminal
-              ? RunOnTerminal(c.argv, work, terminal_environment, m, screen_bytes)
-              : Run(c.argv, work, is_cat ? c.output : fs::path(), work / "run.err", environment, m);
-      if (!ran) return 1;
-      if (round > 0) c.runs.push_back(m);  // round 0 warms the page cache
+    for (DataSet& set : sets) {
+      const std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "LANG=C", "TERM=dumb",
+                                                    "SELVAN_DRIVE_C=" + set.dir.string()};
+      const std::vector<std::string> terminal_environment = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                                                             "TERM=xterm-256color",
+                                                             "SELVAN_DRIVE_C=" + set.dir.string()};
+      for (Case& c : set.cases) {
+        Measurement m;
+        const bool is_cat = &c == &set.cases[kCopy];
+        const bool ran = c.on_terminal
+                             ? RunOnTerminal(c.argv, set.dir, terminal_environment, m, screen_bytes)
+                             : Run(c.argv, set.dir, is_cat ? c.output : fs::path(),
+                                   set.dir / "run.err", environment, m);
+        if (!ran) return 1;
+        if (round > 0) c.runs.push_back(m);  // round 0 warms the page cache
+      }
     }
   }
-  // The console lines of the last plain run (the JSON Lines list), to show it ran in plain mode
-  // to its end.
-  std::ifstream err_in(work / "run.err");
-  std::string last_console((std::istreambuf_iterator<char>(err_in)), {});
   {
     std::ofstream screen_out(work / "screen.out", std::ios::binary);
     screen_out << screen_bytes;
   }
 
-  // The terminal run wrote LINES.TXT last, after the plain single-line run.
-  const long long lines_single = CountLines(cases[1].output);
-  const long long lines_block = CountLines(cases[2].output);
-  const long long lines_sorted = CountLines(cases[4].output);
-  const long long lines_json = CountLines(cases[5].output);
-
-  std::printf("\nSelvan benchmark: USER.LST of 65,535 records (%s bytes, 32,767 valid users),\n",
-              Grouped(user_file_size).c_str());
   std::printf(
-      "all 66 fields listed, every user selected, plain console (the last run on an 80x25\n"
-      "terminal); median of %d runs.\n",
+      "\nSelvan benchmark: all 66 fields listed, every user selected, plain console (and\n"
+      "the single-line run once more on an 80x25 terminal); median of %d rounds, each\n"
+      "round taking every run in turn.\n",
       runs);
-  std::printf("Machine: %ld CPUs, %s\n\n", sysconf(_SC_NPROCESSORS_ONLN), CpuModel().c_str());
-  std::printf("| %-30s | %11s | %9s | %14s | %9s |\n", "run", "median wall", "peak RSS",
-              "output bytes", "lines");
-  std::printf("|%s|%s|%s|%s|%s|\n", std::string(32, '-').c_str(), std::string(13, '-').c_str(),
-              std::string(11, '-').c_str(), std::string(16, '-').c_str(),
-              std::string(11, '-').c_str());
-  std::vector<double> medians;
-  std::vector<long> peaks;
-  for (const Case& c : cases) {
-    std::vector<double> seconds;
-    long peak = 0;
-    for (const Measurement& m : c.runs) {
-      seconds.push_back(m.seconds);
-      peak = std::max(peak, m.max_rss_kib);
+  std::printf("Machine: %ld CPUs, %s\n", sysconf(_SC_NPROCESSORS_ONLN), CpuModel().c_str());
+
+  bool met = true;
+  bool sane = true;
+  long peak_all = 0;
+  auto verdict = [&](bool ok) {
+    met = met && ok;
+    return ok ? "met" : "NOT met";
+  };
+  for (DataSet& set : sets) {
+    const fs::path user_file = set.dir / "BBS" / "DATA" / "USER.LST";
+    std::printf("\nUSER.LST of %s (%s bytes):\n\n", set.title.c_str(),
+                Grouped(fs::file_size(user_file)).c_str());
+    std::printf("| %-30s | %11s | %9s | %14s | %9s | %6s |\n", "run", "median wall", "peak RSS",
+                "output bytes", "lines", "/ copy");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(32, '-').c_str(), std::string(13, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(16, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(8, '-').c_str());
+    // The terminal run wrote LINES.TXT last, after the plain single-line run.
+    std::vector<long long> lines(set.cases.size(), -1);
+    lines[kSingleLine] = lines[kTerminal] = CountLines(set.cases[kSingleLine].output);
+    lines[kBlock] = CountLines(set.cases[kBlock].output);
+    lines[kCsv] = CountLines(set.cases[kCsv].output);
+    lines[kSorted] = CountLines(set.cases[kSorted].output);
+    lines[kJson] = CountLines(set.cases[kJson].output);
+    std::vector<double> medians;
+    for (const Case& c : set.cases) {
+      std::vector<double> seconds;
+      long peak = 0;
+      for (const Measurement& m : c.runs) {
+        seconds.push_back(m.seconds);
+        peak = std::max(peak, m.max_rss_kib);
+      }
+      medians.push_back(Median(seconds));
+      if (&c != &set.cases[kCopy]) peak_all = std::max(peak_all, peak);
+      const auto size = fs::file_size(c.output, ec);
+      const std::size_t index = static_cast<std::size_t>(&c - &set.cases[0]);
+      PrintRow(c.name, medians.back(), peak, ec ? 0 : size, lines[index],
+               index == kCopy || index == kTerminal ? -1.0 : medians.back() / medians[kCopy]);
     }
-    medians.push_back(Median(seconds));
-    peaks.push_back(peak);
-    const auto size = fs::file_size(c.output, ec);
-    const std::size_t index = static_cast<std::size_t>(&c - cases.data());
-    const long long lines_of[] = {-1, lines_single, lines_block, lines_single, lines_sorted,
-                                  lines_json};
-    const long long lines = lines_of[index];
-    std::printf("| %-30s | %8.1f ms | %5.2f MiB | %14s | %9s |\n", c.name.c_str(),
-                medians.back() * 1e3, static_cast<double>(peak) / 1024.0,
-                Grouped(ec ? 0 : size).c_str(), lines < 0 ? "" : Grouped(lines).c_str());
-  }
+    const double single = medians[kSingleLine] / medians[kCopy];
+    const double block = medians[kBlock] / medians[kCopy];
+    const double csv = medians[kCsv] / medians[kCopy];
+    std::printf("\nTargets on this file:\n");
+    std::printf("  single-line run within 1.5x the copy's time: %.2fx  %s\n", single,
+                verdict(single <= 1.5));
+    std::printf("  block run within 1.2x the copy's time: %.2fx  %s\n", block,
+                verdict(block <= 1.2));
+    std::printf("  CSV run in UTF-8 within 1.5x the copy's time: %.2fx  %s\n", csv,
+                verdict(csv <= 1.5));
+    const double sorted = medians[kSorted] / medians[kBlock];
+    std::printf("  sorted block run within 1.5x the unsorted one: %.2fx  %s\n", sorted,
+                verdict(sorted <= 1.5));
+    const double screen_scan = medians[kTerminal] - kTitleHoldSeconds;
+    const double screen_ratio = screen_scan / medians[kSingleLine];
+    std::printf(
+        "  screen mode within 10%% of plain mode (title hold aside): %.3fx  %s\n"
+        "    (terminal %.1f ms - %.3f s title hold = %.1f ms, plain single-line %.1f ms)\n",
+        screen_ratio, verdict(screen_ratio <= 1.10), medians[kTerminal] * 1e3, kTitleHoldSeconds,
+        screen_scan * 1e3, medians[kSingleLine] * 1e3);
+    std::vector<long long> terminal_bytes;
+    for (const Measurement& m : set.cases[kTerminal].runs)
+      terminal_bytes.push_back(m.terminal_bytes);
+    std::sort(terminal_bytes.begin(), terminal_bytes.end());
+    std::printf("  bytes the terminal received per screen run: median %s (%s to %s)\n",
+                Grouped(terminal_bytes[terminal_bytes.size() / 2]).c_str(),
+                Grouped(terminal_bytes.front()).c_str(), Grouped(terminal_bytes.back()).c_str());
 
-  const double ratio = medians[1] / medians[0];
-  const double rss_mib =
-      static_cast<double>(std::max({peaks[1], peaks[2], peaks[3], peaks[4], peaks[5]})) / 1024.0;
-  const double sorted_ratio = medians[4] / medians[2];
-  std::printf("\nTargets:\n");
-  std::printf("  single-line run within 5x the copy's time: %.1fx  %s\n", ratio,
-              ratio <= 5 ? "met" : "NOT met");
-  std::printf("  block run: %.1fx the copy's time\n", medians[2] / medians[0]);
-  std::printf("  sorted block run within 1.5x the unsorted one: %.2fx  %s\n", sorted_ratio,
-              sorted_ratio <= 1.5 ? "met" : "NOT met");
-  std::printf("  sorted run's peak resident memory: %.2f MiB  %s\n",
-              static_cast<double>(peaks[4]) / 1024.0, peaks[4] <= 8 * 1024 ? "met" : "NOT met");
-  std::printf("  JSON Lines run: %.1fx the copy's time\n", medians[5] / medians[0]);
-  std::printf("  peak resident memory under 8 MiB: %.2f MiB  %s\n", rss_mib,
-              rss_mib < 8 ? "met" : "NOT met");
-  const double screen_scan = medians[3] - kTitleHoldSeconds;
-  const double screen_ratio = screen_scan / medians[1];
-  std::printf(
-      "  screen mode within 10%% of plain mode (title hold aside): %.3fx  %s\n"
-      "    (terminal %.1f ms - %.3f s title hold = %.1f ms, plain single-line %.1f ms)\n",
-      screen_ratio, screen_ratio <= 1.10 ? "met" : "NOT met", medians[3] * 1e3, kTitleHoldSeconds,
-      screen_scan * 1e3, medians[1] * 1e3);
-  std::vector<long long> terminal_bytes;
-  for (const Measurement& m : cases[3].runs) terminal_bytes.push_back(m.terminal_bytes);
-  std::sort(terminal_bytes.begin(), terminal_bytes.end());
-  std::printf("  bytes the terminal received per screen run: median %s (%s to %s)\n",
-              Grouped(terminal_bytes[terminal_bytes.size() / 2]).c_str(),
-              Grouped(terminal_bytes.front()).c_str(), Grouped(terminal_bytes.back()).c_str());
-
-  // A list of every valid user has one line per user (single-line, JSON Lines) or 67 (block);
-  // the sorted list holds the same bytes in another order.
-  bool sane = lines_single == 32767 && lines_block == 32767LL * 67 &&
-              lines_sorted == lines_block && lines_json == 32767 &&
-              fs::file_size(cases[4].output, ec) == fs::file_size(cases[2].output, ec) &&
-              last_console.find("Done!") != std::string::npos;
-  if (!sane) {
-    std::printf("\nThe lists do not hold one entry per valid user; console of the last run:\n%s",
-                last_console.c_str());
-    return 1;
+    // A list of every valid user has one line per user (single-line, JSON Lines), 67 (block,
+    // sorted or not), or one per user after the row of column names (CSV).
+    const long long users = set.valid_users;
+    if (lines[kSingleLine] != users || lines[kBlock] != users * 67 || lines[kCsv] != users + 1 ||
+        lines[kSorted] != users * 67 || lines[kJson] != users) {
+      std::ifstream err_in(set.dir / "run.err");
+      std::string last_console((std::istreambuf_iterator<char>(err_in)), {});
+      std::printf("\nThe lists do not hold one entry per valid user; console of the last run:\n%s",
+                  last_console.c_str());
+      sane = false;
+    }
+    fs::remove(set.cases[kCopy].output, ec);
   }
+  const double rss_mib = static_cast<double>(peak_all) / 1024.0;
+  std::printf("\nPeak resident memory of every selvan run at most 8 MiB: %.2f MiB  %s\n", rss_mib,
+              verdict(rss_mib <= 8));
+  std::printf("All targets %s.\n", met ? "met" : "NOT met");
+  if (!sane) return 1;
   // The screen run has to have drawn the title box (its frame in UTF-8) and run to its end.
   if (screen_bytes.find("\u2554") == std::string::npos ||
       screen_bytes.find("Done!") == std::string::npos) {
@@ -468,6 +541,5 @@ int main(int argc, char** argv) {
         (work / "screen.out").c_str());
     return 1;
   }
-  fs::remove(work / "USER.CPY", ec);
   return 0;
 }

@@ -1,7 +1,8 @@
 // make_sample_bbs: writes a made-up BBS host directory for the demo, the tests and the benchmark.
 //
 //   make_sample_bbs [--users N] [--seed S] [--today YYYY-MM-DD] [--invalid-percent P]
-//                   [--drive X] [--all-fields-config FILE] [--all-fields-single-line FILE] DIR
+//                   [--dense] [--drive X] [--all-fields-config FILE]
+//                   [--all-fields-single-line FILE] DIR
 //
 // DIR gets STATUS.DAT, DATA/USER.LST (N records, record 0 the new-user template), SELVAN.CFG,
 // SELVAN.FON, HEADER.TXT and FOOTER.TXT. The DOS paths in them name DIR as X:\NAME, NAME being
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "  --seed S                   generator seed (1); the same seed gives the same bytes\n"
     "  --today YYYY-MM-DD         the date the data is made around (today's date)\n"
     "  --invalid-percent P        chance of a deleted or invalid record (3)\n"
+    "  --dense                    the densest user file: 32768 records, every one from 1 on a\n"
+    "                             valid user (--users 32768 --invalid-percent 0)\n"
     "  --drive X                  the drive letter of the DOS paths (C)\n"
     "  --all-fields-config FILE   also write FILE: all 66 fields, no criteria, blocks\n"
     "  --all-fields-single-line FILE\n"
@@ -132,6 +135,10 @@ int main(int argc, char** argv) {
         return Fail("--invalid-percent takes a number from 0 to 100");
       }
       options.invalid_percent = static_cast<int>(number);
+    } else if (arg == "--dense") {
+      // User numbers are signed 16-bit: record 32,767 is the last that can hold a user.
+      options.records = 32768;
+      options.invalid_percent = 0;
     } else if (arg == "--drive") {
       if (!value(text) || std::string(text).size() != 1 || !std::isalpha(text[0])) {
         return Fail("--drive takes one letter");

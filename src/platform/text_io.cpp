@@ -95,6 +95,12 @@ bool BufferedTextInput::Close() {
 
 bool BufferedTextOutput::Write(std::string_view text) {
   if (closed_ || failed_) return false;
+  // A block as large as the buffer goes to the sink as it is when nothing waits before it.
+  if (pending_.empty() && text.size() >= kCapacity) {
+    if (WriteBytes(text)) return true;
+    failed_ = true;
+    return false;
+  }
   pending_.append(text);
   if (pending_.size() >= kCapacity) return Flush();
   return true;

@@ -230,6 +230,27 @@ TEST(TextOutputTest, LargeOutputIsWrittenInFewBlocks) {
   EXPECT_LT(output.writes, 40);
 }
 
+// A block of the buffer's size or more goes to the sink in one write, behind whatever was
+// buffered before it, and a failure of that write sticks like any other.
+TEST(TextOutputTest, LargeBlocksPassStraightThroughInOrder) {
+  const std::string block(100 * 1024, 'b');
+  StringOutput output;
+  ASSERT_TRUE(output.Write(block));
+  EXPECT_EQ(output.writes, 1);
+  EXPECT_EQ(output.data, block);
+  ASSERT_TRUE(output.Write("small "));
+  ASSERT_TRUE(output.Write(block));  // behind the small text, not before it
+  ASSERT_TRUE(output.Close());
+  EXPECT_EQ(output.data, block + "small " + block);
+
+  StringOutput full;
+  full.limit = 1000;
+  EXPECT_FALSE(full.Write(block));
+  EXPECT_FALSE(full.Write("x"));
+  EXPECT_FALSE(full.Close());
+  EXPECT_EQ(full.data, "");
+}
+
 TEST(TextOutputTest, AFailedWriteSticksAndCloseReportsIt) {
   StringOutput output;
   output.limit = 4;

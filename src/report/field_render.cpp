@@ -1,271 +1,184 @@
 #include "report/field_render.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
+#include "report/digits.h"
+#include "report/field_writers.h"
 #include "report/real_text.h"
-#include "support/text.h"
 
 namespace selvan {
 namespace {
 
 namespace uf = user_field;
+namespace fw = field_writers;
 
-constexpr int kSlotCount = kOutputSlots;
+// --- Lengths for the measuring pass -------------------------------------------------------
 
-// The slot that owns each width entry; index 0 unused.
-constexpr auto kEntrySlots = [] {
-  std::array<uint8_t, kWidthEntries + 1> slots{};
-  for (const OutputField& field : kOutputFields) {
-    if (field.width_entry != 0) slots[field.width_entry] = field.slot;
-  }
-  return slots;
-}();
+using LengthOfText = std::size_t (*)(const OutputField&, const UserRecord&, const RenderOptions&);
 
-constexpr std::string_view kMaskedPassword = "********";
-constexpr std::string_view kYesNoTexts[] = {"Default", "Yes", "No"};
-constexpr std::string_view kFalseHead = "False,";
-constexpr std::string_view kTrueHead = ",True,";
-constexpr uint32_t kLetterBits = (uint32_t{1} << 26) - 1;        // A..Z
-constexpr uint32_t kSpecialBits = (uint32_t{1} << 24) - 1;       // A..X
-constexpr uint32_t kConfigurationBits = (uint32_t{1} << 3) - 1;  // A..C
-
-// The decimal text of every byte value, so that number lists are copied rather than computed:
-// up to three digits, then the digit count in the last cell.
-struct ByteText {
-  char digits[3];
-  uint8_t length;
-};
-
-constexpr auto kByteTexts = [] {
-  std::array<ByteText, 256> texts{};
-  for (unsigned value = 0; value < 256; ++value) {
-    ByteText& text = texts[value];
-    if (value >= 100) text.digits[text.length++] = static_cast<char>('0' + value / 100);
-    if (value >= 10) text.digits[text.length++] = static_cast<char>('0' + value / 10 % 10);
-    text.digits[text.length++] = static_cast<char>('0' + value % 10);
-  }
-  return texts;
-}();
-
-void AppendByte(std::string& out, uint8_t value) {
-  out.append(kByteTexts[value].digits, kByteTexts[value].length);
+std::size_t StringLength(const OutputField& field, const UserRecord& record, const RenderOptions&) {
+  return fw::StoredLength(record.bytes() + field.offset, field.size);
 }
 
-constexpr std::size_t kLongestList = 20;  // VOTES
-
-void AppendNumberList(std::string& out, const uint8_t* bytes, std::size_t count) {
-  char text[kLongestList * 4];  // three digits and a comma each
-  char* p = text;
-  for (std::size_t i = 0; i < count && i < kLongestList; ++i) {
-    const ByteText& number = kByteTexts[bytes[i]];
-    // Four bytes are always copied; only the digits count, a comma overwrites the rest.
-    std::memcpy(p, &number, sizeof number);
-    p += number.length;
-    *p++ = ',';
-  }
-  out.append(text, p == text ? p : p - 1);
+std::size_t PasswordLength(const OutputField& field, const UserRecord& record,
+                           const RenderOptions& options) {
+  const std::size_t stored = fw::StoredLength(record.bytes() + field.offset, field.size);
+  return options.show_passwords || stored == 0 ? stored : fw::kMaskedPassword.length;
 }
 
-// The length of NumberList's text.
-std::size_t NumberListLength(const uint8_t* bytes, std::size_t count) {
-  std::size_t length = count == 0 ? 0 : count - 1;
-  for (std::size_t i = 0; i < count; ++i) length += kByteTexts[bytes[i]].length;
-  return length;
+std::size_t CityLineLength(const OutputField&, const UserRecord& record, const RenderOptions&) {
+  return record.Get(uf::USER_CITY_STATE).size() + 1 + record.Get(uf::USER_ZIP).size();
 }
 
-// First letter of each word kept as it is, later capitals made small. Every byte below 'A'
-// starts a new word; bytes from 'A' up, including those above 'Z', are letters.
-void AppendProperCase(std::string& out, std::string_view text) {
-  const std::size_t start = out.size();
-  out.append(text);
-  bool word_start = true;
-  for (std::size_t i = start; i < out.size(); ++i) {
-    const auto code = static_cast<unsigned char>(out[i]);
-    if (code < 'A') {
-      word_start = true;
-      continue;
-    }
-    if (!word_start && code <= 'Z') out[i] = static_cast<char>(code + 32);
-    word_start = false;
-  }
+std::size_t Unsigned8Length(const OutputField& field, const UserRecord& record,
+                            const RenderOptions&) {
+  return fw::kByteTexts[record.Get(U8Field{field.offset})].length;
 }
 
-// The letters first_letter, first_letter + 1, ... of the bits 0..count-1 of `flags` that are
-// set.
-void AppendFlagLetters(std::string& out, uint32_t flags, int count, char first_letter) {
-  for (int bit = 0; bit < count; ++bit) {
-    if ((flags >> bit) & 1) out += static_cast<char>(first_letter + bit);
-  }
+std::size_t Unsigned16Length(const OutputField& field, const UserRecord& record,
+                             const RenderOptions&) {
+  return static_cast<std::size_t>(digits::CountUpTo5(record.Get(U16Field{field.offset})));
 }
 
-void AppendText(const OutputField& field, const UserRecord& record, const RenderOptions& options,
-                std::string& out) {
-  switch (field.rule) {
-    case FieldRule::kString:
-      out.append(record.Get(StringField{field.offset, field.size}));
-      return;
-    case FieldRule::kProperCase:
-      AppendProperCase(out, record.Get(StringField{field.offset, field.size}));
-      return;
-    case FieldRule::kPassword: {
-      const std::string_view password = record.Get(StringField{field.offset, field.size});
-      if (options.show_passwords) {
-        AppendProperCase(out, password);
-      } else if (!password.empty()) {
-        out.append(kMaskedPassword);
-      }
-      return;
-    }
-    case FieldRule::kCityLine:
-      out.append(record.Get(uf::USER_CITY_STATE));
-      out += ' ';
-      out.append(record.Get(uf::USER_ZIP));
-      return;
-    case FieldRule::kDate:
-      AppendDateText(out, record.Get(DateField{field.offset}));
-      return;
-    case FieldRule::kTime:
-      AppendTimeText(out, record.Get(TimeField{field.offset}));
-      return;
-    case FieldRule::kUnsigned8:
-      AppendByte(out, record.Get(U8Field{field.offset}));
-      return;
-    case FieldRule::kUnsigned16:
-      AppendNumber(out, record.Get(U16Field{field.offset}));
-      return;
-    case FieldRule::kSigned16:
-      AppendNumber(out, record.Get(S16Field{field.offset}));
-      return;
-    case FieldRule::kUserNumber:
-      out += '#';
-      AppendNumber(out, record.Get(S16Field{field.offset}));
-      return;
-    case FieldRule::kCharacter:
-      out.append(record.Get(CharField{field.offset}));
-      return;
-    case FieldRule::kNumberList:
-      AppendNumberList(out, record.Get(BytesField{field.offset, field.size}), field.size);
-      return;
-    case FieldRule::kReal:
-      AppendRealWholeText(out, record.Get(RealField{field.offset}));
-      return;
-    case FieldRule::kYesNo: {
-      const int8_t code = record.Get(uf::DEFAULT_YES_NO);
-      if (code >= 0 && code <= 2) {
-        out.append(kYesNoTexts[code]);
-      } else {
-        AppendNumber(out, code);
-      }
-      return;
-    }
-    case FieldRule::kAccessFlags:
-      // Bit n of the stored flags is character code 64 + n; only A..Z are flags.
-      out += '@';
-      AppendFlagLetters(out, record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1, 26, 'A');
-      return;
-    case FieldRule::kSpecialFlags:
-      AppendFlagLetters(out, record.Get(uf::SPECIAL_FLAGS), 24, 'A');
-      return;
-    case FieldRule::kConfigurationFlags:
-      AppendFlagLetters(out, record.Get(uf::CONFIGURATION_FLAGS), 3, 'A');
-      return;
-    case FieldRule::kColors: {
-      const uint8_t* colors = record.Get(uf::COLORS);
-      out.append(kFalseHead);
-      AppendNumberList(out, colors, 10);
-      out.append(kTrueHead);
-      AppendNumberList(out, colors + 10, 10);
-      return;
-    }
-    case FieldRule::kAge:
-      // Without today's date there is no age to give.
-      if (options.today != nullptr) {
-        AppendNumber(out, Age(record.Get(uf::BIRTHDAY), *options.today));
-      }
-      return;
-  }
+std::size_t Signed16Length(const OutputField& field, const UserRecord& record,
+                           const RenderOptions&) {
+  return static_cast<std::size_t>(digits::SignedLength(record.Get(S16Field{field.offset})));
 }
 
-// Characters in the decimal text of `value`.
-uint8_t NumberLength(int value) {
-  uint8_t length = value < 0 ? 2 : 1;
-  for (unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : value; magnitude >= 10;
-       magnitude /= 10) {
-    ++length;
-  }
-  return length;
+std::size_t UserNumberLength(const OutputField& field, const UserRecord& record,
+                             const RenderOptions& options) {
+  return 1 + Signed16Length(field, record, options);
 }
 
-// The length of the text AppendText makes for a measured slot, worked out without making it
-// where that is cheap: the measuring pass asks for 51 lengths of every selected user. The age
-// slot gives the length of the year difference, which is what its column is measured on.
-std::size_t TextLength(const OutputField& field, const UserRecord& record,
-                       const RenderOptions& options, std::string& scratch) {
-  switch (field.rule) {
-    case FieldRule::kString:
-    case FieldRule::kProperCase:
-      return record.Get(StringField{field.offset, field.size}).size();
-    case FieldRule::kPassword: {
-      const std::size_t stored = record.Get(StringField{field.offset, field.size}).size();
-      return options.show_passwords || stored == 0 ? stored : kMaskedPassword.size();
-    }
-    case FieldRule::kCityLine:
-      return record.Get(uf::USER_CITY_STATE).size() + 1 + record.Get(uf::USER_ZIP).size();
-    case FieldRule::kUnsigned8:
-      return kByteTexts[record.Get(U8Field{field.offset})].length;
-    case FieldRule::kUnsigned16:
-      return NumberLength(record.Get(U16Field{field.offset}));
-    case FieldRule::kSigned16:
-      return NumberLength(record.Get(S16Field{field.offset}));
-    case FieldRule::kUserNumber:
-      return 1 + NumberLength(record.Get(S16Field{field.offset}));
-    case FieldRule::kNumberList:
-      return NumberListLength(record.Get(BytesField{field.offset, field.size}), field.size);
-    case FieldRule::kYesNo: {
-      const int8_t code = record.Get(uf::DEFAULT_YES_NO);
-      if (code >= 0 && code <= 2) return kYesNoTexts[code].size();
-      return NumberLength(code);
-    }
-    case FieldRule::kAccessFlags:
-      return 1 + std::popcount((record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1) & kLetterBits);
-    case FieldRule::kSpecialFlags:
-      return std::popcount(record.Get(uf::SPECIAL_FLAGS) & kSpecialBits);
-    case FieldRule::kConfigurationFlags:
-      return std::popcount(record.Get(uf::CONFIGURATION_FLAGS) & kConfigurationBits);
-    case FieldRule::kColors: {
-      const uint8_t* colors = record.Get(uf::COLORS);
-      return kFalseHead.size() + NumberListLength(colors, 10) + kTrueHead.size() +
-             NumberListLength(colors + 10, 10);
-    }
-    case FieldRule::kAge:
-      if (options.today == nullptr) return 0;
-      return NumberLength(YearDifference(record.Get(uf::BIRTHDAY), *options.today));
-    case FieldRule::kDate:
-    case FieldRule::kTime:
-    case FieldRule::kCharacter:
-    case FieldRule::kReal:
-      break;
+std::size_t NumberListLengthOf(const OutputField& field, const UserRecord& record,
+                               const RenderOptions&) {
+  return fw::NumberListLength(record.Get(BytesField{field.offset, field.size}), field.size);
+}
+
+std::size_t YesNoLength(const OutputField&, const UserRecord& record, const RenderOptions&) {
+  const int8_t code = record.Get(uf::DEFAULT_YES_NO);
+  if (code >= 0 && code <= 2) return fw::kYesNoTexts[code].length;
+  return static_cast<std::size_t>(digits::SignedLength(code));
+}
+
+std::size_t AccessFlagsLength(const OutputField&, const UserRecord& record, const RenderOptions&) {
+  return 1 + static_cast<std::size_t>(
+                 fw::CountBits((record.Get(uf::ACCESS_RESTRICTION_FLAGS) >> 1) & fw::kLetterBits));
+}
+
+std::size_t SpecialFlagsLength(const OutputField&, const UserRecord& record, const RenderOptions&) {
+  return static_cast<std::size_t>(fw::CountBits(record.Get(uf::SPECIAL_FLAGS) & fw::kSpecialBits));
+}
+
+std::size_t ConfigurationFlagsLength(const OutputField&, const UserRecord& record,
+                                     const RenderOptions&) {
+  return static_cast<std::size_t>(
+      fw::CountBits(record.Get(uf::CONFIGURATION_FLAGS) & fw::kConfigurationBits));
+}
+
+std::size_t RealLength(const OutputField& field, const UserRecord& record, const RenderOptions&) {
+  return RealWholeTextLength(record.bytes() + field.offset);
+}
+
+std::size_t ColorsLength(const OutputField&, const UserRecord& record, const RenderOptions&) {
+  const uint8_t* colors = record.Get(uf::COLORS);
+  return fw::kFalseHead.length + fw::NumberListLength(colors, 10) + fw::kTrueHead.length +
+         fw::NumberListLength(colors + 10, 10);
+}
+
+// The age column is measured on the year difference, not on the age.
+std::size_t AgeLength(const OutputField&, const UserRecord& record, const RenderOptions& options) {
+  if (options.today == nullptr) return 0;
+  return static_cast<std::size_t>(
+      digits::SignedLength(YearDifference(record.Get(uf::BIRTHDAY), *options.today)));
+}
+
+FieldStep StepOf(const OutputField& field, const RenderOptions* options);
+
+// The texts whose length takes as much work as the text: made, then counted.
+std::size_t WrittenLength(const OutputField& field, const UserRecord& record,
+                          const RenderOptions& options) {
+  char text[kFieldTextRoom];
+  const FieldStep step = StepOf(field, &options);
+  return static_cast<std::size_t>(step.write(step, record.bytes(), text) - text);
+}
+
+// --- The rules ----------------------------------------------------------------------------
+
+constexpr LengthOfText LengthOf(FieldRule rule) {
+  using enum FieldRule;
+  switch (rule) {
+    case kString:
+    case kProperCase:
+      return StringLength;
+    case kPassword:
+      return PasswordLength;
+    case kCityLine:
+      return CityLineLength;
+    case kUnsigned8:
+      return Unsigned8Length;
+    case kUnsigned16:
+      return Unsigned16Length;
+    case kSigned16:
+      return Signed16Length;
+    case kUserNumber:
+      return UserNumberLength;
+    case kNumberList:
+      return NumberListLengthOf;
+    case kReal:
+      return RealLength;
+    case kYesNo:
+      return YesNoLength;
+    case kAccessFlags:
+      return AccessFlagsLength;
+    case kSpecialFlags:
+      return SpecialFlagsLength;
+    case kConfigurationFlags:
+      return ConfigurationFlagsLength;
+    case kColors:
+      return ColorsLength;
+    case kAge:
+      return AgeLength;
+    case kDate:
+    case kTime:
+    case kCharacter:
+      break;  // fixed widths: never measured
   }
-  scratch.clear();
-  AppendText(field, record, options, scratch);
-  return scratch.size();
+  return WrittenLength;
+}
+
+FieldStep StepOf(const OutputField& field, const RenderOptions* options) {
+  return fw::WithRule(field.rule, [&]<FieldTextWriter kWrite, TextClass, FieldRule>() {
+    return FieldStep{kWrite,     field.rule,        options,          field.offset,
+                     field.size, field.width_entry, field.fixed_width};
+  });
+}
+
+bool ValidSlot(int slot) {
+  return slot >= 1 && slot <= kOutputSlots;
 }
 
 }  // namespace
 
+FieldStep FieldStepOf(int slot, const RenderOptions* options) {
+  return StepOf(OutputFieldOf(slot), options);
+}
+
 int WidthEntryOfSlot(int slot) {
-  if (slot < 1 || slot > kSlotCount) return 0;
+  if (!ValidSlot(slot)) return 0;
   return OutputFieldOf(slot).width_entry;
 }
 
 uint8_t AppendField(int slot, const UserRecord& record, const FieldWidths& widths,
                     const RenderOptions& options, std::string& out) {
-  if (slot < 1 || slot > kSlotCount) return 0;
-  const OutputField& field = OutputFieldOf(slot);
-  AppendText(field, record, options, out);
-  return field.width_entry != 0 ? widths[field.width_entry] : field.fixed_width;
+  if (!ValidSlot(slot)) return 0;
+  const FieldStep step = FieldStepOf(slot, &options);
+  char text[kFieldTextRoom];
+  out.append(text, step.write(step, record.bytes(), text));
+  return FieldWidth(step, widths);
 }
 
 uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& widths,
@@ -274,14 +187,81 @@ uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& width
   return AppendField(slot, record, widths, options, out);
 }
 
+WidthMeasures WidthMeasuresOf(std::span<const uint8_t> slots) {
+  std::array<bool, kWidthEntries + 1> wanted{};
+  for (const uint8_t slot : slots) {
+    if (ValidSlot(slot)) wanted[OutputFieldOf(slot).width_entry] = true;
+  }
+  WidthMeasures measures;
+  for (const OutputField& field : kOutputFields) {
+    const uint8_t entry = field.width_entry;
+    if (entry == 0 || !wanted[entry]) continue;
+    const WidthMeasures::Stored stored{field.offset, field.size, entry};
+    switch (field.rule) {
+      case FieldRule::kString:
+      case FieldRule::kProperCase:
+        measures.strings.push_back(stored);
+        break;
+      case FieldRule::kUnsigned8:
+        measures.bytes.push_back(stored);
+        break;
+      case FieldRule::kUnsigned16:
+        measures.words.push_back(stored);
+        break;
+      default:
+        measures.others.push_back({LengthOf(field.rule), &field, entry});
+        break;
+    }
+  }
+  return measures;
+}
+
+namespace {
+
+void Raise(FieldWidths& widths, uint8_t entry, std::size_t length) {
+  if (length > widths[entry]) widths[entry] = static_cast<uint8_t>(length);
+}
+
+// The smallest number whose text is longer than `width` characters (for the widths 0 to 5).
+constexpr uint32_t kLongerThan[] = {0, 10, 100, 1000, 10000, 100000};
+
+// Whether the text of the number `value` is longer than `width`, told without counting its
+// digits: a number wider than the entry comes seldom once a few users are measured.
+bool LongerThan(uint32_t value, uint8_t width) {
+  return value >= kLongerThan[std::min<std::size_t>(width, std::size(kLongerThan) - 1)];
+}
+
+}  // namespace
+
+void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths, const RenderOptions& options,
+                        const WidthMeasures& measures) {
+  const uint8_t* bytes = record.bytes();
+  for (const WidthMeasures::Stored& string : measures.strings) {
+    Raise(widths, string.entry, fw::StoredLength(bytes + string.offset, string.room));
+  }
+  for (const WidthMeasures::Stored& byte : measures.bytes) {
+    const uint8_t value = bytes[byte.offset];
+    if (LongerThan(value, widths[byte.entry])) widths[byte.entry] = fw::kByteTexts[value].length;
+  }
+  for (const WidthMeasures::Stored& word : measures.words) {
+    const uint16_t value = fw::Word(bytes, word.offset);
+    if (LongerThan(value, widths[word.entry])) {
+      widths[word.entry] = static_cast<uint8_t>(digits::CountUpTo5(value));
+    }
+  }
+  for (const WidthMeasures::Other& other : measures.others) {
+    Raise(widths, other.entry, other.length(*other.field, record, options));
+  }
+}
+
 void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths,
                         const RenderOptions& options) {
-  std::string scratch;  // only the reals are rendered to be measured
-  for (int entry = 1; entry <= kWidthEntries; ++entry) {
-    const std::size_t length =
-        TextLength(OutputFieldOf(kEntrySlots[entry]), record, options, scratch);
-    if (length > widths[entry]) widths[entry] = static_cast<uint8_t>(length);
-  }
+  static const WidthMeasures all = [] {
+    std::array<uint8_t, kOutputSlots> slots{};
+    for (int i = 0; i < kOutputSlots; ++i) slots[i] = static_cast<uint8_t>(i + 1);
+    return WidthMeasuresOf(slots);
+  }();
+  MeasureFieldWidths(record, widths, options, all);
 }
 
 }  // namespace selvan

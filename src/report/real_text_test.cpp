@@ -136,6 +136,8 @@ TEST(RealWholeTextTest, MatchesExactDecimalRounding) {
     EXPECT_EQ(text, c.text) << "bytes " << std::hex << int{c.bytes[0]} << " " << int{c.bytes[1]}
                             << " " << int{c.bytes[2]} << " " << int{c.bytes[3]} << " "
                             << int{c.bytes[4]} << " " << int{c.bytes[5]};
+    // The length is told without the text, the carries into a new digit included.
+    EXPECT_EQ(RealWholeTextLength(c.bytes.data()), text.size()) << c.text;
   }
 }
 
@@ -155,6 +157,7 @@ TEST(RealWholeTextTest, EveryTextKeepsAtMostElevenDigitsAndACarry) {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
     std::string text;
     AppendRealWholeText(text, bytes);
+    ASSERT_EQ(RealWholeTextLength(bytes), text.size()) << text;
     const bool negative = bytes[5] & 0x80;
     ASSERT_EQ(!text.empty() && text[0] == '-', negative) << text;
     const std::string digits = text.substr(negative ? 1 : 0);

@@ -1,12 +1,15 @@
 #include "report/report_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "config/output_fields.h"
 #include "platform/text_lines.h"
+#include "report/field_writers.h"
 #include "report/json_lines.h"
 #include "support/cp437.h"
 #include "support/text.h"
@@ -46,8 +49,8 @@ bool AppendTextFile(FileSystem& files, Console& console, const std::string& sour
   return true;
 }
 
-// Adds a field text as stored, or translated from code page 437 to UTF-8 (bytes from 128 up
-// become their characters' two or three bytes; the bytes below stay as they are).
+// Adds a text as stored, or translated from code page 437 to UTF-8 (bytes from 128 up become
+// their characters' two or three bytes; the bytes below stay as they are).
 void AppendEncoded(std::string& line, std::string_view text, bool utf8) {
   if (utf8) {
     AppendCp437AsUtf8(line, text);
@@ -56,29 +59,8 @@ void AppendEncoded(std::string& line, std::string_view text, bool utf8) {
   }
 }
 
-// Ends a field of `length` characters that is already in a user's line. Block layout: the text
-// stands on a line of its own. Single-line layout: the text is padded with blanks to its whole
-// column (width and gap, which may pass 255), never cut, so that the columns of every line stay
-// aligned.
-void PadField(std::string& line, std::size_t length, uint8_t width, int gap) {
-  if (gap == 0) {
-    line.append("\r\n");
-    return;
-  }
-  std::size_t column = std::size_t{width} + static_cast<std::size_t>(gap);
-  if (length < column) line.append(column - length, ' ');
-}
-
-// Adds one rendered field to a user's line. The padding goes by the stored text, one byte a
-// character, so that UTF-8 columns line up in characters too.
-void WriteField(std::string& line, std::string_view text, uint8_t width, int gap, bool utf8) {
-  AppendEncoded(line, text, utf8);
-  PadField(line, text.size(), width, gap);
-}
-
 // Adds one field to a CSV row: in quotes when it holds a comma, a quote, CR or LF, with every
-// quote inside doubled; otherwise as it is. The test looks at the stored bytes, which hold the
-// same ASCII characters as their UTF-8 translation.
+// quote inside doubled; otherwise as it is. Used for the row of column names.
 void AppendCsvField(std::string& line, std::string_view text, bool utf8) {
   if (text.find_first_of(kCsvSpecials) == std::string_view::npos) {
     AppendEncoded(line, text, utf8);
@@ -95,7 +77,272 @@ void AppendCsvField(std::string& line, std::string_view text, bool utf8) {
   line.push_back('"');
 }
 
+// The users' entries are handed to the output once the buffer holds this much.
+constexpr std::size_t kHandOnBytes = 64 * 1024;
+// The most bytes one field can take in an entry: its text, three times over in UTF-8 and in
+// quotes, or with the writers' word stores behind it (kFieldTextRoom); then a column's padding
+// (width and gap, up to 510 blanks, stored 16 at a time and at least 32) and a separator (CR LF
+// or a comma).
+constexpr std::size_t kFieldEntryRoom = kFieldTextRoom + 510 + 32 + 2;
+
+// Stored texts never hold more than the city line: 30 characters, a blank and 10.
+constexpr std::size_t kLongestStoredText = 41;
+static_assert(3 * kLongestStoredText + 2 + 4 <= kFieldTextRoom);
+
+constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// `count` blanks, stored 16 at a time: the first 32 always, as most columns are narrower.
+char* PutBlanks(char* out, std::size_t count) {
+  std::memcpy(out, kBlanks, sizeof kBlanks);
+  std::memcpy(out + 16, kBlanks, sizeof kBlanks);
+  for (std::size_t i = 32; i < count; i += 16) std::memcpy(out + i, kBlanks, sizeof kBlanks);
+  return out + count;
+}
+
+char* PutLineEnd(char* out) {
+  out[0] = '\r';
+  out[1] = '\n';
+  return out + 2;
+}
+
+// Stored texts are looked at 16 bytes at a time for the bytes that need more than a copy. They
+// are read where they lie in the record (or in the entry buffer), with room behind them, so
+// whole blocks are read and the lanes behind the text are masked off.
+using Lanes = int8_t __attribute__((vector_size(16)));
+constexpr Lanes kLaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+// What NeedsEncoding looks for.
+constexpr unsigned kHighBytes = 1;   // bytes from 128 up, which UTF-8 translates
+constexpr unsigned kCsvQuoting = 2;  // a comma, a quote, CR or LF: the field needs quotes
+constexpr unsigned kQuotes = 4;      // a quote, which a quoted CSV field doubles
+
+// Whether the `length` bytes at `text` hold any of the bytes that `kLooking` names. The 16
+// bytes from each block's start must be readable.
+template <unsigned kLooking>
+bool NeedsEncoding(const void* text, std::size_t length) {
+  const auto* bytes = static_cast<const char*>(text);
+  Lanes found{};
+  for (std::size_t i = 0; i < length; i += 16) {
+    Lanes lanes;
+    std::memcpy(&lanes, bytes + i, sizeof lanes);
+    Lanes marks{};
+    if constexpr ((kLooking & kHighBytes) != 0) marks |= lanes < 0;
+    if constexpr ((kLooking & kCsvQuoting) != 0) {
+      marks |= (lanes == ',') | (lanes == '"') | (lanes == '\r') | (lanes == '\n');
+    }
+    if constexpr ((kLooking & kQuotes) != 0) marks |= lanes == '"';
+    if (length - i < 16) marks &= kLaneNumbers < static_cast<int8_t>(length - i);
+    found |= marks;
+  }
+  uint64_t halves[2];
+  std::memcpy(halves, &found, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+template <unsigned kLooking>
+bool NeedsEncoding(const char* text, const char* end) {
+  return NeedsEncoding<kLooking>(text, static_cast<std::size_t>(end - text));
+}
+
+// The same for a stored text just written at [text, end) by the writer of `kRule`, told from the
+// bytes it was made of. Those lie in the record, read long ago, while a wide read of the text just
+// stored would have to wait for the narrower stores it was written with. Proper-casing changes
+// letters only, and a masked password is all asterisks.
+template <unsigned kLooking, FieldRule kRule>
+bool StoredTextNeedsEncoding(const FieldStep& step, const uint8_t* record, const char* text,
+                             const char* end) {
+  namespace fw = field_writers;
+  const auto length = static_cast<std::size_t>(end - text);
+  if constexpr (kRule == FieldRule::kString || kRule == FieldRule::kProperCase) {
+    return NeedsEncoding<kLooking>(record + step.offset + 1, length);
+  } else if constexpr (kRule == FieldRule::kPassword) {
+    return step.options->show_passwords &&
+           NeedsEncoding<kLooking>(record + step.offset + 1, length);
+  } else if constexpr (kRule == FieldRule::kCharacter) {
+    const Lanes lanes = {static_cast<int8_t>(record[step.offset])};
+    return NeedsEncoding<kLooking>(&lanes, 1);
+  } else if constexpr (kRule == FieldRule::kCityLine) {
+    const uint8_t* city = record + user_field::USER_CITY_STATE.offset;
+    const uint8_t* zip = record + user_field::USER_ZIP.offset;
+    const std::size_t city_length = fw::StoredLength(city, user_field::USER_CITY_STATE.room);
+    return NeedsEncoding<kLooking>(city + 1, city_length) ||
+           NeedsEncoding<kLooking>(zip + 1, length - city_length - 1);
+  } else {
+    return NeedsEncoding<kLooking>(text, end);
+  }
+}
+
+// The UTF-8 bytes of each code page 437 byte: up to three, then their count.
+struct Utf8Bytes {
+  char bytes[3];
+  uint8_t length;
+};
+
+const std::array<Utf8Bytes, 256>& Utf8Table() {
+  static const std::array<Utf8Bytes, 256> table = [] {
+    std::array<Utf8Bytes, 256> bytes{};
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string utf8;
+      AppendUtf8(utf8, Cp437CodePoint(static_cast<uint8_t>(byte)));
+      std::memcpy(bytes[byte].bytes, utf8.data(), utf8.size());
+      bytes[byte].length = static_cast<uint8_t>(utf8.size());
+    }
+    return bytes;
+  }();
+  return table;
+}
+
+bool IsCsvSpecial(char c) {
+  return c == ',' || c == '"' || c == '\r' || c == '\n';
+}
+
+// Rewrites the stored text at [text, end) in place: translated to UTF-8 (`utf8`), and for a CSV
+// row in quotes with every quote doubled when it holds a comma, a quote, CR or LF. Returns the
+// new end; the text grows by at most three times and two quotes.
+[[gnu::noinline]] char* Encode(char* text, char* end, bool utf8, bool csv) {
+  char stored[kMaxTextLength];
+  const std::size_t length = std::min(static_cast<std::size_t>(end - text), sizeof stored);
+  std::memcpy(stored, text, length);
+  const bool quoted = csv && std::any_of(stored, stored + length, IsCsvSpecial);
+  const std::array<Utf8Bytes, 256>& table = Utf8Table();
+  char* out = text;
+  if (quoted) *out++ = '"';
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = stored[i];
+    if (utf8) {
+      const Utf8Bytes& bytes = table[static_cast<uint8_t>(c)];
+      std::memcpy(out, &bytes, sizeof bytes);
+      out += bytes.length;
+    } else {
+      *out++ = c;
+    }
+    if (quoted && c == '"') *out++ = '"';
+  }
+  if (quoted) *out++ = '"';
+  return out;
+}
+
+// A stored text of a CSV row that holds a character that needs quotes or (`kUtf8`) a byte to
+// translate. Most such texts need their quotes and nothing else: a comma in a city line, say.
+template <bool kUtf8>
+[[gnu::noinline]] char* EncodeCsvField(char* text, char* end) {
+  if (!NeedsEncoding<(kUtf8 ? kHighBytes : 0u) | kQuotes>(text, end)) {
+    const auto length = static_cast<std::size_t>(end - text);
+    std::memmove(text + 1, text, length);
+    text[0] = '"';
+    text[length + 1] = '"';
+    return text + length + 2;
+  }
+  return Encode(text, end, kUtf8, true);
+}
+
+// The field writers of each layout, one for every writer of a field text, made at compile time
+// around it. In UTF-8 only the stored texts can need translating; the other texts are ASCII.
+
+// Block layout: the text on a line of its own, without padding.
+template <FieldTextWriter kWrite, TextClass kClass, FieldRule kRule, bool kUtf8>
+char* BlockField(const FieldStep& step, const uint8_t* record, std::size_t, char* out) {
+  char* const text = out;
+  out = kWrite(step, record, out);
+  if constexpr (kUtf8 && kClass == TextClass::kStored) {
+    if (StoredTextNeedsEncoding<kHighBytes, kRule>(step, record, text, out)) {
+      out = Encode(text, out, true, false);
+    }
+  }
+  return PutLineEnd(out);
+}
+
+// Single-line layout: the text padded with blanks to its whole column (width and gap, which may
+// pass 255), never cut, so that the columns of every line stay aligned. The padding goes by the
+// stored text, one byte a character, so that UTF-8 columns line up in characters too.
+template <FieldTextWriter kWrite, TextClass kClass, FieldRule kRule, bool kUtf8>
+char* SingleLineField(const FieldStep& step, const uint8_t* record, std::size_t column, char* out) {
+  char* const text = out;
+  out = kWrite(step, record, out);
+  const auto length = static_cast<std::size_t>(out - text);
+  if constexpr (kUtf8 && kClass == TextClass::kStored) {
+    if (StoredTextNeedsEncoding<kHighBytes, kRule>(step, record, text, out)) {
+      out = Encode(text, out, true, false);
+    }
+  }
+  return PutBlanks(out, length < column ? column - length : 0);
+}
+
+// A field of a CSV row and the comma behind it: in quotes when it holds a comma, a quote, CR or
+// LF, with every quote inside doubled. Only the stored texts can hold such characters; the
+// number lists always hold commas and never a quote.
+template <FieldTextWriter kWrite, TextClass kClass, FieldRule kRule, bool kUtf8>
+char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* out) {
+  if constexpr (kClass == TextClass::kList) {
+    *out = '"';
+    out = kWrite(step, record, out + 1);
+    *out++ = '"';
+  } else {
+    char* const text = out;
+    out = kWrite(step, record, out);
+    if constexpr (kClass == TextClass::kStored) {
+      if (StoredTextNeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u), kRule>(step, record,
+                                                                                  text, out)) {
+        out = EncodeCsvField<kUtf8>(text, out);
+      }
+    }
+  }
+  *out = ',';
+  return out + 1;
+}
+
+enum class Layout { kBlock, kSingleLine, kCsv };
+
+// Writes a field into an entry: its text, then its line end, its padding to `column` or its comma.
+using EntryFieldWriter = char* (*)(const FieldStep& step, const uint8_t* record, std::size_t column,
+                                   char* out);
+
+// The writer of a field of `rule` in an entry of `layout`.
+EntryFieldWriter EntryFieldWriterOf(FieldRule rule, Layout layout, bool utf8) {
+  return field_writers::WithRule(
+      rule, [&]<FieldTextWriter kWrite, TextClass kClass, FieldRule kRule>() -> EntryFieldWriter {
+        // Only stored texts can need translating: the other writers are made once for both.
+        if constexpr (kClass == TextClass::kStored) {
+          if (utf8) {
+            switch (layout) {
+              case Layout::kBlock:
+                return BlockField<kWrite, kClass, kRule, true>;
+              case Layout::kSingleLine:
+                return SingleLineField<kWrite, kClass, kRule, true>;
+              case Layout::kCsv:
+                return CsvField<kWrite, kClass, kRule, true>;
+            }
+          }
+        }
+        switch (layout) {
+          case Layout::kBlock:
+            return BlockField<kWrite, kClass, kRule, false>;
+          case Layout::kSingleLine:
+            return SingleLineField<kWrite, kClass, kRule, false>;
+          case Layout::kCsv:
+            break;
+        }
+        return CsvField<kWrite, kClass, kRule, false>;
+      });
+}
+
 }  // namespace
+
+std::vector<uint8_t> ListedSlots(const Settings& settings) {
+  std::vector<std::pair<int32_t, int>> listed;
+  for (int slot = 1; slot <= kOutputSlots; ++slot) {
+    int32_t position = settings.output_order[slot];
+    if (position >= 1 && position <= settings.output_count) listed.emplace_back(position, slot);
+  }
+  std::sort(listed.begin(), listed.end());
+  std::vector<uint8_t> slots;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (i > 0 && listed[i].first == listed[i - 1].first) continue;
+    slots.push_back(static_cast<uint8_t>(listed[i].second));
+  }
+  return slots;
+}
 
 ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console& console)
     : settings_(settings),
@@ -104,20 +351,23 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
       output_name_(ShortFileName(settings.config.OUTPUT_PATH)),
       csv_(settings.config.OUTPUT_FORMAT == OutputFormat::kCsv),
       json_(settings.config.OUTPUT_FORMAT == OutputFormat::kJson),
-      utf8_(settings.config.OUTPUT_ENCODING == OutputEncoding::kUtf8) {
-  // The fields in position order, worked out once for every user. A position that no field
-  // holds (a keyword listed again takes a later one) writes nothing; should two fields share
-  // one, the lower slot is written.
-  std::vector<std::pair<int32_t, int>> listed;
-  for (int slot = 1; slot <= kOutputSlots; ++slot) {
-    int32_t position = settings.output_order[slot];
-    if (position >= 1 && position <= settings.output_count) listed.emplace_back(position, slot);
+      utf8_(settings.config.OUTPUT_ENCODING == OutputEncoding::kUtf8),
+      options_{&settings.today, settings.config.SHOW_PASSWORDS},
+      slots_(ListedSlots(settings)) {
+  // The fields in position order, each with the writer of its text in this list's layout,
+  // worked out once for every user.
+  const Layout layout = csv_                               ? Layout::kCsv
+                        : settings.config.SINGLE_LINE == 0 ? Layout::kBlock
+                                                           : Layout::kSingleLine;
+  for (const uint8_t slot : slots_) {
+    const FieldStep step = FieldStepOf(slot, &options_);
+    fields_.push_back(
+        {EntryFieldWriterOf(step.rule, layout, utf8_), step,
+         std::size_t{FieldWidth(step, column_widths_)} + settings.config.SINGLE_LINE});
   }
-  std::sort(listed.begin(), listed.end());
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (i > 0 && listed[i].first == listed[i - 1].first) continue;
-    slots_.push_back(static_cast<uint8_t>(listed[i].second));
-  }
+  entry_room_ = fields_.size() * kFieldEntryRoom + 2;
+  // Zeroed, so that a word read behind a short text never meets bytes that were not written.
+  buffer_ = std::make_unique<char[]>(kHandOnBytes + entry_room_);
 }
 
 bool ReportWriter::CreateReport() {
@@ -140,13 +390,13 @@ bool ReportWriter::CreateReport() {
   }
   if (!csv_) return true;
   // A CSV list starts with the names of its columns.
-  line_.clear();
+  std::string names;
   for (std::size_t i = 0; i < slots_.size(); ++i) {
-    if (i > 0) line_.push_back(',');
-    AppendCsvField(line_, OutputFieldOf(slots_[i]).keyword, utf8_);
+    if (i > 0) names.push_back(',');
+    AppendCsvField(names, OutputFieldOf(slots_[i]).keyword, utf8_);
   }
-  line_.append("\r\n");
-  if (!output_->Write(line_)) {
+  names.append("\r\n");
+  if (!output_->Write(names)) {
     WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
@@ -155,30 +405,33 @@ bool ReportWriter::CreateReport() {
 
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
   if (json_) return WriteJsonLine(record);
-  const RenderOptions options{&settings_.today, settings_.config.SHOW_PASSWORDS};
-  const int gap = settings_.config.SINGLE_LINE;
-  line_.clear();
-  if (csv_) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      RenderField(slots_[i], record, widths, options, field_);
-      if (i > 0) line_.push_back(',');
-      AppendCsvField(line_, field_, utf8_);
-    }
-  } else if (utf8_) {
-    for (uint8_t slot : slots_) {
-      uint8_t width = RenderField(slot, record, widths, options, field_);
-      WriteField(line_, field_, width, gap, utf8_);
-    }
-  } else {
-    // Code page 437 text goes into the line as it is rendered, without a copy.
-    for (uint8_t slot : slots_) {
-      const std::size_t start = line_.size();
-      const uint8_t width = AppendField(slot, record, widths, options, line_);
-      PadField(line_, line_.size() - start, width, gap);
+  // The columns of the single-line layout follow the widths, which stay the same from one user
+  // to the next.
+  if (std::memcmp(widths.data(), column_widths_.data(), widths.size()) != 0) {
+    column_widths_ = widths;
+    for (ListedField& field : fields_) {
+      field.column = std::size_t{FieldWidth(field.step, widths)} + settings_.config.SINGLE_LINE;
     }
   }
-  line_.append("\r\n");
-  if (!output_->Write(line_)) {
+  // Every entry finds room: after each one fewer than kHandOnBytes are buffered.
+  char* const entry = buffer_.get() + buffered_;
+  char* out = entry;
+  for (const ListedField& field : fields_) {
+    out = field.write(field.step, record.bytes(), field.column, out);
+  }
+  // The comma behind the last field of a CSV row gives way to the line end.
+  if (csv_ && out != entry) --out;
+  out = PutLineEnd(out);
+  buffered_ += static_cast<std::size_t>(out - entry);
+  if (buffered_ >= kHandOnBytes) return HandOn();
+  return true;
+}
+
+bool ReportWriter::HandOn() {
+  if (buffered_ == 0) return true;
+  const bool written = output_->Write(std::string_view(buffer_.get(), buffered_));
+  buffered_ = 0;
+  if (!written) {
     WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
@@ -186,10 +439,9 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
 }
 
 bool ReportWriter::WriteJsonLine(const UserRecord& record) {
-  const RenderOptions options{&settings_.today, settings_.config.SHOW_PASSWORDS};
-  line_.clear();
-  AppendJsonLine(line_, slots_, record, options, field_);
-  if (!output_->Write(line_)) {
+  json_line_.clear();
+  AppendJsonLine(json_line_, slots_, record, options_, json_field_);
+  if (!output_->Write(json_line_)) {
     WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
@@ -197,12 +449,14 @@ bool ReportWriter::WriteJsonLine(const UserRecord& record) {
 }
 
 bool ReportWriter::FlushReport() {
+  if (!HandOn()) return false;
   if (output_->Flush()) return true;
   WriteFileError(console_, "Unable to write ", output_name_);
   return false;
 }
 
 bool ReportWriter::FinishReport(bool any_user_matched) {
+  if (!HandOn()) return false;
   // A CSV list with nobody on it is its row of column names alone, which every reader takes
   // as an empty table; a JSON Lines list is then empty.
   if (!any_user_matched && !csv_ && !json_ && !output_->WriteLine(kNoMatchLine)) {
@@ -227,6 +481,8 @@ bool ReportWriter::FinishReport(bool any_user_matched) {
 void ReportWriter::Abandon() {
   if (!output_) return;
   // The list stays as far as it got; a failure here has been reported already or cannot be.
+  if (buffered_ != 0) (void)output_->Write(std::string_view(buffer_.get(), buffered_));
+  buffered_ = 0;
   (void)output_->Close();
   output_.reset();
 }

@@ -3,8 +3,11 @@
 // A JSON Lines list is the users' lines alone (json_lines.h).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings.h"
@@ -15,9 +18,16 @@
 
 namespace selvan {
 
+// The listed fields in position order. A position that no field holds (a keyword listed again
+// takes a later one) writes nothing; should two fields share one, the lower slot is written.
+std::vector<uint8_t> ListedSlots(const Settings& settings);
+
 class ReportWriter {
  public:
   ReportWriter(const Settings& settings, FileSystem& files, Console& console);
+  // The field steps point into the writer.
+  ReportWriter(const ReportWriter&) = delete;
+  ReportWriter& operator=(const ReportWriter&) = delete;
 
   // The short name of OUTPUT_PATH that every message uses.
   const std::string& output_name() const { return output_name_; }
@@ -36,6 +46,17 @@ class ReportWriter {
   void Abandon();
 
  private:
+  // A listed field with the function that writes it into an entry of the list's layout: its
+  // text, then its line end, its padding to `column` or its comma.
+  struct ListedField {
+    char* (*write)(const FieldStep& step, const uint8_t* record, std::size_t column, char* out);
+    FieldStep step;
+    std::size_t column;  // single-line layout: its width and the gap
+  };
+
+  // Hands the users written so far to the output; false (with its message) when that fails.
+  [[nodiscard]] bool HandOn();
+
   const Settings& settings_;
   FileSystem& files_;
   Console& console_;
@@ -43,12 +64,23 @@ class ReportWriter {
   std::unique_ptr<TextOutput> output_;
   [[nodiscard]] bool WriteJsonLine(const UserRecord& record);
 
-  bool csv_;                    // one CSV row per user instead of the text layouts
-  bool json_;                   // one JSON Lines object per user, nothing else
-  bool utf8_;                   // field texts translated from code page 437 to UTF-8
-  std::vector<uint8_t> slots_;  // the listed fields, in position order
-  std::string line_;            // the line being built
-  std::string field_;           // the text of the field being rendered
+  bool csv_;   // one CSV row per user instead of the text layouts
+  bool json_;  // one JSON Lines object per user, nothing else
+  bool utf8_;  // field texts translated from code page 437 to UTF-8
+  RenderOptions options_;
+  std::vector<uint8_t> slots_;       // the listed fields, in position order
+  std::vector<ListedField> fields_;  // the same, ready to be written
+  FieldWidths column_widths_{};      // the widths the columns were worked out for
+
+  // The users' entries are written straight into this buffer and handed to the output in
+  // blocks. It has room for a block and for the longest entry the listed fields can make.
+  std::size_t entry_room_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
+
+  // A JSON Lines list goes line by line: its lines have no bound the buffer could keep to.
+  std::string json_line_;
+  std::string json_field_;
 };
 
 }  // namespace selvan

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "host/status_file.h"
 #include "host/user_record.h"
@@ -232,11 +233,13 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
 
   // CSV rows are not aligned, so they need no widths.
   if (config.SINGLE_LINE != 0 && config.OUTPUT_FORMAT == OutputFormat::kText) {
-    // The measuring pass: the widest text of every field among the users to be listed.
+    // The measuring pass: the widest text of every listed field among the users to be listed.
+    // The entries of the fields not listed are never read, so they are not measured.
     widths.fill(0);
+    const WidthMeasures measures = WidthMeasuresOf(ListedSlots(settings));
     console.WriteMessage("Reading USER.LST ... ");
     bool measured = RunPass(*users, config, context, console, [&](const UserRecord& record) {
-      MeasureFieldWidths(record, widths, options);
+      MeasureFieldWidths(record, widths, options, measures);
       return true;
     });
     if (!measured) return false;
