@@ -97,11 +97,17 @@ class NullFiles : public selvan::FileSystem {
   std::unique_ptr<selvan::RecordInput> OpenRecordFile(std::string_view, std::size_t) override {
     return nullptr;
   }
+  std::string ResolvePath(std::string_view path) override { return std::string(path); }
+  bool FileSize(std::string_view, int64_t&) override { return false; }
+  selvan::OutputPlan PlanTextOutput(std::string_view) override { return {}; }
+  const std::string& FailureReason() const override { return failure_; }
+  std::vector<selvan::DriveUse> DrivesUsed() const override { return {}; }
 
   std::size_t bytes = 0;
 
  private:
   uint8_t mode_ = 0;
+  std::string failure_;
 };
 
 class NullConsole : public selvan::Console {
