@@ -167,11 +167,15 @@ void TempDir::Write(const std::string& name, const std::string& contents) const 
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream contents;
   contents << in.rdbuf();
   return contents.str();
+}
+
+std::string TempDir::Read(const std::string& name) const {
+  return ReadWholeFile(path_ / name);
 }
 
 }  // namespace selvan::testing

@@ -64,6 +64,9 @@ struct EntryState {
 std::map<std::string, EntryState> Snapshot(const std::filesystem::path& root);
 
 // A fresh temporary directory, removed when the object goes.
+// The whole contents of a file, empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
 class TempDir {
  public:
   TempDir();

@@ -11,43 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "config/configuration.h"
 #include "config/output_fields.h"
 #include "process_runner.h"
 
 namespace selvan::testing {
 namespace {
 
-// The settings keywords; the output keywords come from the program's own table.
-constexpr std::string_view kSettingsKeywords[] = {"STATUS_PATH",
-                                                  "OUTPUT_PATH",
-                                                  "OUTPUT_HEADER_PATH",
-                                                  "OUTPUT_FOOTER_PATH",
-                                                  "SEARCH_AR",
-                                                  "SEARCH_SL",
-                                                  "SEARCH_DSL",
-                                                  "SEARCH_AGE",
-                                                  "SINGLE_LINE",
-                                                  "SEARCH_USER_NUMBER",
-                                                  "SEARCH_LAST_CALL_DAYS",
-                                                  "SEARCH_LOCAL_PHONE",
-                                                  "SEARCH_REMOTE_PHONE",
-                                                  "SHOW_PASSWORDS",
-                                                  "OUTPUT_FORMAT",
-                                                  "OUTPUT_ENCODING",
-                                                  "SORT_BY",
-                                                  "SEARCH_BIRTHDAY_DAYS"};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The man page's text with the escapes that can stand inside a word taken out: font changes
 // (\fB, \fR, ...), the no-hyphenation mark \% and the zero-width \&.
 std::string ManPageText() {
-  std::string text = ReadFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
+  std::string text = ReadWholeFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
   for (std::string_view escape : {"\\fB", "\\fI", "\\fR", "\\fP", "\\%", "\\&"}) {
     for (std::size_t at = text.find(escape); at != std::string::npos; at = text.find(escape, at)) {
       text.erase(at, escape.size());
@@ -72,8 +46,9 @@ std::set<std::string> KeywordLikeWords(const std::string& text) {
   return words;
 }
 
+// Every keyword the configuration reader knows, from its own tables.
 std::vector<std::string> EveryKeyword() {
-  std::vector<std::string> keywords(std::begin(kSettingsKeywords), std::end(kSettingsKeywords));
+  std::vector<std::string> keywords(SettingsKeywords().begin(), SettingsKeywords().end());
   for (const OutputField& field : kOutputFields) keywords.emplace_back(field.keyword);
   return keywords;
 }
@@ -84,7 +59,7 @@ TEST(InstalledDocumentationTest, ManPageAndExampleNameEveryKeyword) {
     std::string text;
   } documents[] = {
       {"doc/selvan.1", ManPageText()},
-      {"examples/SELVAN.CFG", ReadFile(SELVAN_SOURCE_DIR "/examples/SELVAN.CFG")},
+      {"examples/SELVAN.CFG", ReadWholeFile(SELVAN_SOURCE_DIR "/examples/SELVAN.CFG")},
   };
   for (const auto& document : documents) {
     ASSERT_FALSE(document.text.empty()) << document.name << " is missing";
@@ -106,12 +81,12 @@ TEST(InstalledDocumentationTest, HelpNamesTheManPage) {
 TEST(InstalledDocumentationTest, EveryPlaceNamesTheProjectVersion) {
   const std::string version = SELVAN_VERSION;
   EXPECT_EQ(RunSelvan({"--version"}, ProcessOptions{}).standard_output, "selvan " + version + "\n");
-  const std::string page = ReadFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
+  const std::string page = ReadWholeFile(SELVAN_SOURCE_DIR "/doc/selvan.1");
   const std::size_t title = page.find("\n.TH SELVAN 1 ");
   ASSERT_NE(title, std::string::npos) << "no .TH line in doc/selvan.1";
   const std::string title_line = page.substr(title + 1, page.find('\n', title + 1) - title - 1);
   EXPECT_NE(title_line.find(" \"selvan " + version + "\" "), std::string::npos) << title_line;
-  const std::string changelog = ReadFile(SELVAN_SOURCE_DIR "/packaging/deb/changelog");
+  const std::string changelog = ReadWholeFile(SELVAN_SOURCE_DIR "/packaging/deb/changelog");
   EXPECT_EQ(changelog.substr(0, changelog.find('\n')),
             "selvan (" + version + ") unstable; urgency=medium")
       << "the newest changelog entry";
@@ -162,7 +137,7 @@ TEST(ExampleConfigurationTest, ListsTheLocalActiveCallersOfTheSampleBbs) {
             "Reading SELVAN.FON ... Done!\n"
             "Reading USER.LST and Writing SELVAN.TXT ... Done!\n");
   int users = 0;
-  const std::vector<std::string> lines = ListLines(ReadFile(work / "SELVAN.TXT"), users);
+  const std::vector<std::string> lines = ListLines(ReadWholeFile(work / "SELVAN.TXT"), users);
   // Blocks of four fields: real name, address, city line, phone. The criteria keep some of the
   // 200 made-up users, not all of them.
   EXPECT_GT(users, 0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/posix_file_system.h"
+#include "process_runner.h"
 #include "run/check.h"
 #include "sample_bbs.h"
 
@@ -44,11 +45,6 @@ constexpr const char* kSlips =
     "USER_NAMES\r\n"
     "PHONE\r\n"
     "USER_NAME\r\n";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The report of a check made in the sample's directory, with `args`.
 std::string CheckSample(const std::vector<std::string>& args, const std::string& slips,
@@ -91,7 +87,7 @@ void ExpectGolden(const std::string& name, const std::string& report) {
     std::ofstream(golden, std::ios::binary) << report;
     GTEST_SKIP() << "wrote " << golden;
   }
-  EXPECT_EQ(report, ReadFile(golden))
+  EXPECT_EQ(report, testing::ReadWholeFile(golden))
       << "the report differs from " << golden
       << "; when the change is meant, refresh it with SELVAN_UPDATE_GOLDEN=1";
 }

@@ -15,19 +15,9 @@ namespace selvan::sample {
 namespace {
 
 using selvan::testing::ProcessOptions;
+using selvan::testing::ReadWholeFile;
 using selvan::testing::RunProcess;
 using selvan::testing::TempDir;
-
-std::string FileText(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {};
-  std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  return text;
-}
 
 std::vector<std::string> SplitLines(std::string_view text, std::string_view line_end) {
   std::vector<std::string> lines;
@@ -49,7 +39,7 @@ struct CsvExample {
 };
 
 CsvExample ReadmeCsvExample() {
-  const std::string readme = FileText(SELVAN_SOURCE_DIR "/README.md");
+  const std::string readme = ReadWholeFile(SELVAN_SOURCE_DIR "/README.md");
   const std::string heading = "### Lists for spreadsheets and mail merges\n";
   CsvExample example;
   const std::size_t start = readme.find(heading);
@@ -109,7 +99,7 @@ TEST(ReadmeExampleTest, CsvListIsWhatSelvanWritesFromTheSampleBbs) {
 
   std::string expected;
   for (const std::string& row : example.rows) expected += row + "\r\n";
-  EXPECT_EQ(FileText(temp.path() / "BBS" / "MAILING.CSV"), expected);
+  EXPECT_EQ(ReadWholeFile(temp.path() / "BBS" / "MAILING.CSV"), expected);
   // What the example shows off: letters beyond ASCII, a field in quotes for its comma, a
   // doubled quote and an empty field.
   EXPECT_NE(expected.find("\xC3\xA9"), std::string::npos) << "no é in the example";
@@ -120,7 +110,7 @@ TEST(ReadmeExampleTest, CsvListIsWhatSelvanWritesFromTheSampleBbs) {
   // The demo runs the sample directory's MAILING.CFG: the same lines, comments aside.
   std::vector<std::string> demo_lines;
   for (const std::string& line :
-       SplitLines(FileText(temp.path() / "BBS" / "MAILING.CFG"), "\r\n")) {
+       SplitLines(ReadWholeFile(temp.path() / "BBS" / "MAILING.CFG"), "\r\n")) {
     if (!line.empty() && line[0] != '%') demo_lines.push_back(line);
   }
   EXPECT_EQ(demo_lines, example.configuration);

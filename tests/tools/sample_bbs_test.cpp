@@ -22,6 +22,7 @@ namespace {
 
 namespace uf = selvan::user_field;
 using selvan::testing::ProcessOptions;
+using selvan::testing::ReadWholeFile;
 using selvan::testing::RunProcess;
 using selvan::testing::TempDir;
 
@@ -44,17 +45,6 @@ DecodedDate Unpack(uint16_t word) {
 int64_t Days(uint16_t word) {
   const DecodedDate d = Unpack(word);
   return DaysFromCivil({d.year, d.month, d.day});
-}
-
-std::string FileText(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return {};
-  std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  std::fclose(file);
-  return text;
 }
 
 TEST(SampleBbsEncodingTest, DayCounts) {
@@ -81,7 +71,7 @@ class SampleBbsFilesTest : public ::testing::Test {
 
 TEST_F(SampleBbsFilesTest, StatusFileNamesTheDataDirectory) {
   const std::filesystem::path dir = Write(Options(10), "bbs");
-  const std::string status = FileText(dir / "STATUS.DAT");
+  const std::string status = ReadWholeFile(dir / "STATUS.DAT");
   ASSERT_EQ(status.size(), host_bytes::kStatusRecordLength);
   const std::string data_path = "C:\\BBS\\DATA\\";
   EXPECT_EQ(status.substr(host_bytes::status::DataPath.offset, 1 + data_path.size()),
@@ -94,7 +84,7 @@ TEST_F(SampleBbsFilesTest, StatusFileNamesTheDataDirectory) {
 
 TEST_F(SampleBbsFilesTest, UserFileHoldsRealisticUsersAndAFewInvalidRecords) {
   const std::filesystem::path dir = Write(Options(2000));
-  const std::string users = FileText(dir / "DATA" / "USER.LST");
+  const std::string users = ReadWholeFile(dir / "DATA" / "USER.LST");
   ASSERT_EQ(users.size(), 2000 * kUserRecordSize);
   const auto* bytes = reinterpret_cast<const uint8_t*>(users.data());
   EXPECT_EQ(UserRecord(bytes).Get(uf::USER_NUMBER), 0);
@@ -236,16 +226,16 @@ TEST(SampleBbsBytesTest, ASeedGivesTheSameBytesOnEveryCompiler) {
 }
 
 TEST_F(SampleBbsFilesTest, SameSeedSameBytesAndShorterFilesArePrefixes) {
-  const std::string a = FileText(Write(Options(300, 11), "A") / "DATA" / "USER.LST");
-  const std::string b = FileText(Write(Options(300, 11), "B") / "DATA" / "USER.LST");
-  const std::string shorter = FileText(Write(Options(120, 11), "C") / "DATA" / "USER.LST");
-  const std::string other = FileText(Write(Options(300, 12), "D") / "DATA" / "USER.LST");
+  const std::string a = ReadWholeFile(Write(Options(300, 11), "A") / "DATA" / "USER.LST");
+  const std::string b = ReadWholeFile(Write(Options(300, 11), "B") / "DATA" / "USER.LST");
+  const std::string shorter = ReadWholeFile(Write(Options(120, 11), "C") / "DATA" / "USER.LST");
+  const std::string other = ReadWholeFile(Write(Options(300, 12), "D") / "DATA" / "USER.LST");
   EXPECT_EQ(a, b);
   EXPECT_EQ(shorter, a.substr(0, shorter.size()));
   EXPECT_NE(a, other);
   SampleOptions no_invalid = Options(300, 11);
   no_invalid.invalid_percent = 0;
-  const std::string all_valid = FileText(Write(no_invalid, "E") / "DATA" / "USER.LST");
+  const std::string all_valid = ReadWholeFile(Write(no_invalid, "E") / "DATA" / "USER.LST");
   EXPECT_NE(a, all_valid);
   // Only the user numbers differ when the invalid records are turned off.
   int differing = 0;
@@ -268,7 +258,7 @@ TEST_F(SampleBbsFilesTest, SameSeedSameBytesAndShorterFilesArePrefixes) {
 // number) pick a list that is neither empty nor the whole file.
 TEST_F(SampleBbsFilesTest, SampleConfigurationSelectsAVisibleList) {
   const std::filesystem::path dir = Write(Options(200));
-  const std::string config = FileText(dir / "SELVAN.CFG");
+  const std::string config = ReadWholeFile(dir / "SELVAN.CFG");
   for (const char* line :
        {"STATUS_PATH C:\\BBS\r\n", "SEARCH_SL >= 20\r\n", "SEARCH_LAST_CALL_DAYS <= 365\r\n",
         "SEARCH_AGE >= 18\r\n", "SEARCH_LOCAL_PHONE PHONE\r\n", "SINGLE_LINE 2\r\n",
@@ -277,7 +267,7 @@ TEST_F(SampleBbsFilesTest, SampleConfigurationSelectsAVisibleList) {
         "\r\nUSER_REAL_NAME\r\nUSER_ADDRESS\r\nUSER_CITY_STATE_ZIP\r\n"}) {
     EXPECT_NE(config.find(line), std::string::npos) << line;
   }
-  const std::string exchanges = FileText(dir / "SELVAN.FON");
+  const std::string exchanges = ReadWholeFile(dir / "SELVAN.FON");
   ASSERT_EQ(exchanges.substr(0, 5), "555\r\n");
   std::set<std::string> local;
   std::size_t start = exchanges.find("\r\n", 5) + 2;  // behind the free second line
@@ -289,7 +279,7 @@ TEST_F(SampleBbsFilesTest, SampleConfigurationSelectsAVisibleList) {
   EXPECT_GE(local.size(), 3u);
   for (const std::string& entry : local) EXPECT_EQ(entry.size(), 7u) << entry;
 
-  const std::string users = FileText(dir / "DATA" / "USER.LST");
+  const std::string users = ReadWholeFile(dir / "DATA" / "USER.LST");
   const auto* bytes = reinterpret_cast<const uint8_t*>(users.data());
   const int64_t today = DaysFromCivil(kToday);
   int selected = 0;
@@ -339,7 +329,7 @@ TEST(SampleBbsProgramTest, SelvanListsTheUsersTheSampleConfigurationPicks) {
   const Date today{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   if (today.year > 2027) GTEST_SKIP() << "the records cannot hold dates after 2027";
 
-  const std::string users = FileText(temp.path() / "BBS" / "DATA" / "USER.LST");
+  const std::string users = ReadWholeFile(temp.path() / "BBS" / "DATA" / "USER.LST");
   const auto* bytes = reinterpret_cast<const uint8_t*>(users.data());
   const std::set<std::string> local_exchanges = {"555-201", "555-234", "555-267", "555-312",
                                                  "555-389"};
@@ -365,7 +355,7 @@ TEST(SampleBbsProgramTest, SelvanListsTheUsersTheSampleConfigurationPicks) {
   }
   ASSERT_GE(expected.size(), 10u);
 
-  const std::string list = FileText(temp.path() / "BBS" / "MAILLIST.TXT");
+  const std::string list = ReadWholeFile(temp.path() / "BBS" / "MAILLIST.TXT");
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos;
        start = end + 2) {
