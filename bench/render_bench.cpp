@@ -110,17 +110,6 @@ class NullFiles : public selvan::FileSystem {
   std::string failure_;
 };
 
-class NullConsole : public selvan::Console {
- public:
-  void HideCursor() override {}
-  void RestoreCursor() override {}
-  void ShowTitleScreen(const selvan::TitleBox&) override {}
-  void SetMessageWindow() override {}
-  void WriteMessage(std::string_view) override {}
-  void WriteMessageLine(std::string_view) override {}
-  void AdvanceSpinner(uint32_t) override {}
-};
-
 // Range 0: blocks; 1: single lines with the measured widths; 2: CSV rows in UTF-8.
 void BM_WriteUsers(benchmark::State& state) {
   const auto users = SampleUsers();
@@ -140,7 +129,7 @@ void BM_WriteUsers(benchmark::State& state) {
     selvan::MeasureFieldWidths(selvan::UserRecord(user.data()), widths, options);
   }
   NullFiles files;
-  NullConsole console;
+  selvan::SilentConsole console;
   selvan::ReportWriter writer(settings, files, console);
   if (!writer.CreateReport()) state.SkipWithError("CreateReport failed");
   std::size_t i = 0;

@@ -478,18 +478,6 @@ bool ReadSettingsLines(TextInput& input, const std::string& name, Console& conso
   return true;
 }
 
-// A console that shows nothing, for reading the configuration without a word.
-class SilentConsole : public Console {
- public:
-  void HideCursor() override {}
-  void RestoreCursor() override {}
-  void ShowTitleScreen(const TitleBox&) override {}
-  void SetMessageWindow() override {}
-  void WriteMessage(std::string_view) override {}
-  void WriteMessageLine(std::string_view) override {}
-  void AdvanceSpinner(uint32_t) override {}
-};
-
 }  // namespace
 
 std::string ConfigurationFileName(const std::vector<std::string>& args) {

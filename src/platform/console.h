@@ -41,6 +41,19 @@ class Console {
   virtual void AdvanceSpinner(uint32_t count) = 0;
 };
 
+// A console that shows nothing: for reading files without a word, and the base of consoles
+// that keep only some of what is written.
+class SilentConsole : public Console {
+ public:
+  void HideCursor() override {}
+  void RestoreCursor() override {}
+  void ShowTitleScreen(const TitleBox&) override {}
+  void SetMessageWindow() override {}
+  void WriteMessage(std::string_view) override {}
+  void WriteMessageLine(std::string_view) override {}
+  void AdvanceSpinner(uint32_t) override {}
+};
+
 // Writes an error message line: three bells, `what`, the file's short name and "!"; "Unable to
 // read " and "USER.LST" give "\a\a\aUnable to read USER.LST!".
 inline void WriteFileError(Console& console, std::string_view what, std::string_view file_name) {

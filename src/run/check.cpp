@@ -22,19 +22,13 @@ namespace {
 
 // Keeps the messages that the run's readers write instead of their progress lines: the one a
 // run would stop with is quoted in the verdict. The bells in front of an error are dropped.
-class MessageLog : public Console {
+class MessageLog : public SilentConsole {
  public:
-  void HideCursor() override {}
-  void RestoreCursor() override {}
-  void ShowTitleScreen(const TitleBox&) override {}
-  void SetMessageWindow() override {}
-  void WriteMessage(std::string_view) override {}
   void WriteMessageLine(std::string_view text) override {
     if (text.empty() || text == "Done!") return;
     if (text.starts_with(kBells)) text.remove_prefix(kBells.size());
     messages.emplace_back(text);
   }
-  void AdvanceSpinner(uint32_t) override {}
 
   std::vector<std::string> messages;
 };
