@@ -12,13 +12,17 @@
 //   byte for byte, the one that the models of the field texts (render_model.h) give;
 // - the header and footer come through line by line, and no file but the list is changed;
 // - on a disk that fills up, the list holds exactly the bytes that fitted, and the run stops
-//   with "Unable to write" or "Unable to close".
+//   with "Unable to write" or "Unable to close";
+// - when one operation of an input file fails (open, read, end-of-file test, close, record
+//   count, seek), the run goes as before or stops there with messages that name that file,
+//   having said and written no more than the run without the error.
 //
 // Every list names its users: the configuration always begins with a USER_NUMBER line, so the
 // "#n" of each user is found in the column that the model of the configuration gives it.
 //
-// Input: 16 control bytes, a user count, 24 bytes per user, then the texts of SELVAN.CFG (behind
-// the fixed opening lines), SELVAN.FON, HEADER.TXT and FOOTER.TXT, separated by kSeparator.
+// Input: 16 control bytes (files, paths, layout, gap, today, host paths, cuts, the disk's
+// limit, a noise seed, a file error), a user count, 24 bytes per user, then the texts of SELVAN.CFG
+// (behind the fixed opening lines), SELVAN.FON, HEADER.TXT and FOOTER.TXT, separated by kSeparator.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -196,6 +200,7 @@ struct Setup {
   std::vector<UserFacts> users;
   bool limit_writes = false;
   uint16_t limit_word = 0;
+  uint8_t fault = 0;  // bits 0-2: the file (FaultFile), bits 3-5: the kind (FaultKind)
 };
 
 constexpr std::string_view kStatusFile = "C:\\BBS\\STATUS.DAT";
@@ -392,7 +397,7 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
   const uint16_t trailing = in.Word();
   setup.limit_word = in.Word();
   const uint8_t noise_seed = in.Byte();
-  in.Byte();  // spare
+  setup.fault = in.Byte();
   const int user_count = in.Byte() % (kMaxUsers + 1);
 
   setup.today.year = 1970 + year % 70;
@@ -815,12 +820,14 @@ class ListCheck {
     const std::vector<int>& listed = expected_.listed;
     if (model_.format == ModelFormat::kCsv) {
       for (std::size_t i = 0; i < slots_.size(); ++i) {
-        body += (i ? "," : "") + std::string(selvan::fuzz::kOutputKeywords[slots_[i] - 1]);
+        if (i) body += ',';
+        body += selvan::fuzz::kOutputKeywords[slots_[i] - 1];
       }
       body += "\r\n";
       for (int position : listed) {
         for (std::size_t i = 0; i < slots_.size(); ++i) {
-          body += (i ? "," : "") + Encoded(CsvField(Text(position, slots_[i])));
+          if (i) body += ',';
+          body += Encoded(CsvField(Text(position, slots_[i])));
         }
         body += "\r\n";
       }
@@ -992,13 +999,57 @@ struct Outcome {
   std::string list;
 };
 
-// One run on a file system of the setup's files; `list_made` says whether the run creates its
+// A file error in a rerun: one operation of one input file fails every time.
+struct FileFault {
+  std::string path;  // empty: none
+  int kind = 0;      // 0 open, 1 read, 2 end-of-file test, 3 close, 4 record count, 5 seek
+  std::vector<std::string> names;  // the names its messages may give it
+};
+
+FileFault ChosenFault(const Setup& setup, const ModelConfig& model) {
+  FileFault fault;
+  const int file = setup.fault & 7;
+  fault.kind = (setup.fault >> 3) & 7;
+  if (file == 0 || fault.kind > 5) return fault;
+  const std::string paths[] = {"SELVAN.CFG",
+                               "SELVAN.FON",
+                               std::string(kStatusFile),
+                               Cut(setup.data_path, 79) + "USER.LST",
+                               setup.alt_path + "USER.LST",
+                               std::string(kHeaderFile),
+                               std::string(kFooterFile)};
+  const std::string& path = paths[file - 1];
+  // Only a file that is there; the list itself fills up instead (limit_writes).
+  bool present = false;
+  for (const auto& [name, contents] : SetupFiles(setup))
+    present = present || Normal(name) == Normal(path);
+  if (!present || Normal(path) == Normal(model.output_path)) return fault;
+  fault.path = path;
+  fault.names = {ModelShortName(path)};
+  if (file == 3) fault.names.push_back("STATUS.DAT");
+  if (file == 4 || file == 5) fault.names.push_back("USER.LST");
+  // A header or footer is named by its own path.
+  for (const std::string* copied : {&model.header_path, &model.footer_path}) {
+    if (!copied->empty() && Normal(*copied) == Normal(path))
+      fault.names.push_back(ModelShortName(*copied));
+  }
+  return fault;
+}
+
+// One run on a file system of the setup's files; `list_made` says whether the run may create its
 // list, which is then the one file that may change.
-Outcome RunOnce(const Setup& setup, const ModelConfig& model, bool list_made, int64_t write_limit) {
+Outcome RunOnce(const Setup& setup, const ModelConfig& model, bool list_made, int64_t write_limit,
+                const FileFault& fault = {}) {
   selvan::MemoryFileSystem files;
   const auto inputs = SetupFiles(setup);
   for (const auto& [path, contents] : inputs) files.AddFile(path, contents);
   if (write_limit >= 0) files.FaultsFor(model.output_path).write_limit = write_limit;
+  if (!fault.path.empty()) {
+    selvan::MemoryFileSystem::Faults& faults = files.FaultsFor(fault.path);
+    bool* kinds[] = {&faults.open,  &faults.read,  &faults.at_end,
+                     &faults.close, &faults.count, &faults.seek};
+    *kinds[fault.kind] = true;
+  }
   selvan::RecordingConsole console;
   Outcome outcome;
   outcome.status = selvan::RunProgram({}, setup.today, files, console);
@@ -1016,6 +1067,58 @@ Outcome RunOnce(const Setup& setup, const ModelConfig& model, bool list_made, in
     FUZZ_CHECK(files.Contents(path) == contents);
   }
   return outcome;
+}
+
+// The rerun with a file error: it goes as the run without it did, or it stops where the error
+// strikes, with the messages that name the file, after what the run without it said up to
+// there; the list holds at most what that run wrote.
+void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Expected& expected,
+                     const Outcome& reference) {
+  const FileFault fault = ChosenFault(setup, model);
+  if (fault.path.empty()) return;
+  const Outcome faulted = RunOnce(setup, model, expected.list_made, -1, fault);
+  if (std::getenv("SELVAN_FUZZ_SHOW")) {
+    const std::string shown = "--- with file error " + std::to_string(fault.kind) + " on " +
+                              fault.path + " (status " + std::to_string(faulted.status) + ")\n" +
+                              faulted.transcript;
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+  }
+  if (faulted.status == reference.status && faulted.transcript == reference.transcript) {
+    FUZZ_CHECK(faulted.list == reference.list && faulted.spinner == reference.spinner);
+    return;
+  }
+  FUZZ_CHECK(faulted.status == 1);
+  // Take the stop lines that name the file off the end.
+  std::string before = faulted.transcript;
+  bool stopped = false;
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (std::string_view what : {"Unable to access ", "Unable to read ", "Unable to close "}) {
+      for (const std::string& name : fault.names) {
+        const std::string line = StopLine(what, name);
+        if (before.ends_with(line)) {
+          before.resize(before.size() - line.size());
+          taken = stopped = true;
+        }
+      }
+    }
+  }
+  if (!stopped) {
+    std::fprintf(stderr, "file error %d on %s, transcript:\n%s\n", fault.kind, fault.path.c_str(),
+                 faulted.transcript.c_str());
+  }
+  FUZZ_CHECK(stopped);
+  FUZZ_CHECK(reference.transcript.starts_with(before));
+  FUZZ_CHECK(before.empty() || before.ends_with("\n") || before.ends_with(" ... "));
+  FUZZ_CHECK(faulted.spinner.size() <= reference.spinner.size());
+  FUZZ_CHECK(std::equal(faulted.spinner.begin(), faulted.spinner.end(), reference.spinner.begin()));
+  // The list as far as it got, or, when the run stopped before making it, as it was.
+  std::string before_run;
+  for (const auto& [path, contents] : SetupFiles(setup)) {
+    if (!model.output_path.empty() && Normal(path) == Normal(model.output_path))
+      before_run = contents;
+  }
+  FUZZ_CHECK(reference.list.starts_with(faulted.list) || faulted.list == before_run);
 }
 
 }  // namespace
@@ -1047,6 +1150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK((outcome.status == 0) == outcome.transcript.ends_with(" ... Done!\n"));
   if (outcome.status != 0)
     FUZZ_CHECK(LastLine(outcome.transcript).find("\a\a\a") != std::string::npos);
+  CheckFaultedRun(setup, model, expected, outcome);
   if (expected.status != 0) return 0;
   ListCheck(setup, model, expected).Check(outcome.list);
 

@@ -17,9 +17,13 @@ def flag(letters):
     v = 0
     for c in letters: v |= 1 << (ord(c) - 64)
     return v
-def seed(name, files=0, paths=0, layout=0, gap=0, today=(2026,12,22), host=0, status_cut=0, trailing=0, limit=0, noise=7, users=(), cfg=b'', fon=b'', header=b'', footer=b''):
+# A file error: the file (1 SELVAN.CFG, 2 SELVAN.FON, 3 STATUS.DAT, 4 USER.LST at the data path,
+# 5 at the other path, 6 HEADER.TXT, 7 FOOTER.TXT) and what fails (0 open, 1 read, 2 the
+# end-of-file test, 3 close, 4 the record count, 5 seek).
+def fault_of(file, kind): return file | (kind << 3)
+def seed(name, files=0, paths=0, layout=0, gap=0, today=(2026,12,22), host=0, status_cut=0, trailing=0, limit=0, noise=7, fault=0, users=(), cfg=b'', fon=b'', header=b'', footer=b''):
     y, m, d = today
-    control = bytes([files, paths, layout, gap, (y - 1970) % 70, m - 1, d - 1, host]) + struct.pack('<HHH', status_cut, trailing, limit) + bytes([noise, 0])
+    control = bytes([files, paths, layout, gap, (y - 1970) % 70, m - 1, d - 1, host]) + struct.pack('<HHH', status_cut, trailing, limit) + bytes([noise, fault])
     assert len(control) == 16
     data = control + bytes([len(users)]) + b''.join(users) + cfg + SEP + fon + SEP + header + SEP + footer
     open(os.path.join(out, name), 'wb').write(data)
@@ -61,5 +65,17 @@ seed('criteria-flags-within', users=some + [user(ar=flag('AB'), seed=11), user(a
 seed('criteria-flags-differ', users=some + [user(ar=flag('AB'), seed=11), user(ar=(1 << 27) | flag('AB'), seed=12)], cfg=b'SEARCH_AR <> AB\r\nACCESS_RESTRICTION_FLAGS\r\n')
 seed('criteria-age-and-calls', today=(2000, 1, 15), users=some + [user(bday=date(1960, 12, 31), last=date(1999, 12, 31), seed=14), user(bday=date(2000, 1, 15), last=date(2000, 1, 16), seed=15)], cfg=b'SEARCH_AGE < 40\r\nSEARCH_LAST_CALL_DAYS <> 1\r\nUSER_AGE\r\nLAST_CALL_DATE\r\n')
 seed('criteria-levels', users=[user(sl=s, dsl=255 - s, seed=s) for s in (0, 1, 99, 100, 101, 254, 255)], cfg=b'SEARCH_SL > 99\r\nSEARCH_DSL <= 155\r\nSECURITY_LEVEL\r\nDOWNLOAD_SECURITY_LEVEL\r\n')
+seed('fault-user-file-read', layout=4, gap=1, fault=fault_of(4, 1), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-user-file-close', fault=fault_of(4, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-user-count', fault=fault_of(4, 4), users=some, cfg=b'SEARCH_USER_NUMBER 2\r\nUSER_NAME\r\n')
+seed('fault-user-seek', fault=fault_of(4, 5), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-probe-open', host=0x10 | 0x40, fault=fault_of(4, 0), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-configuration-end', fault=fault_of(1, 2), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-configuration-close', fault=fault_of(1, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-exchanges-read', files=1, layout=16, fault=fault_of(2, 1), users=some, cfg=b'PHONE\r\n', fon=FON)
+seed('fault-status-close', fault=fault_of(3, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-status-short-close', files=16, status_cut=100, fault=fault_of(3, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-header-read', files=2, paths=4, fault=fault_of(6, 1), users=some, cfg=b'USER_NAME\r\n', header=b'head\r\n')
+seed('fault-footer-close', files=4, paths=8, fault=fault_of(7, 3), users=some, cfg=b'USER_NAME\r\n', footer=b'foot\r\n')
 seed('everything', files=1 | 2 | 4, paths=4 | 8, layout=4, gap=1, users=some * 3, cfg=b''.join(k + b'\r\n' for k in [
     b'USER_NAME', b'USER_REAL_NAME', b'USER_ADDRESS', b'USER_COMPUTER_TYPE', b'USER_CITY_STATE_ZIP', b'SYSOP_NOTE', b'LAST_CALL_DATE', b'LAST_CALL_TIME', b'PASSWORD', b'PHONE', b'PHONE_2', b'EXTRA_STRING_1', b'EXTRA_STRING_2', b'EXTRA_STRING_3', b'EXTRA_DATE_1', b'EXTRA_DATE_2', b'EXTRA_NUMBER_1', b'EXTRA_NUMBER_2', b'EXTRA_NUMBER_3', b'EXTRA_NUMBER_4', b'EXTRA_CHARACTER_1', b'EXTRA_CHARACTER_2', b'EXTRA_CHARACTER_3', b'EXTRA_CHARACTER_4', b'EXTRA_PHONE', b'VOTES', b'CALL_SPREAD', b'TOTAL_TIME_ON', b'UPLOAD_KBYTES', b'DOWNLOAD_KBYTES', b'USER_NUMBER', b'PRIVATE_POST', b'PUBLIC_POST', b'FEEDBACK', b'TOTAL_NUMBER_OF_CALLS', b'NUMBER_OF_UPLOADS', b'NUMBER_OF_DOWNLOADS', b'FOWARDED_MAIL', b'HIGHEST_BAUD', b'MINUTES_ON_SYSTEM_LAST_CALL', b'MAIL_CREDIT', b'MAIL_DEBIT', b'FILE_POINTS', b'MINUTES_IN_TIME_BANK', b'BIRTHDAY', b'SECURITY_LEVEL', b'DOWNLOAD_SECURITY_LEVEL', b'HELP_LEVEL', b'NUMBER_OS_SCREEN_COLUMNS', b'NUMBER_OF_SCREEN_LINES', b'NUMBER_OF_CALLS_TO_SYSTEM_TODAY', b'ILLEGAL_LOGON_ATTEMPTS', b'GENDER', b'DEFAULT_YES_NO', b'ACCESS_RESTRICTION_FLAGS', b'SPECIAL_FLAGS', b'DATE_FIRST_ON', b'EXPIRATION_DATE', b'COLORS', b'TIME_DEPOSITED_IN_BANK_LAST_CALL', b'TIME_WITHDRAW_FROM_BANK_LAST_CALL', b'ADJUSTED_TIME_DATE_OF_LAST_CALL', b'CONFIGURATION_FLAGS', b'LAST_MESSAGE_SECTION', b'LAST_FILE_SECTION', b'USER_AGE', b'SEARCH_REMOTE_PHONE']), fon=FON, header=b'\xef\xbb\xbfheader\r\n', footer=b'footer\x1aafter')
