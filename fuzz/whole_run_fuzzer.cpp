@@ -1001,6 +1001,7 @@ struct Outcome {
 
 // A file error in a rerun: one operation of one input file fails every time.
 struct FileFault {
+  int file = 0;      // 1 SELVAN.CFG, 2 SELVAN.FON, 3 STATUS.DAT, 4 and 5 USER.LST, 6 and 7 texts
   std::string path;  // empty: none
   int kind = 0;      // 0 open, 1 read, 2 end-of-file test, 3 close, 4 record count, 5 seek
   std::vector<std::string> names;  // the names its messages may give it
@@ -1024,6 +1025,7 @@ FileFault ChosenFault(const Setup& setup, const ModelConfig& model) {
   for (const auto& [name, contents] : SetupFiles(setup))
     present = present || Normal(name) == Normal(path);
   if (!present || Normal(path) == Normal(model.output_path)) return fault;
+  fault.file = file;
   fault.path = path;
   fault.names = {ModelShortName(path)};
   if (file == 3) fault.names.push_back("STATUS.DAT");
@@ -1082,6 +1084,44 @@ void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Expecte
                               fault.path + " (status " + std::to_string(faulted.status) + ")\n" +
                               faulted.transcript;
     std::fwrite(shown.data(), 1, shown.size(), stderr);
+  }
+  if (fault.kind == 0) {
+    // A file that cannot be opened is one that is not there: a header or footer is then left
+    // out without a word, the other USER.LST taken when the check finds none at the data path.
+    Setup without = setup;
+    const bool same_user_files = Cut(setup.data_path, 79) == setup.alt_path;
+    switch (fault.file) {
+      case 2:
+        without.has_exchanges = false;
+        break;
+      case 3:
+        without.has_status = false;
+        break;
+      case 4:
+        without.users_at_data = false;
+        if (same_user_files) without.users_at_alt = false;
+        break;
+      case 5:
+        without.users_at_alt = false;
+        if (same_user_files) without.users_at_data = false;
+        break;
+      case 6:
+        without.has_header = false;
+        break;
+      case 7:
+        without.has_footer = false;
+        break;
+    }
+    Expected e;
+    if (fault.file == 1) {
+      e.transcript = StopLine("Unable to access ", "SELVAN.CFG");
+    } else {
+      e = Prediction(without, model).Run();
+    }
+    FUZZ_CHECK(faulted.transcript == e.transcript);
+    FUZZ_CHECK(faulted.status == e.status && faulted.spinner == e.spinner);
+    if (e.status == 0) ListCheck(without, model, e).Check(faulted.list);
+    return;
   }
   if (faulted.status == reference.status && faulted.transcript == reference.transcript) {
     FUZZ_CHECK(faulted.list == reference.list && faulted.spinner == reference.spinner);
