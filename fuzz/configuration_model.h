@@ -10,15 +10,20 @@
 // - Every line is trimmed of blanks (the space only) on the right, then on the left, and a to z
 //   become A to Z. An empty line, or one starting with "%", is a comment.
 // - Every other line is handled by a keyword it begins with; its value is the rest of the line
-//   behind the keyword. The groups of kKeywordGroups are tried in order; within a group, the
-//   longest keyword the line begins with (among those whose condition holds) takes the line.
-//   No keyword of a group is the beginning of another except PHONE of PHONE_2, so the longest
-//   match is the same as trying the output keywords in slot order with PHONE_2 before PHONE.
+//   behind the keyword. Three groups of keywords are tried in order (ApplyModelLine): the
+//   settings (kSettingsKeywords), the output keywords (kOutputKeywords), the keywords added
+//   later (kLaterKeywords). Within a group, the longest keyword that the line begins with (and
+//   whose condition holds) takes the line. No keyword of a group is the beginning of another
+//   except PHONE of PHONE_2, so the longest match is the same as trying the output keywords in
+//   slot order with PHONE_2 before PHONE.
 //
 // Extending it: a new setting gets a field in ModelConfig (with its default), a row in the group
 // the reader tries it in (kSettingsKeywords for the original settings, kLaterKeywords for those
 // tried after the output keywords) with its value rule, and a comparison in the configuration
-// target's CheckSettings. A new output field gets its keyword in kOutputKeywords at its slot.
+// target's CheckSettings; its keyword goes into configuration.dict. A new output field gets its
+// keyword in kOutputKeywords at its slot. What a setting does to the list is checked in the
+// whole-run target (whole_run_fuzzer.cpp: Prediction for the users listed and their order,
+// ListCheck for the list's form).
 #pragma once
 
 #include <array>
