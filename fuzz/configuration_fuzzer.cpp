@@ -1,17 +1,20 @@
-// The configuration reader over arbitrary bytes. Whatever the file holds, the settings stay
-// inside their ranges, the output positions are consistent, the spinner turns once per line,
-// and the transcript is one of the few the reader can write. Behind the separator line
-// kExchangeMark the input continues as SELVAN.FON (without it there is no such file), so a
-// phone criterion also loads arbitrary exchanges, and the tree must come out ordered and
-// balanced.
+// The configuration reader over arbitrary bytes, against the model of the line rules in
+// configuration_model.h: every setting, criterion, output slot and position must be what the
+// model gives. The spinner turns once per line, and the transcript is one of the few the reader
+// can write. Behind the separator line kExchangeMark the input continues as SELVAN.FON (without
+// it there is no such file), so a phone criterion also loads arbitrary exchanges, and the tree
+// must come out ordered and balanced.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "config/configuration.h"
+#include "configuration_model.h"
 #include "fuzz_check.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
@@ -21,16 +24,59 @@ namespace {
 constexpr std::string_view kExchangeMark = "\n%%SELVAN.FON%%\n";
 constexpr std::string_view kHead = "Reading SELVAN.CFG ... Done!\n";
 
-void CheckPath(const std::string& path) {
-  FUZZ_CHECK(path.size() <= selvan::kMaxPathLength);
-  // Values are taken in upper case and without leading blanks.
-  FUZZ_CHECK(path.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos);
-  FUZZ_CHECK(path.empty() || path.front() != ' ');
+using selvan::fuzz::ModelConfig;
+
+// A setting that differs from the model's is a finding; the message names it.
+template <typename Value>
+void CheckSame(const char* what, const Value& program, const Value& model) {
+  if (program == model) return;
+  if constexpr (std::is_same_v<Value, std::string>) {
+    std::fprintf(stderr, "%s: the reader gives \"%s\", the model \"%s\"\n", what, program.c_str(),
+                 model.c_str());
+  } else {
+    std::fprintf(stderr, "%s: the reader gives %lld, the model %lld\n", what,
+                 static_cast<long long>(program), static_cast<long long>(model));
+  }
+  FUZZ_CHECK(program == model);
 }
 
-void CheckNumeric(const selvan::NumericCriterion& criterion, int32_t high) {
-  FUZZ_CHECK(criterion.value == -1 || (criterion.value >= 0 && criterion.value <= high));
-  FUZZ_CHECK(criterion.op >= selvan::kNumericLess && criterion.op <= selvan::kNumericGreater);
+void CheckNumeric(const char* what, const selvan::NumericCriterion& program,
+                  const selvan::fuzz::ModelNumeric& model) {
+  CheckSame(what, program.value, model.value);
+  CheckSame(what, program.op, model.op);
+}
+
+// Every field of the settings against the model, the output slots and their count included.
+void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
+  const selvan::SearchConfig& config = settings.config;
+  CheckSame("STATUS_PATH", config.STATUS_PATH, model.status_path);
+  CheckSame("OUTPUT_PATH", config.OUTPUT_PATH, model.output_path);
+  CheckSame("OUTPUT_HEADER_PATH", config.OUTPUT_HEADER_PATH, model.header_path);
+  CheckSame("OUTPUT_FOOTER_PATH", config.OUTPUT_FOOTER_PATH, model.footer_path);
+  CheckSame("SEARCH_AR flags", config.SEARCH_AR.flags, model.ar.set);
+  CheckSame("SEARCH_AR operator", config.SEARCH_AR.op, model.ar.op);
+  CheckNumeric("SEARCH_SL", config.SEARCH_SL, model.sl);
+  CheckNumeric("SEARCH_DSL", config.SEARCH_DSL, model.dsl);
+  CheckNumeric("SEARCH_AGE", config.SEARCH_AGE, model.age);
+  CheckSame("SINGLE_LINE", static_cast<int>(config.SINGLE_LINE), model.single_line);
+  CheckSame("SEARCH_LOCAL_PHONE", static_cast<int>(config.SEARCH_LOCAL_PHONE), model.local_phone);
+  CheckSame("SEARCH_REMOTE_PHONE", static_cast<int>(config.SEARCH_REMOTE_PHONE),
+            model.remote_phone);
+  CheckSame("SEARCH_USER_NUMBER", config.SEARCH_USER_NUMBER, model.user_number);
+  CheckNumeric("SEARCH_LAST_CALL_DAYS", config.SEARCH_LAST_CALL_DAYS, model.last_call_days);
+  CheckSame("SHOW_PASSWORDS", config.SHOW_PASSWORDS, model.show_passwords);
+  CheckSame("OUTPUT_FORMAT", config.OUTPUT_FORMAT == selvan::OutputFormat::kCsv,
+            model.format == selvan::fuzz::ModelFormat::kCsv);
+  CheckSame("OUTPUT_ENCODING", config.OUTPUT_ENCODING == selvan::OutputEncoding::kUtf8,
+            model.encoding == selvan::fuzz::ModelEncoding::kUtf8);
+  for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) {
+    if (settings.output_order[slot] != model.order[slot]) {
+      std::fprintf(stderr, "slot %d (%s): ", slot,
+                   std::string(selvan::fuzz::kOutputKeywords[slot - 1]).c_str());
+    }
+    CheckSame("output position", settings.output_order[slot], model.order[slot]);
+  }
+  CheckSame("output count", settings.output_count, model.count);
 }
 
 // Returns the height of the subtree; checks order, balance and stored heights on the way.
@@ -54,11 +100,6 @@ int CheckSubtree(const selvan::TreeNode* node, const std::string* low, const std
   int height = 1 + std::max(left, right);
   FUZZ_CHECK(node->Height == height);
   return height;
-}
-
-// The bytes the line reader sees: a byte-order mark at the start of a file is passed over.
-std::string_view AfterByteOrderMark(std::string_view bytes) {
-  return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
 }
 
 }  // namespace
@@ -87,53 +128,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(transcript.starts_with(kHead));
   const std::string rest = transcript.substr(kHead.size());
 
+  // Every setting, criterion, slot and position as the model of the line rules gives them.
+  const ModelConfig model = selvan::fuzz::ModelConfiguration(configuration);
+  CheckSettings(settings, model);
+
   // One spinner step per line read, counted from 1; the exchange file's steps follow.
-  const std::vector<std::string> lines =
-      selvan::fuzz::ModelLines(AfterByteOrderMark(configuration));
-  FUZZ_CHECK(console.spinner.size() >= lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) FUZZ_CHECK(console.spinner[i] == i + 1);
+  const std::size_t lines = model.lines;
+  FUZZ_CHECK(console.spinner.size() >= lines);
+  for (std::size_t i = 0; i < lines; ++i) FUZZ_CHECK(console.spinner[i] == i + 1);
 
   // Output positions: every slot within 0..output_count, the nonzero ones all different, the
   // last keyword line's slot holding the highest, no more positions than lines.
   const selvan::OutputOrder& order = settings.output_order;
-  FUZZ_CHECK(settings.output_count >= 0);
-  FUZZ_CHECK(static_cast<std::size_t>(settings.output_count) <= lines.size());
+  FUZZ_CHECK(static_cast<std::size_t>(settings.output_count) <= lines);
   std::set<int32_t> positions;
   for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) {
-    FUZZ_CHECK(order[slot] >= 0 && order[slot] <= settings.output_count);
     if (order[slot] != 0) FUZZ_CHECK(positions.insert(order[slot]).second);
   }
   const bool any_output = !positions.empty();
   FUZZ_CHECK(any_output == (settings.output_count > 0));
   if (any_output) FUZZ_CHECK(*positions.rbegin() == settings.output_count);
 
-  const selvan::SearchConfig& config = settings.config;
-  CheckPath(config.STATUS_PATH);
-  CheckPath(config.OUTPUT_PATH);
-  CheckPath(config.OUTPUT_HEADER_PATH);
-  CheckPath(config.OUTPUT_FOOTER_PATH);
-  CheckNumeric(config.SEARCH_SL, 255);
-  CheckNumeric(config.SEARCH_DSL, 255);
-  CheckNumeric(config.SEARCH_AGE, 255);
-  CheckNumeric(config.SEARCH_LAST_CALL_DAYS, 2500);
-  FUZZ_CHECK(config.SEARCH_AR.op >= selvan::kFlagsWithin &&
-             config.SEARCH_AR.op <= selvan::kFlagsInclude);
-  FUZZ_CHECK((config.SEARCH_AR.flags & ~0x07FFFFFEu) == 0);  // the letters A to Z only
-  FUZZ_CHECK(config.SEARCH_LOCAL_PHONE >= 0 && config.SEARCH_LOCAL_PHONE <= 3);
-  FUZZ_CHECK(config.SEARCH_REMOTE_PHONE >= 0 && config.SEARCH_REMOTE_PHONE <= 3);
-  FUZZ_CHECK(config.SEARCH_LOCAL_PHONE == 0 || config.SEARCH_REMOTE_PHONE == 0);
   FUZZ_CHECK(settings.today.text == "11/01/26" && settings.today.year == 2026);
 
-  const bool phone = selvan::PhoneCriterionSet(config);
+  const bool phone = model.local_phone > 0 || model.remote_phone > 0;
   if (!any_output) {
     FUZZ_CHECK(!ok);
     FUZZ_CHECK(rest == "\a\a\aNo Output Options listed in SELVAN.CFG!\n");
-    FUZZ_CHECK(console.spinner.size() == lines.size());
+    FUZZ_CHECK(console.spinner.size() == lines);
   } else if (!phone) {
     FUZZ_CHECK(ok);
     FUZZ_CHECK(rest.empty());
     FUZZ_CHECK(!exchanges_loaded);
-    FUZZ_CHECK(console.spinner.size() == lines.size());
+    FUZZ_CHECK(console.spinner.size() == lines);
   } else if (!exchange_file) {
     FUZZ_CHECK(!ok);
     FUZZ_CHECK(rest == "\a\a\aUnable to access SELVAN.FON!\n");
@@ -143,11 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(rest == "Reading SELVAN.FON ... Done!\n");
     FUZZ_CHECK(exchanges_loaded);
     const std::vector<std::string> exchange_lines =
-        selvan::fuzz::ModelLines(AfterByteOrderMark(exchanges_text));
+        selvan::fuzz::ModelLines(selvan::fuzz::WithoutByteOrderMark(exchanges_text));
     const std::size_t entries = exchange_lines.size() > 2 ? exchange_lines.size() - 2 : 0;
-    FUZZ_CHECK(console.spinner.size() == lines.size() + entries);
+    FUZZ_CHECK(console.spinner.size() == lines + entries);
     for (std::size_t i = 0; i < entries; ++i) {
-      FUZZ_CHECK(console.spinner[lines.size() + i] == i + 1);
+      FUZZ_CHECK(console.spinner[lines + i] == i + 1);
     }
     std::size_t nodes = 0;
     CheckSubtree(exchanges.Root, nullptr, nullptr, nodes);

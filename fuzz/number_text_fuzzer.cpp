@@ -1,85 +1,15 @@
-// NumberFromText and SmallNumberFromText over arbitrary texts, against a plain model of the
-// number rule written from its description; NumberToText read back; ShortFileName's limits.
+// NumberFromText and SmallNumberFromText over arbitrary texts, against the plain model of the
+// number rule in number_model.h; NumberToText read back; ShortFileName's limits.
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "number_model.h"
 #include "support/text.h"
 
-namespace {
-
-// The number rule: the value, or the 1-based position at which the text stops being a number.
-struct RuleResult {
-  bool accepted = false;
-  int32_t value = 0;
-  std::size_t fail_position = 0;
-};
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-RuleResult ReadByRule(std::string_view text) {
-  RuleResult result;
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == n) {
-    result.fail_position = n + 1;
-    return result;
-  }
-  uint64_t value = 0;
-  if (text[i] == '$') {
-    ++i;
-    if (i == n) {
-      result.fail_position = n + 1;
-      return result;
-    }
-    for (; i < n; ++i) {
-      int digit = HexDigit(text[i]);
-      if (digit < 0 || value * 16 + static_cast<uint64_t>(digit) > 0xFFFFFFFFull) {
-        result.fail_position = i + 1;
-        return result;
-      }
-      value = value * 16 + static_cast<uint64_t>(digit);
-    }
-  } else {
-    for (; i < n; ++i) {
-      char c = text[i];
-      if (c < '0' || c > '9' || value * 10 + static_cast<uint64_t>(c - '0') > 2147483647ull) {
-        result.fail_position = i + 1;
-        return result;
-      }
-      value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-  }
-  uint32_t bits = static_cast<uint32_t>(value);
-  if (negative) bits = 0u - bits;
-  result.accepted = true;
-  result.value = static_cast<int32_t>(bits);
-  return result;
-}
-
-int32_t ModelNumber(std::string_view text) {
-  RuleResult whole = ReadByRule(text);
-  if (whole.accepted) return text.empty() ? -1 : whole.value;
-  std::string_view cut = text.substr(0, whole.fail_position - 1);
-  if (cut.empty()) return -1;
-  RuleResult part = ReadByRule(cut);
-  return part.accepted ? part.value : 0;
-}
-
-}  // namespace
+using selvan::fuzz::ModelNumber;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Texts hold at most 255 characters.

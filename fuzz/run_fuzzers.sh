@@ -11,7 +11,9 @@ build=${1:?build directory}
 seconds=${2:?seconds per target}
 jobs=${3:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
-targets=(configuration field_render status_file text_input number_text)
+targets=(configuration field_render status_file text_input number_text whole_run)
+# The dictionaries of each target: fuzz/<target>.dict and, for some, those of another target.
+declare -A more_dicts=([whole_run]=configuration)
 
 compiler=$(command -v clang++-14 || command -v clang++ || true)
 if [ -z "$compiler" ]; then
@@ -25,14 +27,19 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"
 
-mkdir -p "$build/findings" "$build/logs"
+mkdir -p "$build/findings" "$build/logs" "$build/dicts"
 pids=()
 for target in "${targets[@]}"; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus"
   options=(-max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1
     -artifact_prefix="$build/findings/$target-")
-  if [ -f "$root/fuzz/$target.dict" ]; then options+=(-dict="$root/fuzz/$target.dict"); fi
+  dict="$build/dicts/$target.dict"
+  : >"$dict"
+  for part in $target ${more_dicts[$target]:-}; do
+    if [ -f "$root/fuzz/$part.dict" ]; then cat "$root/fuzz/$part.dict" >>"$dict"; fi
+  done
+  if [ -s "$dict" ]; then options+=(-dict="$dict"); fi
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$build/fuzz/fuzz_$target" "${options[@]}" "$corpus" "$root/fuzz/corpus/$target" \
     >"$build/logs/$target.log" 2>&1 &

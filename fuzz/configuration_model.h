@@ -1,0 +1,382 @@
+// A plain model of how a configuration file becomes the settings, written from the rules of the
+// file (and the README and man page for the keywords added later), not from the reader: it uses
+// none of the program's helpers and keeps its own list of keywords. The fuzz targets run it
+// beside the program and compare every setting, criterion, slot and position.
+//
+// The rules, in the order they apply:
+// - A byte-order mark (EF BB BF) at the very start of the file is passed over.
+// - Lines end at CR, CR LF or a lone LF; Ctrl-Z or the physical end ends the file; a line keeps
+//   its first 255 characters (ModelLines in fuzz_check.h).
+// - Every line is trimmed of blanks (the space only) on the right, then on the left, and a to z
+//   become A to Z. An empty line, or one starting with "%", is a comment.
+// - Every other line is handled by a keyword it begins with; its value is the rest of the line
+//   behind the keyword. Three groups of keywords are tried in order (ApplyModelLine): the
+//   settings (kSettingsKeywords), the output keywords (kOutputKeywords), the keywords added
+//   later (kLaterKeywords). Within a group, the longest keyword that the line begins with (and
+//   whose condition holds) takes the line. No keyword of a group is the beginning of another
+//   except PHONE of PHONE_2, so the longest match is the same as trying the output keywords in
+//   slot order with PHONE_2 before PHONE.
+//
+// Extending it: a new setting gets a field in ModelConfig (with its default), a row in the group
+// the reader tries it in (kSettingsKeywords for the original settings, kLaterKeywords for those
+// tried after the output keywords) with its value rule, and a comparison in the configuration
+// target's CheckSettings; its keyword goes into configuration.dict. A new output field gets its
+// keyword in kOutputKeywords at its slot. What a setting does to the list is checked in the
+// whole-run target (whole_run_fuzzer.cpp: Prediction for the users listed and their order,
+// ListCheck for the list's form).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "number_model.h"
+
+namespace selvan::fuzz {
+
+inline constexpr int kModelSlots = 66;
+inline constexpr std::size_t kModelPathLength = 79;
+
+struct ModelNumeric {
+  int32_t value = -1;  // -1: off
+  int32_t op = 3;      // 1 <, 2 <=, 3 =, 4 <>, 5 >=, 6 >
+};
+
+struct ModelFlags {
+  uint32_t set = 0;  // bit c - 64 for the letter of code c
+  int32_t op = 2;    // 1 <=, 2 =, 3 <>, 4 >=
+};
+
+enum class ModelFormat { kText, kCsv };
+enum class ModelEncoding { kCp437, kUtf8 };
+
+struct ModelConfig {
+  std::string status_path = "C:\\BBS";
+  std::string output_path = "SELVAN.TXT";
+  std::string header_path;
+  std::string footer_path;
+  ModelFlags ar;
+  ModelNumeric sl;
+  ModelNumeric dsl;
+  ModelNumeric age;
+  int single_line = 0;
+  int local_phone = 0;  // 1 PHONE, 2 PHONE_2, 3 EXTRA_PHONE
+  int remote_phone = 0;
+  int32_t user_number = 0;
+  ModelNumeric last_call_days;
+  bool show_passwords = false;
+  ModelFormat format = ModelFormat::kText;
+  ModelEncoding encoding = ModelEncoding::kCp437;
+  std::array<int32_t, kModelSlots + 1> order{};  // slot 1..66: position, 0 unlisted
+  int32_t count = 0;                             // output keyword lines
+  std::size_t lines = 0;                         // lines read, comments included
+};
+
+// The output keywords in slot order: kOutputKeywords[s - 1] lists slot s.
+inline constexpr std::array<std::string_view, kModelSlots> kOutputKeywords = {
+    "USER_NAME",
+    "USER_REAL_NAME",
+    "USER_ADDRESS",
+    "USER_COMPUTER_TYPE",
+    "USER_CITY_STATE_ZIP",
+    "SYSOP_NOTE",
+    "LAST_CALL_DATE",
+    "LAST_CALL_TIME",
+    "PASSWORD",
+    "PHONE",
+    "PHONE_2",
+    "EXTRA_STRING_1",
+    "EXTRA_STRING_2",
+    "EXTRA_STRING_3",
+    "EXTRA_DATE_1",
+    "EXTRA_DATE_2",
+    "EXTRA_NUMBER_1",
+    "EXTRA_NUMBER_2",
+    "EXTRA_NUMBER_3",
+    "EXTRA_NUMBER_4",
+    "EXTRA_CHARACTER_1",
+    "EXTRA_CHARACTER_2",
+    "EXTRA_CHARACTER_3",
+    "EXTRA_CHARACTER_4",
+    "EXTRA_PHONE",
+    "VOTES",
+    "CALL_SPREAD",
+    "TOTAL_TIME_ON",
+    "UPLOAD_KBYTES",
+    "DOWNLOAD_KBYTES",
+    "USER_NUMBER",
+    "PRIVATE_POST",
+    "PUBLIC_POST",
+    "FEEDBACK",
+    "TOTAL_NUMBER_OF_CALLS",
+    "NUMBER_OF_UPLOADS",
+    "NUMBER_OF_DOWNLOADS",
+    "FOWARDED_MAIL",
+    "HIGHEST_BAUD",
+    "MINUTES_ON_SYSTEM_LAST_CALL",
+    "MAIL_CREDIT",
+    "MAIL_DEBIT",
+    "FILE_POINTS",
+    "MINUTES_IN_TIME_BANK",
+    "BIRTHDAY",
+    "SECURITY_LEVEL",
+    "DOWNLOAD_SECURITY_LEVEL",
+    "HELP_LEVEL",
+    "NUMBER_OS_SCREEN_COLUMNS",
+    "NUMBER_OF_SCREEN_LINES",
+    "NUMBER_OF_CALLS_TO_SYSTEM_TODAY",
+    "ILLEGAL_LOGON_ATTEMPTS",
+    "GENDER",
+    "DEFAULT_YES_NO",
+    "ACCESS_RESTRICTION_FLAGS",
+    "SPECIAL_FLAGS",
+    "DATE_FIRST_ON",
+    "EXPIRATION_DATE",
+    "COLORS",
+    "TIME_DEPOSITED_IN_BANK_LAST_CALL",
+    "TIME_WITHDRAW_FROM_BANK_LAST_CALL",
+    "ADJUSTED_TIME_DATE_OF_LAST_CALL",
+    "CONFIGURATION_FLAGS",
+    "LAST_MESSAGE_SECTION",
+    "LAST_FILE_SECTION",
+    "USER_AGE",
+};
+
+// The slot of an output keyword, 0 for none.
+inline int ModelSlotOf(std::string_view keyword) {
+  for (int slot = 1; slot <= kModelSlots; ++slot) {
+    if (kOutputKeywords[slot - 1] == keyword) return slot;
+  }
+  return 0;
+}
+
+namespace model_rules {
+
+inline std::string_view WithoutLeadingBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+inline std::string PathValue(std::string_view value) {
+  return std::string(WithoutLeadingBlanks(value).substr(0, kModelPathLength));
+}
+
+// The operator written in a criterion: the characters <, = and > wherever they stand.
+inline std::string OperatorText(std::string_view value) {
+  std::string text;
+  for (char c : value) {
+    if (c == '<' || c == '=' || c == '>') text += c;
+  }
+  return text;
+}
+
+struct OperatorCode {
+  std::string_view written;
+  int32_t code;
+};
+inline constexpr OperatorCode kNumericOperators[] = {{"", 3},   {"<", 1},  {"<=", 2}, {"=", 3},
+                                                     {"<>", 4}, {">=", 5}, {">", 6}};
+inline constexpr OperatorCode kFlagOperators[] = {
+    {"", 2}, {"<=", 1}, {"=", 2}, {"<>", 3}, {">=", 4}};
+
+// The code of a written operator; an unknown one keeps `current`.
+inline int32_t OperatorOf(std::string_view written, std::span<const OperatorCode> table,
+                          int32_t current) {
+  for (const OperatorCode& entry : table) {
+    if (entry.written == written) return entry.code;
+  }
+  return current;
+}
+
+// Every digit of the value, wherever it stands, as one decimal number bounded into low..high;
+// -1 without digits.
+inline int32_t BoundedDigits(std::string_view value, int32_t low, int32_t high) {
+  std::string digits;
+  for (char c : value) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  if (digits.empty()) return -1;
+  const std::size_t first = digits.find_first_not_of('0');
+  digits = first == std::string::npos ? "0" : digits.substr(first);
+  // More digits than a 32-bit number holds lie above every bound.
+  if (digits.size() > 10) return high;
+  int64_t number = 0;
+  for (char c : digits) number = number * 10 + (c - '0');
+  if (number < low) return low;
+  if (number > high) return high;
+  return static_cast<int32_t>(number);
+}
+
+inline void Numeric(std::string_view value, ModelNumeric& criterion, int32_t low, int32_t high) {
+  criterion.op = OperatorOf(OperatorText(value), kNumericOperators, criterion.op);
+  criterion.value = BoundedDigits(value, low, high);
+}
+
+inline void Flags(std::string_view value, ModelFlags& criterion) {
+  criterion.op = OperatorOf(OperatorText(value), kFlagOperators, criterion.op);
+  uint32_t set = 0;
+  for (char c : value) {
+    if (c >= 'A' && c <= 'Z') set |= uint32_t{1} << (c - 64);
+  }
+  criterion.set = set;
+}
+
+// SINGLE_LINE: alone, or with a word, a gap of 1; otherwise the number held to 0..255.
+inline int SingleLine(std::string_view value) {
+  value = WithoutLeadingBlanks(value);
+  if (value.empty() || (value.front() >= 'A' && value.front() <= 'Z')) return 1;
+  int32_t number = ModelNumber(value);
+  return number < 0 ? 0 : number > 255 ? 255 : number;
+}
+
+// A phone field name; another name leaves the selector as it was.
+inline void Phone(std::string_view value, int& selector) {
+  value = WithoutLeadingBlanks(value);
+  if (value.empty() || value == "PHONE") {
+    selector = 1;
+  } else if (value == "PHONE2") {
+    selector = 2;
+  } else if (value == "EXTRAPHONE") {
+    selector = 3;
+  }
+}
+
+}  // namespace model_rules
+
+// One keyword and what it does with the value behind it.
+struct KeywordRule {
+  std::string_view keyword;
+  void (*take)(std::string_view value, ModelConfig& config);
+  // Whether the keyword takes lines at all just now; null: always.
+  bool (*applies)(const ModelConfig& config) = nullptr;
+};
+
+// The settings keywords, tried first.
+inline constexpr KeywordRule kSettingsKeywords[] = {
+    {"STATUS_PATH",
+     [](std::string_view v, ModelConfig& c) { c.status_path = model_rules::PathValue(v); }},
+    {"OUTPUT_PATH",
+     [](std::string_view v, ModelConfig& c) { c.output_path = model_rules::PathValue(v); }},
+    {"OUTPUT_HEADER_PATH",
+     [](std::string_view v, ModelConfig& c) { c.header_path = model_rules::PathValue(v); }},
+    {"OUTPUT_FOOTER_PATH",
+     [](std::string_view v, ModelConfig& c) { c.footer_path = model_rules::PathValue(v); }},
+    {"SEARCH_AR", [](std::string_view v, ModelConfig& c) { model_rules::Flags(v, c.ar); }},
+    {"SEARCH_SL",
+     [](std::string_view v, ModelConfig& c) { model_rules::Numeric(v, c.sl, 0, 255); }},
+    {"SEARCH_DSL",
+     [](std::string_view v, ModelConfig& c) { model_rules::Numeric(v, c.dsl, 0, 255); }},
+    {"SEARCH_AGE",
+     [](std::string_view v, ModelConfig& c) { model_rules::Numeric(v, c.age, 0, 255); }},
+    {"SINGLE_LINE",
+     [](std::string_view v, ModelConfig& c) { c.single_line = model_rules::SingleLine(v); }},
+    {"SEARCH_USER_NUMBER",
+     [](std::string_view v, ModelConfig& c) {
+       c.user_number = ModelNumber(model_rules::WithoutLeadingBlanks(v));
+     }},
+    {"SEARCH_LAST_CALL_DAYS",
+     [](std::string_view v, ModelConfig& c) {
+       model_rules::Numeric(v, c.last_call_days, 0, 2500);
+     }},
+    // The first phone criterion that takes effect wins: while one kind is set, a line of the
+    // other kind matches no keyword.
+    {"SEARCH_LOCAL_PHONE",
+     [](std::string_view v, ModelConfig& c) { model_rules::Phone(v, c.local_phone); },
+     [](const ModelConfig& c) { return c.remote_phone == 0; }},
+    {"SEARCH_REMOTE_PHONE",
+     [](std::string_view v, ModelConfig& c) { model_rules::Phone(v, c.remote_phone); },
+     [](const ModelConfig& c) { return c.local_phone == 0; }},
+};
+
+// The keywords added after the original set, tried after the output keywords.
+inline constexpr KeywordRule kLaterKeywords[] = {
+    {"SHOW_PASSWORDS", [](std::string_view, ModelConfig& c) { c.show_passwords = true; }},
+    {"OUTPUT_FORMAT",
+     [](std::string_view v, ModelConfig& c) {
+       v = model_rules::WithoutLeadingBlanks(v);
+       if (v == "TEXT") c.format = ModelFormat::kText;
+       if (v == "CSV") c.format = ModelFormat::kCsv;
+     }},
+    {"OUTPUT_ENCODING",
+     [](std::string_view v, ModelConfig& c) {
+       v = model_rules::WithoutLeadingBlanks(v);
+       if (v == "CP437") c.encoding = ModelEncoding::kCp437;
+       if (v == "UTF8") c.encoding = ModelEncoding::kUtf8;
+     }},
+};
+
+// The longest keyword of `rules` that `line` begins with and that applies now, or null.
+inline const KeywordRule* LongestMatch(std::span<const KeywordRule> rules, std::string_view line,
+                                       const ModelConfig& config) {
+  const KeywordRule* best = nullptr;
+  for (const KeywordRule& rule : rules) {
+    if (!line.starts_with(rule.keyword)) continue;
+    if (rule.applies && !rule.applies(config)) continue;
+    if (!best || rule.keyword.size() > best->keyword.size()) best = &rule;
+  }
+  return best;
+}
+
+// The output slot whose keyword is the longest that `line` begins with, or 0.
+inline int LongestOutputMatch(std::string_view line) {
+  int best = 0;
+  for (int slot = 1; slot <= kModelSlots; ++slot) {
+    std::string_view keyword = kOutputKeywords[slot - 1];
+    if (line.starts_with(keyword) &&
+        (best == 0 || keyword.size() > kOutputKeywords[best - 1].size())) {
+      best = slot;
+    }
+  }
+  return best;
+}
+
+// One normalised keyword line: the settings keywords, then the output keywords, then the later
+// ones; a line that none of them takes changes nothing.
+inline void ApplyModelLine(std::string_view line, ModelConfig& config) {
+  if (const KeywordRule* rule = LongestMatch(kSettingsKeywords, line, config)) {
+    rule->take(line.substr(rule->keyword.size()), config);
+    return;
+  }
+  if (int slot = LongestOutputMatch(line); slot != 0) {
+    config.order[slot] = ++config.count;
+    return;
+  }
+  if (const KeywordRule* rule = LongestMatch(kLaterKeywords, line, config)) {
+    rule->take(line.substr(rule->keyword.size()), config);
+  }
+}
+
+// Trimmed of blanks on the right, then on the left; a to z upper-cased, no other byte.
+inline std::string ModelNormalise(std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  line = model_rules::WithoutLeadingBlanks(line);
+  std::string normal(line);
+  for (char& c : normal) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return normal;
+}
+
+// The bytes a text file's lines are cut from: a byte-order mark at the start is passed over.
+inline std::string_view WithoutByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+}
+
+// The settings that a configuration file of these bytes gives.
+inline ModelConfig ModelConfiguration(std::string_view bytes) {
+  ModelConfig config;
+  const std::vector<std::string> lines = ModelLines(WithoutByteOrderMark(bytes));
+  config.lines = lines.size();
+  for (const std::string& line : lines) {
+    const std::string normal = ModelNormalise(line);
+    if (normal.empty() || normal.front() == '%') continue;
+    ApplyModelLine(normal, config);
+  }
+  return config;
+}
+
+}  // namespace selvan::fuzz

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the whole-run fuzz target, fuzz/corpus/whole_run, in the target's
+input layout (see whole_run_fuzzer.cpp): 16 control bytes, a user count, 24 bytes per user,
+then SELVAN.CFG, SELVAN.FON, HEADER.TXT and FOOTER.TXT separated by SEP. Run it again after a
+change of the layout; the seeds are committed.
+"""
+import os
+import struct
+
+out = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'corpus', 'whole_run')
+SEP = b'\n%%%\n'  # between the texts
+os.makedirs(out, exist_ok=True)
+def date(y, m, d): return ((y - 1900) << 9) | (m << 5) | d
+def user(mode=0, sl=10, dsl=10, ar=0, bday=date(1970,6,15), last=date(2026,11,1), phones=(0,1,2), seed=1):
+    return bytes([mode, sl, dsl]) + struct.pack('<I', ar) + struct.pack('<HH', bday, last) + bytes(phones) + struct.pack('>Q', seed) + b'\0\0'
+def flag(letters):
+    v = 0
+    for c in letters: v |= 1 << (ord(c) - 64)
+    return v
+# A file error: the file (1 SELVAN.CFG, 2 SELVAN.FON, 3 STATUS.DAT, 4 USER.LST at the data path,
+# 5 at the other path, 6 HEADER.TXT, 7 FOOTER.TXT) and what fails (0 open, 1 read, 2 the
+# end-of-file test, 3 close, 4 the record count, 5 seek).
+def fault_of(file, kind): return file | (kind << 3)
+def seed(name, files=0, paths=0, layout=0, gap=0, today=(2026,12,22), host=0, status_cut=0, trailing=0, limit=0, noise=7, fault=0, users=(), cfg=b'', fon=b'', header=b'', footer=b''):
+    y, m, d = today
+    control = bytes([files, paths, layout, gap, (y - 1970) % 70, m - 1, d - 1, host]) + struct.pack('<HHH', status_cut, trailing, limit) + bytes([noise, fault])
+    assert len(control) == 16
+    data = control + bytes([len(users)]) + b''.join(users) + cfg + SEP + fon + SEP + header + SEP + footer
+    open(os.path.join(out, name), 'wb').write(data)
+FON = b'555\r\nlocal exchanges\r\n123\r\n456\r\n'
+some = [user(sl=s, dsl=s // 2, ar=flag(a), bday=b, last=l, phones=p, seed=i + 1)
+        for i, (s, a, b, l, p) in enumerate([
+            (5, '', date(1990, 1, 1), date(2026, 12, 22), (0, 1, 2)),
+            (20, 'A', date(1960, 12, 23), date(2026, 1, 1), (1, 0x40, 0x80)),
+            (30, 'AB', date(2008, 12, 22), date(2025, 12, 22), (0x80, 0xC0, 0)),
+            (255, 'Z', date(2026, 12, 31), date(1984, 5, 5), (2, 3, 1)),
+            (50, 'ACZ', 0, 0, (0x41, 0x42, 0x43)),
+        ])]
+seed('blocks-header-footer', files=1 | 2 | 4, paths=4 | 8, users=some, cfg=b'USER_NAME\r\nSEARCH_SL >= 20\r\nPHONE\r\nPASSWORD\r\n', fon=FON, header=b'Mailing list\r\n\r\n', footer=b'-- end\r\n')
+seed('single-line-ages', paths=1, layout=4, gap=2, users=some + [user(bday=date(2026, 12, 23), seed=9)], cfg=b'USER_AGE\r\nEXTRA_PHONE\r\nUSER_NAME\r\nBIRTHDAY\r\nSEARCH_AGE >= 0\r\n')
+seed('single-line-gap1-utf8', paths=2, layout=4 | 2, gap=1, users=some, cfg=b'USER_CITY_STATE_ZIP\r\nUSER_NUMBER\r\nEXTRA_PHONE\r\nCOLORS\r\nVOTES\r\nTOTAL_TIME_ON\r\n')
+seed('csv-utf8-passwords', paths=1, layout=1 | 2 | 8, users=some, cfg=b'PASSWORD\r\nUSER_NAME\r\nSYSOP_NOTE\r\nSEARCH_AR >= A\r\n')
+seed('csv-masked-nobody', paths=3, layout=1, users=some, cfg=b'PASSWORD\r\nSEARCH_SL < 0\r\n')
+seed('local-phone', files=1, layout=16, users=some, cfg=b'PHONE\r\nPHONE_2\r\n', fon=FON)
+seed('remote-phone2', files=1, layout=32, users=some, cfg=b'PHONE_2\r\nSEARCH_LOCAL_PHONE EXTRAPHONE\r\n', fon=FON)
+seed('missing-exchanges', layout=16, users=some, cfg=b'PHONE\r\n')
+seed('single-user', users=some, cfg=b'SEARCH_USER_NUMBER 3\r\nUSER_NAME\r\n')
+seed('user-number-past-end', layout=4, gap=3, users=some, cfg=b'SEARCH_USER_NUMBER 9\r\nUSER_NAME\r\n')
+seed('nobody-listed', files=2 | 4, paths=4 | 8, users=some, cfg=b'SEARCH_DSL > 200\r\n', header=b'head', footer=b'foot\rfoot2\n')
+seed('full-disk', files=128 | 2, paths=4, limit=300, users=some, cfg=b'USER_NAME\r\nUSER_ADDRESS\r\n', header=b'header line\r\n' * 5)
+seed('full-disk-csv', files=128, paths=1, layout=1, limit=1000, users=some, cfg=b'USER_NAME\r\nVOTES\r\n')
+seed('status-check-alt', host=0x10 | 0x20 | 0x40, users=some, cfg=b'USER_NAME\r\n')
+seed('status-check-data', host=0x10 | 0x40, users=some, cfg=b'USER_NAME\r\n')
+seed('status-long-data-path', host=3, users=some, cfg=b'USER_NAME\r\n')
+seed('status-short', files=16, status_cut=6000, users=some, cfg=b'USER_NAME\r\n')
+seed('status-missing', files=8, users=some, cfg=b'USER_NAME\r\n')
+seed('users-missing', host=0x20, users=some, cfg=b'USER_NAME\r\n')
+seed('output-is-configuration', users=some, cfg=b'OUTPUT_PATH selvan.cfg\r\nUSER_NAME\r\n')
+seed('output-is-header', files=2, users=some, cfg=b'OUTPUT_HEADER_PATH LIST.TXT\r\nUSER_NAME\r\n')
+seed('trailing-partial-record', files=64, trailing=300, users=some, cfg=b'USER_NAME\r\nSEARCH_LAST_CALL_DAYS <= 365\r\n')
+seed('invalid-numbers', users=[user(mode=3 | (k << 2), seed=k) for k in range(4)] + some, cfg=b'USER_NAME\r\n')
+seed('no-users', users=[], cfg=b'USER_NAME\r\n')
+seed('header-is-user-file', files=0, users=some[:2], cfg=b'OUTPUT_HEADER_PATH C:\\BBS\\DATA\\USER.LST\r\nUSER_NAME\r\n')
+seed('criteria-flags-within', users=some + [user(ar=flag('AB'), seed=11), user(ar=1, seed=12), user(ar=flag('AC'), seed=13)], cfg=b'SEARCH_AR <= AB\r\nUSER_NAME\r\nACCESS_RESTRICTION_FLAGS\r\n')
+seed('criteria-flags-differ', users=some + [user(ar=flag('AB'), seed=11), user(ar=(1 << 27) | flag('AB'), seed=12)], cfg=b'SEARCH_AR <> AB\r\nACCESS_RESTRICTION_FLAGS\r\n')
+seed('criteria-age-and-calls', today=(2000, 1, 15), users=some + [user(bday=date(1960, 12, 31), last=date(1999, 12, 31), seed=14), user(bday=date(2000, 1, 15), last=date(2000, 1, 16), seed=15)], cfg=b'SEARCH_AGE < 40\r\nSEARCH_LAST_CALL_DAYS <> 1\r\nUSER_AGE\r\nLAST_CALL_DATE\r\n')
+seed('criteria-levels', users=[user(sl=s, dsl=255 - s, seed=s) for s in (0, 1, 99, 100, 101, 254, 255)], cfg=b'SEARCH_SL > 99\r\nSEARCH_DSL <= 155\r\nSECURITY_LEVEL\r\nDOWNLOAD_SECURITY_LEVEL\r\n')
+seed('fault-user-file-read', layout=4, gap=1, fault=fault_of(4, 1), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-user-file-close', fault=fault_of(4, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-user-count', fault=fault_of(4, 4), users=some, cfg=b'SEARCH_USER_NUMBER 2\r\nUSER_NAME\r\n')
+seed('fault-user-seek', fault=fault_of(4, 5), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-probe-open', host=0x10 | 0x40, fault=fault_of(4, 0), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-configuration-end', fault=fault_of(1, 2), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-configuration-close', fault=fault_of(1, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-exchanges-read', files=1, layout=16, fault=fault_of(2, 1), users=some, cfg=b'PHONE\r\n', fon=FON)
+seed('fault-status-close', fault=fault_of(3, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-status-short-close', files=16, status_cut=100, fault=fault_of(3, 3), users=some, cfg=b'USER_NAME\r\n')
+seed('fault-header-read', files=2, paths=4, fault=fault_of(6, 1), users=some, cfg=b'USER_NAME\r\n', header=b'head\r\n')
+seed('fault-footer-close', files=4, paths=8, fault=fault_of(7, 3), users=some, cfg=b'USER_NAME\r\n', footer=b'foot\r\n')
+seed('everything', files=1 | 2 | 4, paths=4 | 8, layout=4, gap=1, users=some * 3, cfg=b''.join(k + b'\r\n' for k in [
+    b'USER_NAME', b'USER_REAL_NAME', b'USER_ADDRESS', b'USER_COMPUTER_TYPE', b'USER_CITY_STATE_ZIP', b'SYSOP_NOTE', b'LAST_CALL_DATE', b'LAST_CALL_TIME', b'PASSWORD', b'PHONE', b'PHONE_2', b'EXTRA_STRING_1', b'EXTRA_STRING_2', b'EXTRA_STRING_3', b'EXTRA_DATE_1', b'EXTRA_DATE_2', b'EXTRA_NUMBER_1', b'EXTRA_NUMBER_2', b'EXTRA_NUMBER_3', b'EXTRA_NUMBER_4', b'EXTRA_CHARACTER_1', b'EXTRA_CHARACTER_2', b'EXTRA_CHARACTER_3', b'EXTRA_CHARACTER_4', b'EXTRA_PHONE', b'VOTES', b'CALL_SPREAD', b'TOTAL_TIME_ON', b'UPLOAD_KBYTES', b'DOWNLOAD_KBYTES', b'USER_NUMBER', b'PRIVATE_POST', b'PUBLIC_POST', b'FEEDBACK', b'TOTAL_NUMBER_OF_CALLS', b'NUMBER_OF_UPLOADS', b'NUMBER_OF_DOWNLOADS', b'FOWARDED_MAIL', b'HIGHEST_BAUD', b'MINUTES_ON_SYSTEM_LAST_CALL', b'MAIL_CREDIT', b'MAIL_DEBIT', b'FILE_POINTS', b'MINUTES_IN_TIME_BANK', b'BIRTHDAY', b'SECURITY_LEVEL', b'DOWNLOAD_SECURITY_LEVEL', b'HELP_LEVEL', b'NUMBER_OS_SCREEN_COLUMNS', b'NUMBER_OF_SCREEN_LINES', b'NUMBER_OF_CALLS_TO_SYSTEM_TODAY', b'ILLEGAL_LOGON_ATTEMPTS', b'GENDER', b'DEFAULT_YES_NO', b'ACCESS_RESTRICTION_FLAGS', b'SPECIAL_FLAGS', b'DATE_FIRST_ON', b'EXPIRATION_DATE', b'COLORS', b'TIME_DEPOSITED_IN_BANK_LAST_CALL', b'TIME_WITHDRAW_FROM_BANK_LAST_CALL', b'ADJUSTED_TIME_DATE_OF_LAST_CALL', b'CONFIGURATION_FLAGS', b'LAST_MESSAGE_SECTION', b'LAST_FILE_SECTION', b'USER_AGE', b'SEARCH_REMOTE_PHONE']), fon=FON, header=b'\xef\xbb\xbfheader\r\n', footer=b'footer\x1aafter')
