@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/exchange_file.h"
 #include "config/output_fields.h"
 #include "platform/text_lines.h"
 #include "report/field_writers.h"
@@ -344,6 +345,13 @@ std::vector<uint8_t> ListedSlots(const Settings& settings) {
   return slots;
 }
 
+void ProtectListInputs(const SearchConfig& config, FileSystem& files) {
+  for (const std::string* path : {&config.OUTPUT_HEADER_PATH, &config.OUTPUT_FOOTER_PATH}) {
+    if (!path->empty()) files.ProtectInput(*path);
+  }
+  files.ProtectInput(kExchangeFileName);
+}
+
 ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console& console)
     : settings_(settings),
       files_(files),
@@ -371,12 +379,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
 }
 
 bool ReportWriter::CreateReport() {
-  // The header and footer are opened only after the list is made: they are named as inputs
-  // first, so that the list takes the place of neither, nor becomes one of them.
-  for (const std::string* path :
-       {&settings_.config.OUTPUT_HEADER_PATH, &settings_.config.OUTPUT_FOOTER_PATH}) {
-    if (!path->empty()) files_.ProtectInput(*path);
-  }
+  ProtectListInputs(settings_.config, files_);
   output_ = files_.CreateTextOutput(settings_.config.OUTPUT_PATH);
   if (!output_) {
     WriteFileError(console_, "Unable to create ", output_name_);

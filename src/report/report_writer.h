@@ -22,6 +22,12 @@ namespace selvan {
 // takes a later one) writes nothing; should two fields share one, the lower slot is written.
 std::vector<uint8_t> ListedSlots(const Settings& settings);
 
+// Names as inputs of the run the files that it has not opened when the list is made, so that
+// the list takes the place of none of them, nor becomes one: the header and footer (read only
+// after the list is made) and SELVAN.FON, the program's own file of exchanges, which a run
+// without a phone criterion never opens.
+void ProtectListInputs(const SearchConfig& config, FileSystem& files);
+
 class ReportWriter {
  public:
   ReportWriter(const Settings& settings, FileSystem& files, Console& console);

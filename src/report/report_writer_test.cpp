@@ -444,6 +444,25 @@ TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfAnInput) {
   }
 }
 
+// SELVAN.FON is the program's own file: no list takes its place, also in a run that has no
+// phone criterion and so never reads it, and also before it exists.
+TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfTheExchangeFile) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "SELVAN.FON there" : "no SELVAN.FON yet");
+    files = MemoryFileSystem();
+    console = RecordingConsole();
+    if (exists) files.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
+    settings.config.OUTPUT_PATH = "SELVAN.FON";
+    ReportWriter writer(settings, files, console);
+    EXPECT_FALSE(writer.CreateReport());
+    EXPECT_EQ(console.transcript, "\a\a\aUnable to create SELVAN.FON!\n");
+    EXPECT_EQ(files.HasFile("SELVAN.FON"), exists);
+    if (exists) {
+      EXPECT_EQ(files.Contents("SELVAN.FON"), "555\r\nlocal\r\n123\r\n");
+    }
+  }
+}
+
 TEST_F(ReportWriterTest, HeaderAndFooterKeepAByteOrderMark) {
   settings.config.OUTPUT_HEADER_PATH = kHeader;
   settings.config.OUTPUT_FOOTER_PATH = kFooter;

@@ -11,6 +11,7 @@
 #include "config/settings.h"
 #include "host/status_file.h"
 #include "platform/console.h"
+#include "report/report_writer.h"
 #include "report/user_scan.h"
 #include "support/display_text.h"
 #include "support/string_tree.h"
@@ -445,10 +446,8 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
                            files, found.census_log, found.census);
     ReportHostData(found, files, report);
 
-    // As the report writer does: the header and footer count as inputs before the list is made.
-    for (const std::string* path : {&config.OUTPUT_HEADER_PATH, &config.OUTPUT_FOOTER_PATH}) {
-      if (!path->empty()) files.ProtectInput(*path);
-    }
+    // The files a run counts as inputs before it makes the list, as the report writer does.
+    ProtectListInputs(config, files);
     found.output = files.PlanTextOutput(config.OUTPUT_PATH);
     found.output_name = ShortFileName(config.OUTPUT_PATH);
     ReportHeaderAndFooter(found, files, report);

@@ -117,13 +117,14 @@ class ListNeverReplacesAnInputTest : public ::testing::Test {
     WriteFiles();
   }
 
-  static constexpr const char* kFon = "Reading SELVAN.FON ... Done!\n";
-  const Input inputs_[6] = {
+  const Input inputs_[7] = {
       {"STATUS.DAT", "c/BBS/STATUS.DAT", "C:\\BBS\\STATUS.DAT", "", kConfigLine},
       {"USER.LST", "c/BBS/DATA/USER.LST", "C:\\BBS\\DATA\\USER.LST", "", kConfigLine},
       {"the configuration", "work/SELVAN.CFG", "SELVAN.CFG", "", kConfigLine},
       {"SELVAN.FON", "work/SELVAN.FON", "SELVAN.FON", "SEARCH_LOCAL_PHONE\r\n",
        "Reading SELVAN.CFG ... Done!\nReading SELVAN.FON ... Done!\n"},
+      // The program's own file, also in a run without a phone criterion, which never reads it.
+      {"SELVAN.FON unread", "work/SELVAN.FON", "SELVAN.FON", "", kConfigLine},
       {"the header", "work/HEAD.TXT", "HEAD.TXT", "OUTPUT_HEADER_PATH HEAD.TXT\r\n", kConfigLine},
       {"the footer", "work/FOOT.TXT", "FOOT.TXT", "OUTPUT_FOOTER_PATH FOOT.TXT\r\n", kConfigLine},
   };
