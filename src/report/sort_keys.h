@@ -5,12 +5,13 @@
 // record position and, per key, either an integer that orders as the value does (numbers, the
 // 48-bit reals exactly, dates by full year, the time, the age) or the first kSortTextPrefix
 // bytes of its folded text. Users whose texts agree on all the bytes kept and run on beyond
-// them are read again to compare the whole texts. The users are then written in order, each
-// record read again (user_scan.cpp).
+// them are read again to compare the whole texts. Once sorted, only the list order is kept (a
+// record position per user); the records are then read again to be written (user_scan.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,46 +57,80 @@ using ReadUserAgain = std::function<ReadAgain(int32_t position, uint8_t* bytes)>
 
 class UserOrder {
  public:
-  // `keys`: one to four, the main order first.
-  UserOrder(std::vector<SortKey> keys, const RenderOptions& options);
+  // `keys`: one to four, the main order first. What is kept per user comes from `memory`.
+  UserOrder(std::vector<SortKey> keys, const RenderOptions& options,
+            std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+  // The columns point at the options held here.
+  UserOrder(const UserOrder&) = delete;
+  UserOrder& operator=(const UserOrder&) = delete;
 
+  // About the bytes that `keys` take from the memory for this many users, sorting included.
+  static std::size_t BytesFor(const std::vector<SortKey>& keys, std::size_t users);
   // Room for this many users, so that the keys are held without spare room.
   void Reserve(std::size_t users);
   // Keeps the keys of one listed user; its position is its user number.
   void Add(const UserRecord& record);
   // Puts the users added in order, reading users again where texts run on beyond the bytes
-  // kept. False when a read failed.
+  // kept. False when a read failed. Called once: the keys are let go, only the order is kept.
   [[nodiscard]] bool Sort(const ReadUserAgain& read_again);
 
-  std::size_t size() const { return positions_.size(); }
+  std::size_t size() const { return users_; }
   // After Sort: the record position of the i-th user of the list.
-  int32_t PositionAt(std::size_t i) const { return positions_[order_[i]]; }
+  int32_t PositionAt(std::size_t i) const { return list_[i]; }
 
  private:
   struct Column {
+    explicit Column(std::pmr::memory_resource* memory)
+        : numbers(memory), prefixes(memory), lengths(memory) {}
+
     SortKey key;
     bool text = false;
-    std::vector<uint64_t> numbers;  // per user, for a number key
+    FieldStep step{};                    // how a text key's text is written
+    std::pmr::vector<uint64_t> numbers;  // per user, for a number key
     // For a text key, kSortTextWords words per user: the first bytes of the text, eight to a
     // word, the first in the highest byte, filled up with zero bytes; words compare as the
     // bytes do.
-    std::vector<uint64_t> prefixes;
-    std::vector<uint8_t> lengths;   // text length, kSortTextPrefix + 1 for every longer one
+    std::pmr::vector<uint64_t> prefixes;
+    std::pmr::vector<uint8_t> lengths;  // text length, kSortTextPrefix + 1 for every longer one
   };
 
-  // Orders order_[begin, end), users equal on every key before `key`.
-  bool SortRange(std::size_t begin, std::size_t end, std::size_t key,
+  // The order compares the users level by level: a number key is one level; a text key is one
+  // level per word kept, then one for the length. A level's values compare as unsigned
+  // integers (reversed for a descending key), and every level breaks the ties of the ones
+  // before it.
+  struct Level {
+    std::size_t column = 0;
+    std::size_t word = 0;  // a text key's word, kSortTextWords for its length
+  };
+  // A user with its value on the level being sorted.
+  struct Keyed {
+    uint64_t value;
+    uint32_t user;
+  };
+
+  // Sets the value on `level` of each of `count` users.
+  void FillValues(const Level& level, Keyed* keyed, std::size_t count) const;
+  // Sorts by value, stable; `spare` has room for `count` more.
+  static void RadixSort(Keyed* keyed, Keyed* spare, std::size_t count);
+  // Orders keyed_[begin, end), users equal on every level before `level`. Users equal on every
+  // level so far are in the order they were added (their file order) throughout.
+  bool SortRange(std::size_t begin, std::size_t end, std::size_t level,
                  const ReadUserAgain& read_again);
-  // Orders order_[begin, end), users whose text for `key` agrees on all the bytes kept and runs
-  // on, by their whole texts, read again.
-  bool SortByWholeTexts(std::size_t begin, std::size_t end, std::size_t key,
-                        const ReadUserAgain& read_again);
+  // Orders keyed_[begin, end), users whose text for `column` agrees on all the bytes kept and
+  // runs on, by their whole texts, read again; ties go on at `next_level`.
+  bool SortByWholeTexts(std::size_t begin, std::size_t end, std::size_t column,
+                        std::size_t next_level, const ReadUserAgain& read_again);
 
   std::vector<Column> columns_;
+  std::vector<Level> levels_;
   RenderOptions options_;
-  std::vector<uint16_t> positions_;  // per user, in the order added
-  std::vector<uint32_t> order_;      // users in list order, by their index in positions_
-  std::string scratch_;
+  std::size_t users_ = 0;
+  std::pmr::vector<uint16_t> positions_;  // per user, in the order added
+  std::pmr::vector<Keyed> keyed_;         // while sorting: the users in the order so far
+  std::pmr::vector<Keyed> spare_;         // while sorting: room for the radix sort
+  // After Sort: the positions in list order. It is not taken from the memory of the keys, which
+  // its owner may use for something else once they are let go.
+  std::vector<uint16_t> list_;
 };
 
 }  // namespace selvan
