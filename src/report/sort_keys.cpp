@@ -215,24 +215,27 @@ void UserOrder::FillValues(const Level& level, Keyed* keyed, std::size_t count) 
   }
 }
 
-void UserOrder::RadixSort(Keyed* keyed, Keyed* spare, std::size_t count) {
-  // How many values have each byte value, for each of the eight bytes.
+void UserOrder::RadixSort(Keyed* keyed, Keyed* spare, std::size_t count, uint64_t varying) {
+  // The bytes in which the values differ, and how many values have each byte value in them.
+  std::array<std::size_t, 8> bytes{};
+  std::size_t sorted_bytes = 0;
+  for (std::size_t byte = 0; byte < 8; ++byte) {
+    if (((varying >> (8 * byte)) & 0xFF) != 0) bytes[sorted_bytes++] = byte;
+  }
   std::array<std::array<uint32_t, 256>, 8> counts{};
   for (std::size_t i = 0; i < count; ++i) {
     const uint64_t value = keyed[i].value;
-    for (std::size_t byte = 0; byte < 8; ++byte) ++counts[byte][(value >> (8 * byte)) & 0xFF];
+    for (std::size_t k = 0; k < sorted_bytes; ++k) ++counts[k][(value >> (8 * bytes[k])) & 0xFF];
   }
-  // From the lowest byte to the highest, each pass stable: a byte that all values share needs
-  // none.
+  // From the lowest byte to the highest, each pass stable.
   Keyed* from = keyed;
   Keyed* to = spare;
-  for (std::size_t byte = 0; byte < 8; ++byte) {
-    std::array<uint32_t, 256>& starts = counts[byte];
-    if (starts[(from[0].value >> (8 * byte)) & 0xFF] == count) continue;
+  for (std::size_t k = 0; k < sorted_bytes; ++k) {
+    const std::size_t shift = 8 * bytes[k];
+    std::array<uint32_t, 256>& starts = counts[k];
     uint32_t start = 0;
     for (uint32_t& entry : starts) start += std::exchange(entry, start);
-    for (std::size_t i = 0; i < count; ++i)
-      to[starts[(from[i].value >> (8 * byte)) & 0xFF]++] = from[i];
+    for (std::size_t i = 0; i < count; ++i) to[starts[(from[i].value >> shift) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
   if (from != keyed) std::copy(from, from + count, keyed);
@@ -245,10 +248,15 @@ bool UserOrder::SortRange(std::size_t begin, std::size_t end, std::size_t level,
   const std::size_t count = end - begin;
   Keyed* keyed = keyed_.data() + begin;
   FillValues(at, keyed, count);
+  // The bits in which the values differ: none when they are all equal.
+  uint64_t varying = 0;
+  for (std::size_t i = 1; i < count; ++i) varying |= keyed[i].value ^ keyed[0].value;
   // Users equal so far are in the order added, and both sorts keep that order among users of
   // equal value: the sort is stable.
-  if (count >= kRadixSortFrom) {
-    RadixSort(keyed, spare_.data() + begin, count);
+  if (varying == 0) {
+    // Nothing to do.
+  } else if (count >= kRadixSortFrom) {
+    RadixSort(keyed, spare_.data() + begin, count, varying);
   } else {
     std::sort(keyed, keyed + count, [](const Keyed& a, const Keyed& b) {
       return a.value != b.value ? a.value < b.value : a.user < b.user;

@@ -110,8 +110,9 @@ class UserOrder {
 
   // Sets the value on `level` of each of `count` users.
   void FillValues(const Level& level, Keyed* keyed, std::size_t count) const;
-  // Sorts by value, stable; `spare` has room for `count` more.
-  static void RadixSort(Keyed* keyed, Keyed* spare, std::size_t count);
+  // Sorts by value, stable, a byte at a time: the bytes that `varying` has bits in, the values
+  // being equal in every other bit. `spare` has room for `count` more.
+  static void RadixSort(Keyed* keyed, Keyed* spare, std::size_t count, uint64_t varying);
   // Orders keyed_[begin, end), users equal on every level before `level`. Users equal on every
   // level so far are in the order they were added (their file order) throughout.
   bool SortRange(std::size_t begin, std::size_t end, std::size_t level,

@@ -166,23 +166,35 @@ bool WriteInListOrder(RecordInput& users, const UserOrder& order, std::size_t ch
   if (held == nullptr || !window) return OutOfMemory(console);
   // The chunk's users in file order, each as its position (at most 32,767) in the upper half of
   // a word and its place in the chunk in the lower half; for each place, whether its record
-  // was read.
+  // was read. They are put in file order through a table of the positions, which tells the
+  // place of the user at each, plus one (0 for none).
   std::vector<uint32_t> wanted(per_chunk);
   std::vector<uint8_t> found(per_chunk);
+  std::vector<uint16_t> place_at(std::size_t{1} << 15);
   for (std::size_t first = 0; first < count; first += per_chunk) {
     const std::size_t size = std::min(per_chunk, count - first);
+    std::size_t lowest = place_at.size();
+    std::size_t highest = 0;
     for (std::size_t i = 0; i < size; ++i) {
-      wanted[i] =
-          static_cast<uint32_t>(order.PositionAt(first + i)) << 16 | static_cast<uint32_t>(i);
+      const auto position = static_cast<std::size_t>(order.PositionAt(first + i));
+      place_at[position] = static_cast<uint16_t>(i + 1);
+      lowest = std::min(lowest, position);
+      highest = std::max(highest, position);
     }
-    std::sort(wanted.begin(), wanted.begin() + static_cast<std::ptrdiff_t>(size));
+    std::size_t filled = 0;
+    for (std::size_t position = lowest; position <= highest; ++position) {
+      if (place_at[position] == 0) continue;
+      wanted[filled++] = static_cast<uint32_t>(position << 16) | (place_at[position] - 1u);
+      place_at[position] = 0;
+    }
     std::fill(found.begin(), found.end(), 0);
-    for (std::size_t next = 0; next < size;) {
+    // (Every user has a position of its own, so `filled` is `size`.)
+    for (std::size_t next = 0; next < filled;) {
       // One request: from the next record needed to the last one close enough behind it.
       const int64_t start = wanted[next] >> 16;
       int64_t end = start + 1;
       std::size_t last = next + 1;
-      while (last < size) {
+      while (last < filled) {
         const int64_t position = wanted[last] >> 16;
         if (position - start >= int64_t{kGatherReadRecords} ||
             position - end > int64_t{kGatherGapRecords}) {
