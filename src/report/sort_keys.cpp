@@ -48,12 +48,12 @@ bool GoesBefore(int comparison, bool descending) {
   return descending ? comparison > 0 : comparison < 0;
 }
 
-// Eight bytes as a word that compares as they do, the first in the highest byte.
-uint64_t BigEndianWord(const char* bytes) {
-  uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-  return word;
+// Eight bytes as a number that compares as they do, the first the highest.
+uint64_t BigEndianEight(const uint8_t* bytes) {
+  uint64_t value = 0;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+  return value;
 }
 
 // The eight bytes of `word` with a-z folded to A-Z, each byte on its own: a byte below 128
@@ -75,9 +75,12 @@ void Release(std::pmr::vector<T>& values) {
   std::pmr::vector<T>(values.get_allocator()).swap(values);
 }
 
-// Ranges of at least this many users are sorted by their values' bytes (eight passes at most,
+// Ranges of at least this many users are sorted by their values' bytes (six passes at most,
 // fewer where the values share bytes); smaller ones by comparing.
 constexpr std::size_t kRadixSortFrom = 256;
+
+// The bits of a level's value.
+constexpr uint64_t kValueBits = (uint64_t{1} << 48) - 1;
 
 // No listed text is padded, so no width is looked at.
 const FieldWidths kNoWidths{};
@@ -118,8 +121,12 @@ void AppendSortText(int slot, const UserRecord& record, const RenderOptions& opt
 }
 
 UserOrder::UserOrder(std::vector<SortKey> keys, const RenderOptions& options,
-                     std::pmr::memory_resource* memory)
-    : options_(options), positions_(memory), keyed_(memory), spare_(memory) {
+                     std::pmr::memory_resource* memory, bool sort_room)
+    : options_(options),
+      sort_room_(sort_room),
+      positions_(memory),
+      entries_(memory),
+      spare_(memory) {
   columns_.reserve(keys.size());
   for (const SortKey& key : keys) {
     const std::size_t index = columns_.size();
@@ -128,14 +135,18 @@ UserOrder::UserOrder(std::vector<SortKey> keys, const RenderOptions& options,
     column.text = SortsByText(key.slot);
     column.step = FieldStepOf(key.slot, &options_);
     if (column.text) {
-      for (std::size_t word = 0; word <= kSortTextWords; ++word) levels_.push_back({index, word});
+      for (std::size_t part = 0; part < kSortTextPrefix; part += 6)
+        levels_.push_back({index, part});
+      levels_.push_back({index, kLengthLevel});
     } else {
       levels_.push_back({index, 0});
+      levels_.push_back({index, 1});
     }
   }
 }
 
-std::size_t UserOrder::BytesFor(const std::vector<SortKey>& keys, std::size_t users) {
+std::size_t UserOrder::BytesFor(const std::vector<SortKey>& keys, std::size_t users,
+                                bool sort_room) {
   // Each array may start a little further on, to be aligned.
   constexpr std::size_t kAlignment = alignof(std::max_align_t);
   std::size_t bytes = users * sizeof(uint16_t) + kAlignment;
@@ -143,15 +154,15 @@ std::size_t UserOrder::BytesFor(const std::vector<SortKey>& keys, std::size_t us
     bytes += SortsByText(key.slot) ? users * (kSortTextPrefix + 1) + 2 * kAlignment
                                    : users * sizeof(uint64_t) + kAlignment;
   }
-  const std::size_t sorting = users >= kRadixSortFrom ? 2 : 1;
-  return bytes + sorting * (users * sizeof(Keyed) + kAlignment);
+  const std::size_t sorting = sort_room && users >= kRadixSortFrom ? 2 : 1;
+  return bytes + sorting * (users * sizeof(uint64_t) + kAlignment);
 }
 
 void UserOrder::Reserve(std::size_t users) {
   positions_.reserve(users);
   for (Column& column : columns_) {
     if (column.text) {
-      column.prefixes.reserve(users * kSortTextWords);
+      column.prefixes.reserve(users * kSortTextPrefix);
       column.lengths.reserve(users);
     } else {
       column.numbers.reserve(users);
@@ -168,21 +179,29 @@ void UserOrder::Add(const UserRecord& record) {
       continue;
     }
     // The text as listed; only the bytes kept are folded, filled up with zero bytes.
-    char text[kFieldTextRoom];
+    alignas(uint64_t) char text[kFieldTextRoom];
     const auto length =
         static_cast<std::size_t>(column.step.write(column.step, record.bytes(), text) - text);
-    if (length < kSortTextPrefix) std::memset(text + length, 0, kSortTextPrefix - length);
-    column.lengths.push_back(static_cast<uint8_t>(std::min(length, kSortTextPrefix + 1)));
-    for (std::size_t word = 0; word < kSortTextWords; ++word) {
-      column.prefixes.push_back(FoldedWord(BigEndianWord(text + word * 8)));
+    constexpr std::size_t kFolded = (kSortTextPrefix + 7) / 8 * 8;
+    static_assert(kFolded <= kFieldTextRoom);
+    if (length < kFolded) std::memset(text + length, 0, kFolded - length);
+    for (std::size_t at = 0; at < kFolded; at += 8) {
+      uint64_t word = 0;
+      std::memcpy(&word, text + at, 8);
+      word = FoldedWord(word);
+      std::memcpy(text + at, &word, 8);
     }
+    column.lengths.push_back(static_cast<uint8_t>(std::min(length, kSortTextPrefix + 1)));
+    const std::size_t at = column.prefixes.size();
+    column.prefixes.resize(at + kSortTextPrefix);
+    std::memcpy(column.prefixes.data() + at, text, kSortTextPrefix);
   }
 }
 
 bool UserOrder::Sort(const ReadUserAgain& read_again) {
-  keyed_.resize(users_);
-  for (std::size_t i = 0; i < users_; ++i) keyed_[i].user = static_cast<uint32_t>(i);
-  if (users_ >= kRadixSortFrom) spare_.resize(users_);
+  entries_.resize(users_);
+  for (std::size_t i = 0; i < users_; ++i) entries_[i] = i;
+  if (sort_room_ && users_ >= kRadixSortFrom) spare_.resize(users_);
   const bool sorted = SortRange(0, users_, 0, read_again);
   // The keys are let go before the records are read again to be written, so that the two are
   // never held at once.
@@ -190,33 +209,44 @@ bool UserOrder::Sort(const ReadUserAgain& read_again) {
   Release(spare_);
   if (sorted) {
     list_.resize(users_);
-    for (std::size_t i = 0; i < users_; ++i) list_[i] = positions_[keyed_[i].user];
+    for (std::size_t i = 0; i < users_; ++i) list_[i] = positions_[UserOf(entries_[i])];
   }
-  Release(keyed_);
+  Release(entries_);
   Release(positions_);
   return sorted;
 }
 
-void UserOrder::FillValues(const Level& level, Keyed* keyed, std::size_t count) const {
+void UserOrder::FillValues(const Level& level, uint64_t* entries, std::size_t count) const {
   const Column& column = columns_[level.column];
-  // A descending key's values are reversed: every bit flipped.
-  const uint64_t flip = column.key.descending ? ~uint64_t{0} : 0;
+  // A descending key's values are reversed: every bit of them flipped.
+  const uint64_t flip = column.key.descending ? kValueBits << 16 : 0;
+  auto set = [&](uint64_t& entry, uint64_t value) {
+    entry = ((value << 16) ^ flip) | (entry & 0xFFFF);
+  };
   if (!column.text) {
     const uint64_t* numbers = column.numbers.data();
-    for (std::size_t i = 0; i < count; ++i) keyed[i].value = numbers[keyed[i].user] ^ flip;
-  } else if (level.word < kSortTextWords) {
-    const uint64_t* words = column.prefixes.data() + level.word;
-    for (std::size_t i = 0; i < count; ++i) {
-      keyed[i].value = words[std::size_t{keyed[i].user} * kSortTextWords] ^ flip;
-    }
-  } else {
+    const int shift = level.part == 0 ? 48 : 0;
+    const uint64_t mask = level.part == 0 ? 0xFFFF : kValueBits;
+    for (std::size_t i = 0; i < count; ++i)
+      set(entries[i], (numbers[UserOf(entries[i])] >> shift) & mask);
+  } else if (level.part == kLengthLevel) {
     const uint8_t* lengths = column.lengths.data();
-    for (std::size_t i = 0; i < count; ++i) keyed[i].value = lengths[keyed[i].user] ^ flip;
+    for (std::size_t i = 0; i < count; ++i) set(entries[i], lengths[UserOf(entries[i])]);
+  } else {
+    // Eight bytes are read where they lie within the user's bytes kept: the six of the level
+    // and the two after them, or, for the last six, the two before them.
+    const bool last = level.part + 8 > kSortTextPrefix;
+    const uint8_t* prefixes = column.prefixes.data() + (last ? kSortTextPrefix - 8 : level.part);
+    const int shift = last ? 0 : 16;
+    for (std::size_t i = 0; i < count; ++i) {
+      const uint8_t* bytes = prefixes + std::size_t{UserOf(entries[i])} * kSortTextPrefix;
+      set(entries[i], (BigEndianEight(bytes) >> shift) & kValueBits);
+    }
   }
 }
 
-void UserOrder::RadixSort(Keyed* keyed, Keyed* spare, std::size_t count, uint64_t varying) {
-  // The bytes in which the values differ, and how many values have each byte value in them.
+void UserOrder::RadixSort(uint64_t* entries, uint64_t* spare, std::size_t count, uint64_t varying) {
+  // The bytes in which the values differ, and how many entries have each byte value in them.
   std::array<std::size_t, 8> bytes{};
   std::size_t sorted_bytes = 0;
   for (std::size_t byte = 0; byte < 8; ++byte) {
@@ -224,21 +254,22 @@ void UserOrder::RadixSort(Keyed* keyed, Keyed* spare, std::size_t count, uint64_
   }
   std::array<std::array<uint32_t, 256>, 8> counts{};
   for (std::size_t i = 0; i < count; ++i) {
-    const uint64_t value = keyed[i].value;
-    for (std::size_t k = 0; k < sorted_bytes; ++k) ++counts[k][(value >> (8 * bytes[k])) & 0xFF];
+    const uint64_t entry = entries[i];
+    for (std::size_t k = 0; k < sorted_bytes; ++k) ++counts[k][(entry >> (8 * bytes[k])) & 0xFF];
   }
-  // From the lowest byte to the highest, each pass stable.
-  Keyed* from = keyed;
-  Keyed* to = spare;
+  // From the lowest byte to the highest, each pass stable, so that entries of equal value keep
+  // their order.
+  uint64_t* from = entries;
+  uint64_t* to = spare;
   for (std::size_t k = 0; k < sorted_bytes; ++k) {
     const std::size_t shift = 8 * bytes[k];
     std::array<uint32_t, 256>& starts = counts[k];
     uint32_t start = 0;
     for (uint32_t& entry : starts) start += std::exchange(entry, start);
-    for (std::size_t i = 0; i < count; ++i) to[starts[(from[i].value >> shift) & 0xFF]++] = from[i];
+    for (std::size_t i = 0; i < count; ++i) to[starts[(from[i] >> shift) & 0xFF]++] = from[i];
     std::swap(from, to);
   }
-  if (from != keyed) std::copy(from, from + count, keyed);
+  if (from != entries) std::copy(from, from + count, entries);
 }
 
 bool UserOrder::SortRange(std::size_t begin, std::size_t end, std::size_t level,
@@ -246,33 +277,32 @@ bool UserOrder::SortRange(std::size_t begin, std::size_t end, std::size_t level,
   if (end - begin < 2 || level == levels_.size()) return true;
   const Level& at = levels_[level];
   const std::size_t count = end - begin;
-  Keyed* keyed = keyed_.data() + begin;
-  FillValues(at, keyed, count);
+  uint64_t* entries = entries_.data() + begin;
+  FillValues(at, entries, count);
   // The bits in which the values differ: none when they are all equal.
   uint64_t varying = 0;
-  for (std::size_t i = 1; i < count; ++i) varying |= keyed[i].value ^ keyed[0].value;
-  // Users equal so far are in the order added, and both sorts keep that order among users of
-  // equal value: the sort is stable.
+  for (std::size_t i = 1; i < count; ++i) varying |= entries[i] ^ entries[0];
+  varying &= ~uint64_t{0xFFFF};
+  // Users equal so far are in the order added: so are the entries, which keep that order among
+  // entries of equal value.
   if (varying == 0) {
     // Nothing to do.
-  } else if (count >= kRadixSortFrom) {
-    RadixSort(keyed, spare_.data() + begin, count, varying);
+  } else if (count >= kRadixSortFrom && !spare_.empty()) {
+    RadixSort(entries, spare_.data() + begin, count, varying);
   } else {
-    std::sort(keyed, keyed + count, [](const Keyed& a, const Keyed& b) {
-      return a.value != b.value ? a.value < b.value : a.user < b.user;
-    });
+    std::sort(entries, entries + count);
   }
   // Every run of users equal on this level is ordered by the levels after it. A run reuses the
-  // values of its own range only, after the run's end has been found.
+  // entries of its own range only, after the run's end has been found.
   const Column& column = columns_[at.column];
-  const bool length_level = column.text && at.word == kSortTextWords;
+  const bool length_level = column.text && at.part == kLengthLevel;
   for (std::size_t first = 0; first < count;) {
     std::size_t last = first + 1;
-    while (last < count && keyed[last].value == keyed[first].value) ++last;
+    while (last < count && ValueOf(entries[last]) == ValueOf(entries[first])) ++last;
     if (last - first >= 2) {
       // Texts that agree on every byte kept and both run on are told apart by their whole
       // texts.
-      const bool runs_on = length_level && column.lengths[keyed[first].user] > kSortTextPrefix;
+      const bool runs_on = length_level && column.lengths[UserOf(entries[first])] > kSortTextPrefix;
       const bool sorted =
           runs_on ? SortByWholeTexts(begin + first, begin + last, at.column, level + 1, read_again)
                   : SortRange(begin + first, begin + last, level + 1, read_again);
@@ -295,7 +325,7 @@ bool UserOrder::SortByWholeTexts(std::size_t begin, std::size_t end, std::size_t
   std::array<uint8_t, kUserRecordSize> bytes;
   for (std::size_t i = 0; i < count; ++i) {
     starts[i] = texts.size();
-    const ReadAgain found = read_again(positions_[keyed_[begin + i].user], bytes.data());
+    const ReadAgain found = read_again(positions_[UserOf(entries_[begin + i])], bytes.data());
     if (found == ReadAgain::kFailed) return false;
     if (found == ReadAgain::kSameUser) {
       AppendSortText(column.key.slot, UserRecord(bytes.data()), options_, texts);
@@ -320,11 +350,11 @@ bool UserOrder::SortByWholeTexts(std::size_t begin, std::size_t end, std::size_t
     if (last - first >= 2) ties.emplace_back(begin + first, begin + last);
     first = last;
   }
-  std::vector<Keyed> users(keyed_.begin() + static_cast<std::ptrdiff_t>(begin),
-                           keyed_.begin() + static_cast<std::ptrdiff_t>(end));
-  for (std::size_t i = 0; i < count; ++i) keyed_[begin + i] = users[local[i]];
+  std::vector<uint64_t> users(entries_.begin() + static_cast<std::ptrdiff_t>(begin),
+                              entries_.begin() + static_cast<std::ptrdiff_t>(end));
+  for (std::size_t i = 0; i < count; ++i) entries_[begin + i] = users[local[i]];
   std::string().swap(texts);
-  std::vector<Keyed>().swap(users);
+  std::vector<uint64_t>().swap(users);
   std::vector<uint32_t>().swap(local);
 
   for (const auto& [first, last] : ties) {

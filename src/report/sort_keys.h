@@ -24,10 +24,7 @@
 namespace selvan {
 
 // Bytes of a text key kept per user; longer texts are compared whole by reading them again.
-inline constexpr std::size_t kSortTextPrefix = 32;
-// The bytes kept, as words of eight bytes.
-inline constexpr std::size_t kSortTextWords = kSortTextPrefix / 8;
-static_assert(kSortTextPrefix % 8 == 0);
+inline constexpr std::size_t kSortTextPrefix = 30;
 
 // Whether a field orders by its text (folded) rather than by a number.
 constexpr bool SortsByText(int slot) {
@@ -55,17 +52,20 @@ enum class ReadAgain {
 // Reads the record at `position` into `bytes` (kUserRecordSize bytes).
 using ReadUserAgain = std::function<ReadAgain(int32_t position, uint8_t* bytes)>;
 
+// At most 65,536 users (a user file holds at most 32,767).
 class UserOrder {
  public:
-  // `keys`: one to four, the main order first. What is kept per user comes from `memory`.
+  // `keys`: one to four, the main order first. What is kept per user comes from `memory`;
+  // with `sort_room`, so does room for a faster sort of many users (8 bytes a user).
   UserOrder(std::vector<SortKey> keys, const RenderOptions& options,
-            std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+            std::pmr::memory_resource* memory = std::pmr::get_default_resource(),
+            bool sort_room = true);
   // The columns point at the options held here.
   UserOrder(const UserOrder&) = delete;
   UserOrder& operator=(const UserOrder&) = delete;
 
   // About the bytes that `keys` take from the memory for this many users, sorting included.
-  static std::size_t BytesFor(const std::vector<SortKey>& keys, std::size_t users);
+  static std::size_t BytesFor(const std::vector<SortKey>& keys, std::size_t users, bool sort_room);
   // Room for this many users, so that the keys are held without spare room.
   void Reserve(std::size_t users);
   // Keeps the keys of one listed user; its position is its user number.
@@ -87,37 +87,38 @@ class UserOrder {
     bool text = false;
     FieldStep step{};                    // how a text key's text is written
     std::pmr::vector<uint64_t> numbers;  // per user, for a number key
-    // For a text key, kSortTextWords words per user: the first bytes of the text, eight to a
-    // word, the first in the highest byte, filled up with zero bytes; words compare as the
-    // bytes do.
-    std::pmr::vector<uint64_t> prefixes;
+    // For a text key, kSortTextPrefix bytes per user: the first bytes of the folded text,
+    // filled up with zero bytes, the lowest there are.
+    std::pmr::vector<uint8_t> prefixes;
     std::pmr::vector<uint8_t> lengths;  // text length, kSortTextPrefix + 1 for every longer one
   };
 
-  // The order compares the users level by level: a number key is one level; a text key is one
-  // level per word kept, then one for the length. A level's values compare as unsigned
-  // integers (reversed for a descending key), and every level breaks the ties of the ones
-  // before it.
+  // The order compares the users level by level, each level a value of at most 48 bits that
+  // compares as an unsigned integer (reversed for a descending key), every level breaking the
+  // ties of the ones before it. A number key is two levels: its highest 16 bits, then the other
+  // 48. A text key is a level for each six bytes kept, then one for its length.
   struct Level {
     std::size_t column = 0;
-    std::size_t word = 0;  // a text key's word, kSortTextWords for its length
+    // A number key's part (0 high, 1 low), a text key's first byte, or kLengthLevel.
+    std::size_t part = 0;
   };
-  // A user with its value on the level being sorted.
-  struct Keyed {
-    uint64_t value;
-    uint32_t user;
-  };
+  static constexpr std::size_t kLengthLevel = kSortTextPrefix;
 
-  // Sets the value on `level` of each of `count` users.
-  void FillValues(const Level& level, Keyed* keyed, std::size_t count) const;
-  // Sorts by value, stable, a byte at a time: the bytes that `varying` has bits in, the values
-  // being equal in every other bit. `spare` has room for `count` more.
-  static void RadixSort(Keyed* keyed, Keyed* spare, std::size_t count, uint64_t varying);
-  // Orders keyed_[begin, end), users equal on every level before `level`. Users equal on every
-  // level so far are in the order they were added (their file order) throughout.
+  // While sorting, each user is one 64-bit entry: its value on the level being sorted in the
+  // upper 48 bits, its index in the order added in the lower 16. Entries compare as (value,
+  // index): users of equal value keep the order they were added in, their file order.
+  static uint32_t UserOf(uint64_t entry) { return static_cast<uint32_t>(entry & 0xFFFF); }
+  static uint64_t ValueOf(uint64_t entry) { return entry >> 16; }
+
+  // Puts the value on `level` into each of `count` entries.
+  void FillValues(const Level& level, uint64_t* entries, std::size_t count) const;
+  // Sorts entries whose values differ only in the bits of `varying`, a byte at a time, leaving
+  // the other bytes alone. `spare` has room for `count` more.
+  static void RadixSort(uint64_t* entries, uint64_t* spare, std::size_t count, uint64_t varying);
+  // Orders entries_[begin, end), users equal on every level before `level`.
   bool SortRange(std::size_t begin, std::size_t end, std::size_t level,
                  const ReadUserAgain& read_again);
-  // Orders keyed_[begin, end), users whose text for `column` agrees on all the bytes kept and
+  // Orders entries_[begin, end), users whose text for `column` agrees on all the bytes kept and
   // runs on, by their whole texts, read again; ties go on at `next_level`.
   bool SortByWholeTexts(std::size_t begin, std::size_t end, std::size_t column,
                         std::size_t next_level, const ReadUserAgain& read_again);
@@ -125,10 +126,11 @@ class UserOrder {
   std::vector<Column> columns_;
   std::vector<Level> levels_;
   RenderOptions options_;
+  bool sort_room_ = true;
   std::size_t users_ = 0;
   std::pmr::vector<uint16_t> positions_;  // per user, in the order added
-  std::pmr::vector<Keyed> keyed_;         // while sorting: the users in the order so far
-  std::pmr::vector<Keyed> spare_;         // while sorting: room for the radix sort
+  std::pmr::vector<uint64_t> entries_;    // while sorting: the users in the order so far
+  std::pmr::vector<uint64_t> spare_;      // while sorting: room for the radix sort
   // After Sort: the positions in list order. It is not taken from the memory of the keys, which
   // its owner may use for something else once they are let go.
   std::vector<uint16_t> list_;

@@ -58,7 +58,7 @@ class UserOrderTest : public ::testing::Test {
   }
 
   std::vector<int> Order(const std::vector<SortKey>& keys) {
-    UserOrder order(keys, options);
+    UserOrder order(keys, options, std::pmr::get_default_resource(), sort_room);
     for (const UserRecordBytes& user : users) order.Add(UserRecord(user.data()));
     reads.clear();
     EXPECT_TRUE(order.Sort(ReadAgain()));
@@ -88,6 +88,7 @@ class UserOrderTest : public ::testing::Test {
   std::set<int32_t> gone;
   int32_t failing_read = -1;
   std::vector<int32_t> reads;
+  bool sort_room = true;
 };
 
 TEST_F(UserOrderTest, NumbersOrderByValueNotByText) {
@@ -460,7 +461,7 @@ TEST_F(UserOrderTest, EveryByteValueComparesAsThePlainModelSays) {
 }
 
 // Thousands of users, hundreds of them tied on the first keys: the ranges that later keys order
-// are large too.
+// are large too. With or without room for the faster sort, the order is the same.
 TEST_F(UserOrderTest, LargeTiedRangesAgreeWithThePlainModel) {
   std::mt19937 random(16);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -481,6 +482,8 @@ TEST_F(UserOrderTest, LargeTiedRangesAgreeWithThePlainModel) {
     for (const UserRecordBytes& user : users) values[slot].push_back(ModelKey(slot, user, options));
   }
   for (int round = 0; round < 12; ++round) {
+    // Without the room for the faster sort every half round.
+    sort_room = round % 2 == 0;
     std::vector<SortKey> keys = {{kSecurityLevel, pick(2) == 1}, {kFowardedMail, pick(2) == 1}};
     for (int more = pick(3); more > 0; --more) {
       keys.push_back({slots[pick(static_cast<int>(std::size(slots)))], pick(2) == 1});

@@ -240,14 +240,17 @@ bool RunSortedPass(RecordInput& users, const SearchConfig& config, const Selecti
   if (!users.RecordCount(count)) return ReadFailed(console);
   const auto capacity = static_cast<std::size_t>(std::clamp<int64_t>(count - 1, 0, 32767));
   const std::vector<SortKey> keys = SortKeys(config);
-  const std::size_t block_bytes = std::max(UserOrder::BytesFor(keys, capacity),
-                                           std::min(capacity, chunk_users) * kUserRecordSize);
+  const std::size_t held_bytes = std::min(capacity, chunk_users) * kUserRecordSize;
+  // The room for a faster sort is taken only where the block for the records has it anyway.
+  const bool sort_room = UserOrder::BytesFor(keys, capacity, true) <= held_bytes;
+  const std::size_t block_bytes =
+      std::max(UserOrder::BytesFor(keys, capacity, sort_room), held_bytes);
   std::unique_ptr<uint8_t[]> block(new (std::nothrow)
                                        uint8_t[std::max<std::size_t>(block_bytes, 1)]);
   if (!block) return OutOfMemory(console);
   // Keys beyond the block (a file that grew during the scan) come from the heap.
   std::pmr::monotonic_buffer_resource key_memory(block.get(), block_bytes);
-  UserOrder order(keys, options, &key_memory);
+  UserOrder order(keys, options, &key_memory, sort_room);
   order.Reserve(capacity);
   const bool scanned = RunPass(users, config, context, console, [&](const UserRecord& record) {
     order.Add(record);
