@@ -142,10 +142,10 @@ class UserRereader {
 // Hands the users of a sorted list to `take` in list order. The list is cut into chunks of at
 // most `chunk_users` users, all of about the same size. For each chunk, the records it needs
 // are read in file order, many to a request, each copied to its user's place in the chunk, so
-// that the chunk's users are then handed on from one record to the next. The host may have changed
-// the file since the scan: a record that is no longer there or no longer that user, or that the
-// criteria no longer select, is left out, as a pass in file order would leave it out. What a chunk
-// holds is the file as it was when the chunk was read.
+// that the chunk's users are then handed on from one record to the next. The host may have
+// changed the file since the scan: a record that is no longer there or no longer that user, or
+// that the criteria no longer select, is left out, as a pass in file order would leave it out.
+// What a chunk holds is the file as it was when the chunk was read.
 template <typename Take>
 bool WriteInListOrder(RecordInput& users, const UserOrder& order, std::size_t chunk_users,
                       std::span<uint8_t> room, const SelectionContext& context, Console& console,
