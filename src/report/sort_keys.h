@@ -5,12 +5,13 @@
 // record position and, per key, either an integer that orders as the value does (numbers, the
 // 48-bit reals exactly, dates by full year, the time, the age) or the first kSortTextPrefix
 // bytes of its folded text. Users whose texts agree on all the bytes kept and run on beyond
-// them are read again to compare the whole texts. The users are then written in order, each
-// record read again (user_scan.cpp).
+// them are read again to compare the whole texts. Once sorted, only the list order is kept (a
+// record position per user); the records are then read again to be written (user_scan.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,7 @@
 namespace selvan {
 
 // Bytes of a text key kept per user; longer texts are compared whole by reading them again.
-inline constexpr std::size_t kSortTextPrefix = 32;
-// The bytes kept, as words of eight bytes.
-inline constexpr std::size_t kSortTextWords = kSortTextPrefix / 8;
-static_assert(kSortTextPrefix % 8 == 0);
+inline constexpr std::size_t kSortTextPrefix = 30;
 
 // Whether a field orders by its text (folded) rather than by a number.
 constexpr bool SortsByText(int slot) {
@@ -54,48 +52,88 @@ enum class ReadAgain {
 // Reads the record at `position` into `bytes` (kUserRecordSize bytes).
 using ReadUserAgain = std::function<ReadAgain(int32_t position, uint8_t* bytes)>;
 
+// At most 65,536 users (a user file holds at most 32,767).
 class UserOrder {
  public:
-  // `keys`: one to four, the main order first.
-  UserOrder(std::vector<SortKey> keys, const RenderOptions& options);
+  // `keys`: one to four, the main order first. What is kept per user comes from `memory`;
+  // with `sort_room`, so does room for a faster sort of many users (8 bytes a user).
+  UserOrder(std::vector<SortKey> keys, const RenderOptions& options,
+            std::pmr::memory_resource* memory = std::pmr::get_default_resource(),
+            bool sort_room = true);
+  // The columns point at the options held here.
+  UserOrder(const UserOrder&) = delete;
+  UserOrder& operator=(const UserOrder&) = delete;
 
+  // About the bytes that `keys` take from the memory for this many users, sorting included.
+  static std::size_t BytesFor(const std::vector<SortKey>& keys, std::size_t users, bool sort_room);
   // Room for this many users, so that the keys are held without spare room.
   void Reserve(std::size_t users);
   // Keeps the keys of one listed user; its position is its user number.
   void Add(const UserRecord& record);
   // Puts the users added in order, reading users again where texts run on beyond the bytes
-  // kept. False when a read failed.
+  // kept. False when a read failed. Called once: the keys are let go, only the order is kept.
   [[nodiscard]] bool Sort(const ReadUserAgain& read_again);
 
-  std::size_t size() const { return positions_.size(); }
+  std::size_t size() const { return users_; }
   // After Sort: the record position of the i-th user of the list.
-  int32_t PositionAt(std::size_t i) const { return positions_[order_[i]]; }
+  int32_t PositionAt(std::size_t i) const { return list_[i]; }
 
  private:
   struct Column {
+    explicit Column(std::pmr::memory_resource* memory)
+        : numbers(memory), prefixes(memory), lengths(memory) {}
+
     SortKey key;
     bool text = false;
-    std::vector<uint64_t> numbers;  // per user, for a number key
-    // For a text key, kSortTextWords words per user: the first bytes of the text, eight to a
-    // word, the first in the highest byte, filled up with zero bytes; words compare as the
-    // bytes do.
-    std::vector<uint64_t> prefixes;
-    std::vector<uint8_t> lengths;   // text length, kSortTextPrefix + 1 for every longer one
+    FieldStep step{};                    // how a text key's text is written
+    std::pmr::vector<uint64_t> numbers;  // per user, for a number key
+    // For a text key, kSortTextPrefix bytes per user: the first bytes of the folded text,
+    // filled up with zero bytes, the lowest there are.
+    std::pmr::vector<uint8_t> prefixes;
+    std::pmr::vector<uint8_t> lengths;  // text length, kSortTextPrefix + 1 for every longer one
   };
 
-  // Orders order_[begin, end), users equal on every key before `key`.
-  bool SortRange(std::size_t begin, std::size_t end, std::size_t key,
+  // The order compares the users level by level, each level a value of at most 48 bits that
+  // compares as an unsigned integer (reversed for a descending key), every level breaking the
+  // ties of the ones before it. A number key is two levels: its highest 16 bits, then the other
+  // 48. A text key is a level for each six bytes kept, then one for its length.
+  struct Level {
+    std::size_t column = 0;
+    // A number key's part (0 high, 1 low), a text key's first byte, or kLengthLevel.
+    std::size_t part = 0;
+  };
+  static constexpr std::size_t kLengthLevel = kSortTextPrefix;
+
+  // While sorting, each user is one 64-bit entry: its value on the level being sorted in the
+  // upper 48 bits, its index in the order added in the lower 16. Entries compare as (value,
+  // index): users of equal value keep the order they were added in, their file order.
+  static uint32_t UserOf(uint64_t entry) { return static_cast<uint32_t>(entry & 0xFFFF); }
+  static uint64_t ValueOf(uint64_t entry) { return entry >> 16; }
+
+  // Puts the value on `level` into each of `count` entries.
+  void FillValues(const Level& level, uint64_t* entries, std::size_t count) const;
+  // Sorts entries whose values differ only in the bits of `varying`, a byte at a time, leaving
+  // the other bytes alone. `spare` has room for `count` more.
+  static void RadixSort(uint64_t* entries, uint64_t* spare, std::size_t count, uint64_t varying);
+  // Orders entries_[begin, end), users equal on every level before `level`.
+  bool SortRange(std::size_t begin, std::size_t end, std::size_t level,
                  const ReadUserAgain& read_again);
-  // Orders order_[begin, end), users whose text for `key` agrees on all the bytes kept and runs
-  // on, by their whole texts, read again.
-  bool SortByWholeTexts(std::size_t begin, std::size_t end, std::size_t key,
-                        const ReadUserAgain& read_again);
+  // Orders entries_[begin, end), users whose text for `column` agrees on all the bytes kept and
+  // runs on, by their whole texts, read again; ties go on at `next_level`.
+  bool SortByWholeTexts(std::size_t begin, std::size_t end, std::size_t column,
+                        std::size_t next_level, const ReadUserAgain& read_again);
 
   std::vector<Column> columns_;
+  std::vector<Level> levels_;
   RenderOptions options_;
-  std::vector<uint16_t> positions_;  // per user, in the order added
-  std::vector<uint32_t> order_;      // users in list order, by their index in positions_
-  std::string scratch_;
+  bool sort_room_ = true;
+  std::size_t users_ = 0;
+  std::pmr::vector<uint16_t> positions_;  // per user, in the order added
+  std::pmr::vector<uint64_t> entries_;    // while sorting: the users in the order so far
+  std::pmr::vector<uint64_t> spare_;      // while sorting: room for the radix sort
+  // After Sort: the positions in list order. It is not taken from the memory of the keys, which
+  // its owner may use for something else once they are let go.
+  std::vector<uint16_t> list_;
 };
 
 }  // namespace selvan

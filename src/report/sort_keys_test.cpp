@@ -58,7 +58,7 @@ class UserOrderTest : public ::testing::Test {
   }
 
   std::vector<int> Order(const std::vector<SortKey>& keys) {
-    UserOrder order(keys, options);
+    UserOrder order(keys, options, std::pmr::get_default_resource(), sort_room);
     for (const UserRecordBytes& user : users) order.Add(UserRecord(user.data()));
     reads.clear();
     EXPECT_TRUE(order.Sort(ReadAgain()));
@@ -88,6 +88,7 @@ class UserOrderTest : public ::testing::Test {
   std::set<int32_t> gone;
   int32_t failing_read = -1;
   std::vector<int32_t> reads;
+  bool sort_room = true;
 };
 
 TEST_F(UserOrderTest, NumbersOrderByValueNotByText) {
@@ -429,6 +430,71 @@ TEST_F(UserOrderTest, AgreesWithAPlainModelOnRandomUsers) {
       for (const SortKey& key : keys) {
         const ModelValue va = ModelKey(key.slot, users[a - 1], options);
         const ModelValue vb = ModelKey(key.slot, users[b - 1], options);
+        if (ModelLess(va, vb)) return !key.descending;
+        if (ModelLess(vb, va)) return key.descending;
+      }
+      return false;
+    });
+    ASSERT_EQ(Order(keys), expected);
+  }
+}
+
+// Every byte value is folded, or left alone, on its own, wherever it stands in the bytes kept.
+TEST_F(UserOrderTest, EveryByteValueComparesAsThePlainModelSays) {
+  for (int byte = 255; byte >= 0; --byte) {
+    const char c = static_cast<char>(byte);
+    AddUser().Set(f::EXTRA_STRING_1, std::string(1, c) + "xxxxxx" + c);
+    AddUser().Set(f::EXTRA_STRING_1, "m" + std::string(6, c) + "m" + c);
+  }
+  for (const bool descending : {false, true}) {
+    std::vector<ModelValue> values;
+    for (const UserRecordBytes& user : users)
+      values.push_back(ModelKey(kExtraString1, user, options));
+    std::vector<int> expected(users.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      return descending ? ModelLess(values[b - 1], values[a - 1])
+                        : ModelLess(values[a - 1], values[b - 1]);
+    });
+    EXPECT_EQ(Order({{kExtraString1, descending}}), expected);
+  }
+}
+
+// Thousands of users, hundreds of them tied on the first keys: the ranges that later keys order
+// are large too. With or without room for the faster sort, the order is the same.
+TEST_F(UserOrderTest, LargeTiedRangesAgreeWithThePlainModel) {
+  std::mt19937 random(16);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::string head(kSortTextPrefix - 4, 'h');
+  const std::vector<std::string> texts = {
+      "", "b", "B", head + "ab", head + "abcdeF", head + "ABCDEF", head + "zz", "\xe9t\xe9"};
+  for (int n = 0; n < 3000; ++n) {
+    AddUser()
+        .Set(f::EXTRA_STRING_1, texts[pick(static_cast<int>(texts.size()))])
+        .Name(texts[pick(3)])
+        .Set(f::FOWARDED_MAIL, pick(3) - 1)
+        .Set(f::SECURITY_LEVEL, pick(2) * 100)
+        .Set(f::BIRTHDAY, 1999 + pick(2), 12, 31);
+  }
+  const uint8_t slots[] = {kExtraString1, kUserName, kFowardedMail, kSecurityLevel, kBirthday};
+  std::map<uint8_t, std::vector<ModelValue>> values;
+  for (const uint8_t slot : slots) {
+    for (const UserRecordBytes& user : users) values[slot].push_back(ModelKey(slot, user, options));
+  }
+  for (int round = 0; round < 12; ++round) {
+    // Without the room for the faster sort every half round.
+    sort_room = round % 2 == 0;
+    std::vector<SortKey> keys = {{kSecurityLevel, pick(2) == 1}, {kFowardedMail, pick(2) == 1}};
+    for (int more = pick(3); more > 0; --more) {
+      keys.push_back({slots[pick(static_cast<int>(std::size(slots)))], pick(2) == 1});
+    }
+    SCOPED_TRACE(round);
+    std::vector<int> expected(users.size());
+    std::iota(expected.begin(), expected.end(), 1);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+      for (const SortKey& key : keys) {
+        const ModelValue& va = values[key.slot][a - 1];
+        const ModelValue& vb = values[key.slot][b - 1];
         if (ModelLess(va, vb)) return !key.descending;
         if (ModelLess(vb, va)) return key.descending;
       }

@@ -1,10 +1,11 @@
 #include "report/user_scan.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
+#include <memory_resource>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ bool ReadFailed(Console& console) {
   return false;
 }
 
+bool OutOfMemory(Console& console) {
+  console.WriteMessageLine("");
+  console.WriteMessageLine("Out of memory space!!!  System Halted");
+  return false;
+}
+
 // What a pass looked at, when it is asked to count.
 struct PassCounts {
   int64_t examined = 0;
@@ -70,11 +77,7 @@ bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionCont
   int64_t running = first - 1;
 
   std::unique_ptr<uint8_t[]> batch(new (std::nothrow) uint8_t[kBatchBytes]);
-  if (!batch) {
-    console.WriteMessageLine("");
-    console.WriteMessageLine("Out of memory space!!!  System Halted");
-    return false;
-  }
+  if (!batch) return OutOfMemory(console);
   for (;;) {
     std::size_t read = 0;
     if (!users.ReadRecords(batch.get(), kRecordsPerBatch, read)) return ReadFailed(console);
@@ -94,11 +97,12 @@ bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionCont
   }
 }
 
-// Reads records of the user file again, as a sorted list does for every user it writes, mostly
-// one record a request. Users tied on the keys keep their file order, so a record a little
-// ahead of the last one read is likely followed by more ahead of it: from such a record on a
-// whole batch is read in one request, and the records that follow are taken from it while they
-// lie inside. What the batch holds is the file as it was when the batch was read.
+// Reads records of the user file again while a sorted list is put in order (the users whose
+// texts run on beyond the bytes kept), mostly one record a request. Such users are read in
+// their file order, so a record a little ahead of the last one read is likely followed by more
+// ahead of it: from such a record on a whole batch is read in one request, and the records that
+// follow are taken from it while they lie inside. What the batch holds is the file as it was
+// when the batch was read.
 class UserRereader {
  public:
   explicit UserRereader(RecordInput& users)
@@ -135,37 +139,133 @@ class UserRereader {
   int64_t last_ = -int64_t{kRecordsPerBatch} - 1;  // the position read last
 };
 
+// Hands the users of a sorted list to `take` in list order. The list is cut into chunks of at
+// most `chunk_users` users, all of about the same size. For each chunk, the records it needs
+// are read in file order, many to a request, each copied to its user's place in the chunk, so
+// that the chunk's users are then handed on from one record to the next. The host may have
+// changed the file since the scan: a record that is no longer there or no longer that user, or
+// that the criteria no longer select, is left out, as a pass in file order would leave it out.
+// What a chunk holds is the file as it was when the chunk was read.
+template <typename Take>
+bool WriteInListOrder(RecordInput& users, const UserOrder& order, std::size_t chunk_users,
+                      std::span<uint8_t> room, const SelectionContext& context, Console& console,
+                      Take&& take) {
+  const std::size_t count = order.size();
+  if (count == 0) return true;
+  const std::size_t chunks = (count + chunk_users - 1) / chunk_users;
+  const std::size_t per_chunk = (count + chunks - 1) / chunks;
+  // The chunk is held in `room` when it fits (it does unless the file grew during the scan).
+  std::unique_ptr<uint8_t[]> own;
+  uint8_t* held = room.data();
+  if (room.size() < per_chunk * kUserRecordSize) {
+    own.reset(new (std::nothrow) uint8_t[per_chunk * kUserRecordSize]);
+    held = own.get();
+  }
+  std::unique_ptr<uint8_t[]> window(new (std::nothrow)
+                                        uint8_t[kGatherReadRecords * kUserRecordSize]);
+  if (held == nullptr || !window) return OutOfMemory(console);
+  // The chunk's users in file order, each as its position (at most 32,767) in the upper half of
+  // a word and its place in the chunk in the lower half; for each place, whether its record
+  // was read. They are put in file order through a table of the positions, which tells the
+  // place of the user at each, plus one (0 for none).
+  std::vector<uint32_t> wanted(per_chunk);
+  std::vector<uint8_t> found(per_chunk);
+  std::vector<uint16_t> place_at(std::size_t{1} << 15);
+  for (std::size_t first = 0; first < count; first += per_chunk) {
+    const std::size_t size = std::min(per_chunk, count - first);
+    std::size_t lowest = place_at.size();
+    std::size_t highest = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto position = static_cast<std::size_t>(order.PositionAt(first + i));
+      place_at[position] = static_cast<uint16_t>(i + 1);
+      lowest = std::min(lowest, position);
+      highest = std::max(highest, position);
+    }
+    std::size_t filled = 0;
+    for (std::size_t position = lowest; position <= highest; ++position) {
+      if (place_at[position] == 0) continue;
+      wanted[filled++] = static_cast<uint32_t>(position << 16) | (place_at[position] - 1u);
+      place_at[position] = 0;
+    }
+    std::fill(found.begin(), found.end(), 0);
+    // (Every user has a position of its own, so `filled` is `size`.)
+    for (std::size_t next = 0; next < filled;) {
+      // One request: from the next record needed to the last one close enough behind it.
+      const int64_t start = wanted[next] >> 16;
+      int64_t end = start + 1;
+      std::size_t last = next + 1;
+      while (last < filled) {
+        const int64_t position = wanted[last] >> 16;
+        if (position - start >= int64_t{kGatherReadRecords} ||
+            position - end > int64_t{kGatherGapRecords}) {
+          break;
+        }
+        end = position + 1;
+        ++last;
+      }
+      std::size_t read = 0;
+      if (!users.ReadRecordsAt(start, window.get(), static_cast<std::size_t>(end - start), read)) {
+        return ReadFailed(console);
+      }
+      for (; next < last; ++next) {
+        const auto offset = static_cast<std::size_t>((wanted[next] >> 16) - start);
+        if (offset >= read) continue;  // the file is shorter now
+        const std::size_t place = wanted[next] & 0xFFFF;
+        std::memcpy(held + place * kUserRecordSize, window.get() + offset * kUserRecordSize,
+                    kUserRecordSize);
+        found[place] = 1;
+      }
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      if (found[i] == 0) continue;
+      const UserRecord record(held + i * kUserRecordSize);
+      if (record.Get(user_field::USER_NUMBER) != order.PositionAt(first + i)) continue;
+      if (!SelectUser(record, context)) continue;
+      if (!take(record)) return false;
+    }
+  }
+  return true;
+}
+
 // The writing pass of a sorted list: the scan keeps what the order needs of every selected
-// user; then the users are read again one by one, in list order, and handed to `take`. The host
-// may have changed the file in between: a record that is no longer that user, or that the
-// criteria no longer select, is left out, as a pass in file order would leave it out.
+// user, the users are put in order, and then written in that order, read again. One block of
+// memory serves first for the keys, then for the records of each chunk, so that the peak is the
+// larger of the two rather than their sum, and its pages are taken from the system only once.
 template <typename Take>
 bool RunSortedPass(RecordInput& users, const SearchConfig& config, const SelectionContext& context,
-                   const RenderOptions& options, Console& console, Take&& take) {
-  UserOrder order(SortKeys(config), options);
+                   const RenderOptions& options, std::size_t chunk_users, Console& console,
+                   Take&& take) {
   // At most one user per record, and none from position 32,768 on.
   int64_t count = 0;
   if (!users.RecordCount(count)) return ReadFailed(console);
-  order.Reserve(static_cast<std::size_t>(std::clamp<int64_t>(count - 1, 0, 32767)));
+  const auto capacity = static_cast<std::size_t>(std::clamp<int64_t>(count - 1, 0, 32767));
+  const std::vector<SortKey> keys = SortKeys(config);
+  const std::size_t held_bytes = std::min(capacity, chunk_users) * kUserRecordSize;
+  // The room for a faster sort is taken only where the block for the records has it anyway.
+  const bool sort_room = UserOrder::BytesFor(keys, capacity, true) <= held_bytes;
+  const std::size_t block_bytes =
+      std::max(UserOrder::BytesFor(keys, capacity, sort_room), held_bytes);
+  std::unique_ptr<uint8_t[]> block(new (std::nothrow)
+                                       uint8_t[std::max<std::size_t>(block_bytes, 1)]);
+  if (!block) return OutOfMemory(console);
+  // Keys beyond the block (a file that grew during the scan) come from the heap.
+  std::pmr::monotonic_buffer_resource key_memory(block.get(), block_bytes);
+  UserOrder order(keys, options, &key_memory, sort_room);
+  order.Reserve(capacity);
   const bool scanned = RunPass(users, config, context, console, [&](const UserRecord& record) {
     order.Add(record);
     return true;
   });
   if (!scanned) return false;
-  UserRereader rereader(users);
-  const ReadUserAgain read_again = [&](int32_t position, uint8_t* bytes) {
-    return rereader.Read(position, bytes);
-  };
-  if (!order.Sort(read_again)) return ReadFailed(console);
-  std::array<uint8_t, kUserRecordSize> bytes;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const ReadAgain found = read_again(order.PositionAt(i), bytes.data());
-    if (found == ReadAgain::kFailed) return ReadFailed(console);
-    const UserRecord record(bytes.data());
-    if (found == ReadAgain::kGone || !SelectUser(record, context)) continue;
-    if (!take(record)) return false;
+  {
+    UserRereader rereader(users);
+    const ReadUserAgain read_again = [&](int32_t position, uint8_t* bytes) {
+      return rereader.Read(position, bytes);
+    };
+    if (!order.Sort(read_again)) return ReadFailed(console);
   }
-  return true;
+  return WriteInListOrder(users, order, chunk_users, std::span(block.get(), block_bytes), context,
+                          console, take);
 }
 
 }  // namespace
@@ -215,7 +315,7 @@ bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges, F
 }
 
 bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-                  Console& console) {
+                  Console& console, std::size_t sorted_chunk_users) {
   const SearchConfig& config = settings.config;
   std::string name;
   if (!HostDataPath(config, files, console, name)) return false;
@@ -271,9 +371,11 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
     any_user_matched = true;
     return writer.WriteUser(record, widths);
   };
-  const bool written = SortKeys(config).empty()
-                           ? RunPass(*users, config, context, console, write)
-                           : RunSortedPass(*users, config, context, options, console, write);
+  const bool written =
+      SortKeys(config).empty()
+          ? RunPass(*users, config, context, console, write)
+          : RunSortedPass(*users, config, context, options,
+                          std::max<std::size_t>(sorted_chunk_users, 1), console, write);
   if (!written) {
     writer.Abandon();
     return false;

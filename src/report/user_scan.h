@@ -3,6 +3,7 @@
 // written to the list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,9 +38,22 @@ struct UserCensus {
 [[nodiscard]] bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges,
                                       FileSystem& files, Console& console, UserCensus& census);
 
+// A sorted list is written in chunks of list order, all of about the same size, the records of
+// a chunk's users held at once: each chunk costs one read through the part of the file its
+// users lie in. At most this many users to a chunk: the longest list (32,767 users) in five
+// chunks, 6,554 records (some 3.7 MiB).
+inline constexpr std::size_t kSortedChunkUsers = (32767 + 4) / 5;
+// While a chunk is read: the most records one request reads, and the most records between two
+// that the chunk needs that a request reads through rather than leaving them to a request of
+// their own (a request costs about as much as copying that many).
+inline constexpr std::size_t kGatherReadRecords = 128;
+inline constexpr std::size_t kGatherGapRecords = 16;
+
 // Runs the whole scan and writes the list. `exchanges` is the loaded exchange tree (null when no
 // phone criterion is set). On failure the messages are written and false is returned.
+// `sorted_chunk_users` is the most users a sorted list holds at once (tests make it small).
 [[nodiscard]] bool ScanUserFile(const Settings& settings, const StringTree* exchanges,
-                                FileSystem& files, Console& console);
+                                FileSystem& files, Console& console,
+                                std::size_t sorted_chunk_users = kSortedChunkUsers);
 
 }  // namespace selvan

@@ -38,7 +38,7 @@ class UserScanTest : public ::testing::Test {
   }
 
   bool Scan(const StringTree* exchanges = nullptr) {
-    return ScanUserFile(settings, exchanges, files, console);
+    return ScanUserFile(settings, exchanges, files, console, chunk_users);
   }
 
   std::string Output() const { return files.Contents(kOutput); }
@@ -63,6 +63,7 @@ class UserScanTest : public ::testing::Test {
   Settings settings;
   MemoryFileSystem files;
   RecordingConsole console;
+  std::size_t chunk_users = kSortedChunkUsers;  // of a sorted list
 };
 
 TEST_F(UserScanTest, BlockLayoutRun) {
@@ -398,12 +399,22 @@ TEST_F(SortedScanTest, ReadingAUserAgainFails) {
   files.AddFile(kUsers, NumberedUsers(3));
   files.AddFile(kOutput, "OLD LIST");
   int seeks = 0;
-  // The first seek starts the scan, the third reads the second user of the list again.
-  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 3; };
+  // The first seek starts the scan, the second reads the list's one chunk.
+  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 2; };
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
                                     std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
-  // The user written before the failure stays in the list.
+  EXPECT_EQ(Output(), "TOP\r\n");
+
+  // A user to a chunk: the third seek reads the second user of the list, and the user written
+  // before the failure stays in the list.
+  chunk_users = 1;
+  seeks = 0;
+  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 3; };
+  console = RecordingConsole();
+  EXPECT_FALSE(Scan());
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
   EXPECT_EQ(Output(), "TOP\r\nUser 3\r\n0\r\n\r\n");
 
   // Texts beyond the bytes kept are read again while the users are put in order.
@@ -419,7 +430,51 @@ TEST_F(SortedScanTest, ReadingAUserAgainFails) {
   EXPECT_EQ(Output(), "TOP\r\n");
 }
 
-TEST_F(SortedScanTest, UsersAheadInTheFileAreReadAgainInBatches) {
+// The users of a chunk are read in file order, many records to a request, whatever the list
+// order: a request from each record needed on, up to kGatherReadRecords records, through gaps
+// of at most kGatherGapRecords records that no user of the chunk lies in.
+TEST_F(SortedScanTest, ChunksAreReadInFileOrder) {
+  settings.output_order[46] = 0;
+  settings.output_count = 1;
+  std::vector<int64_t> seeks;
+  files.on_record_seek = [&](const std::string&, int64_t record) {
+    seeks.push_back(record);
+    return true;
+  };
+  std::string backwards;
+  for (int n = 300; n >= 1; --n) backwards += NumberedBlocks(n, n);
+  files.AddFile(kUsers, NumberedUsers(300));
+  // In either order: the scan, then one chunk in requests of 128 records.
+  for (const bool descending : {false, true}) {
+    SCOPED_TRACE(descending);
+    seeks.clear();
+    Sort({{31, descending}});
+    ASSERT_TRUE(Scan());
+    EXPECT_EQ(Output(), "TOP\r\n" + (descending ? backwards : NumberedBlocks(1, 300)) + "END\r\n");
+    EXPECT_EQ(seeks, (std::vector<int64_t>{1, 1, 129, 257}));
+  }
+
+  // Gaps: of 16 records read through, of 17 left to a request of their own.
+  static_assert(kGatherReadRecords == 128 && kGatherGapRecords == 16);
+  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  std::vector<UserRecordBytes> users;
+  for (int n = 1; n <= 60; ++n) {
+    const bool listed = n <= 2 || n == 19 || n == 37 || n == 60;
+    users.push_back(
+        User(static_cast<int16_t>(n), ("USER " + std::to_string(n)).c_str(), listed ? 10 : 0));
+  }
+  files.AddFile(kUsers, UserFile(users));
+  seeks.clear();
+  Sort({{31, true}});
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\nUser 60\r\n\r\nUser 37\r\n\r\nUser 19\r\n\r\n" +
+                          NumberedBlocks(2, 2) + NumberedBlocks(1, 1) + "END\r\n");
+  EXPECT_EQ(seeks, (std::vector<int64_t>{1, 1, 37, 60}));
+}
+
+// A list longer than a chunk: the chunks are about the same size, each read through the part of
+// the file its users lie in, and written before the next is read.
+TEST_F(SortedScanTest, ListsLongerThanAChunk) {
   settings.output_order[46] = 0;
   settings.output_count = 1;
   files.AddFile(kUsers, NumberedUsers(120));
@@ -428,27 +483,82 @@ TEST_F(SortedScanTest, UsersAheadInTheFileAreReadAgainInBatches) {
     seeks.push_back(record);
     return true;
   };
-  // In file order: the first user on its own, then batches of 51 from the second on.
-  Sort({{31, false}});
-  ASSERT_TRUE(Scan());
-  EXPECT_EQ(Output(), "TOP\r\n" + NumberedBlocks(1, 120) + "END\r\n");
-  EXPECT_EQ(seeks, (std::vector<int64_t>{1, 1, 2, 53, 104}));
-
-  // Backwards: each user on its own.
-  seeks.clear();
-  Sort({{31, true}});
-  ASSERT_TRUE(Scan());
   std::string backwards;
   for (int n = 120; n >= 1; --n) backwards += NumberedBlocks(n, n);
-  EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
-  EXPECT_EQ(seeks.size(), 1u + 120u);
+  struct Case {
+    std::size_t chunk_users;
+    std::vector<int64_t> seeks;  // the scan's, then each chunk's
+  };
+  const Case cases[] = {
+      {120, {1, 1}},            // one chunk, just big enough
+      {119, {1, 61, 1}},        // two of 60
+      {50, {1, 81, 41, 1}},     // three of 40
+      {1, {1, 120, 119, 118}},  // a user to a chunk (the first three shown)
+  };
+  Sort({{31, true}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chunk_users);
+    chunk_users = c.chunk_users;
+    seeks.clear();
+    ASSERT_TRUE(Scan());
+    EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
+    if (c.chunk_users == 1) seeks.resize(4);
+    EXPECT_EQ(seeks, c.seeks);
+  }
 
-  // A batch read that fails stops the run like any other read.
+  // A read that fails stops the run like any other read: the chunks written before stay.
+  chunk_users = 50;
   int count = 0;
-  files.on_record_seek = [&](const std::string&, int64_t) { return ++count != 4; };
-  Sort({{31, false}});
+  files.on_record_seek = [&](const std::string&, int64_t) { return ++count != 3; };
+  console = RecordingConsole();
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(Output(), "TOP\r\n" + NumberedBlocks(1, 52));
+  std::string first_chunk;
+  for (int n = 120; n >= 81; --n) first_chunk += NumberedBlocks(n, n);
+  EXPECT_EQ(Output(), "TOP\r\n" + first_chunk);
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+}
+
+// Each chunk holds the file as it was when the chunk was read: a change between two chunks is
+// seen by the later one only.
+TEST_F(SortedScanTest, HostChangesBetweenTwoChunks) {
+  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  settings.output_order[46] = 0;
+  settings.output_count = 1;
+  Sort({{1, false}});  // by name
+  files.AddFile(kUsers, UserFile({User(1, "DOT", 10), User(2, "CID", 10), User(3, "BEN", 10),
+                                  User(4, "ANN", 10)}));
+  // Read in chunks of two: Ann and Ben first, then Cid and Dot.
+  chunk_users = 2;
+  int seeks = 0;
+  files.on_record_seek = [&](const std::string&, int64_t) {
+    if (++seeks == 3) {
+      // Dot no longer user 1, Cid below the level, Ann renamed after her chunk was read.
+      files.RewriteFile(kUsers, UserFile({User(0, "DOT", 10), User(2, "CID", 5), User(3, "BEN", 10),
+                                          User(4, "AMY", 10)}));
+    }
+    return true;
+  };
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\n" + Blocks({"Ann", "Ben"}) + "END\r\n");
+}
+
+// The file may grow while it is scanned: the users beyond what its length promised are kept
+// and listed too.
+TEST_F(SortedScanTest, FileThatGrowsDuringTheScan) {
+  settings.output_order[46] = 0;
+  settings.output_count = 1;
+  files.AddFile(kUsers, NumberedUsers(2));
+  int seeks = 0;
+  files.on_record_seek = [&](const std::string&, int64_t) {
+    if (++seeks == 1) files.RewriteFile(kUsers, NumberedUsers(400));
+    return true;
+  };
+  std::string backwards;
+  for (int n = 400; n >= 1; --n) backwards += NumberedBlocks(n, n);
+  Sort({{31, true}});
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
 }
 
 TEST_F(SortedScanTest, SingleUserModeAndPasswordKeys) {
