@@ -102,7 +102,8 @@ seed('sort-reals-and-signed', sort=(key(28, True), key(38)), users=tied + some, 
 seed('sort-text-folded', paths=1, layout=1 | 2, sort=(key(1), key(2, True)), users=tied + some, cfg=b'USER_NAME\r\nUSER_REAL_NAME\r\nSORT_BY SYSOP_NOTE\r\nSORT_BY VOTES\r\n')
 seed('sort-time-and-number', layout=4, gap=2, sort=(key(8), key(31, True)), users=some + tied, cfg=b'LAST_CALL_TIME\r\n')
 seed('sort-password-shown-later', layout=1 | 128, sort=(key(9, True), 0), users=tied, cfg=b'PASSWORD\r\n')
-seed('sort-password-masked', layout=1, sort=(key(9, True), key(46)), users=tied, cfg=b'PASSWORD\r\nSECURITY_LEVEL\r\n')
+# The first user's password is empty (seed 154 at position 1), the others' are not.
+seed('sort-password-masked', layout=1, sort=(key(9, True), key(46)), users=[user(sl=20, seed=154)] + tied, cfg=b'PASSWORD\r\nSECURITY_LEVEL\r\n')
 seed('birthday-year-end', birthday=window(2, 30), users=tied + some + [user(bday=date(1980, 1, 21), seed=40), user(bday=date(1980, 1, 20), seed=41)], cfg=b'BIRTHDAY\r\n')
 seed('birthday-today', today=(2026, 2, 28), birthday=window(3, 0), users=tied + some, cfg=b'BIRTHDAY\r\n')
 seed('birthday-leap-year', today=(2028, 2, 28), birthday=window(1, 2), users=tied + some + [user(bday=date(2000, 2, 29), seed=42), user(bday=date(1900, 2, 29), seed=43)], cfg=b'BIRTHDAY\r\n')
