@@ -30,7 +30,9 @@
 // Input: 20 control bytes (files, paths, layout, gap, today, host paths, cuts, the disk's
 // limit, a noise seed, a file error, two sort keys, a birthday window), a user count, 24 bytes
 // per user, then the texts of SELVAN.CFG (behind the fixed opening lines), SELVAN.FON,
-// HEADER.TXT and FOOTER.TXT, separated by kSeparator.
+// HEADER.TXT and FOOTER.TXT, separated by kSeparator. A month byte from 240 on makes today a day
+// near the turn of the year or 29 February, and bit 5 of a user's first byte puts the birthday
+// on such a day or next to today, so that the birthday window meets its edges often.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -382,17 +384,69 @@ void CopyTexts(const UserFacts& other, uint8_t how, Noise& noise, bool plain_tex
   for (hb::CharAt field : kCharFields) record.Put(field.offset, {turned(from[field.offset])});
 }
 
+// The day before or after `date` (`step` -1 or 1).
+selvan::CalendarDate NextDay(selvan::CalendarDate date, int step) {
+  date.day += step;
+  if (date.day < 1) {
+    if (--date.month < 1) {
+      date.month = 12;
+      --date.year;
+    }
+    date.day = ModelMonthLength(date.month, date.year);
+  } else if (date.day > ModelMonthLength(date.month, date.year)) {
+    date.day = 1;
+    if (++date.month > 12) {
+      date.month = 1;
+      ++date.year;
+    }
+  }
+  return date;
+}
+
+// A day near the turn of the year or around 29 February, where the days to a birthday are
+// easy to get wrong; 29 February moves the year to a leap year.
+selvan::CalendarDate NearTurn(int year, int choice) {
+  static constexpr int kDays[8][2] = {{2, 28}, {2, 29}, {3, 1},   {12, 31},
+                                      {1, 1},  {2, 27}, {12, 30}, {1, 2}};
+  selvan::CalendarDate date{year, kDays[choice][0], kDays[choice][1]};
+  if (date.month == 2 && date.day == 29) {
+    while (!ModelLeapYear(date.year)) ++date.year;
+    if (date.year > 2039) date.year -= 4;
+  }
+  return date;
+}
+
+// A birthday with the year of `word` on a day that matters for the birthday window: 28 or 29
+// February, 1 March, the turn of the year, or the day before, of or after today (by the low
+// bits of `word`). 29 February of a common year is no date.
+uint16_t BirthdayNearToday(uint16_t word, const selvan::CalendarDate& today) {
+  int month = 0;
+  int day = 0;
+  const int choice = word & 7;
+  static constexpr int kDays[5][2] = {{2, 28}, {2, 29}, {3, 1}, {1, 1}, {12, 31}};
+  if (choice < 5) {
+    month = kDays[choice][0];
+    day = kDays[choice][1];
+  } else {
+    const selvan::CalendarDate near = choice == 5 ? today : NextDay(today, choice == 6 ? -1 : 1);
+    month = near.month;
+    day = near.day;
+  }
+  return static_cast<uint16_t>((word & 0xFE00) | (month << 5) | day);
+}
+
 // One user record at `position` from its 24 bytes: the values the criteria read come from the
 // input, every other byte is noise, now and then the texts of an earlier user.
 hb::UserRecordBytes BuildUser(int position, InputBytes& in, const std::vector<std::string>& entries,
                               bool plain_text, const std::vector<UserFacts>& earlier,
-                              UserFacts& facts) {
+                              const selvan::CalendarDate& today, UserFacts& facts) {
   const uint8_t number_mode = in.Byte();
   const uint8_t security_level = in.Byte();
   const uint8_t download_security_level = in.Byte();
   const uint32_t flags =
       in.Byte() | (in.Byte() << 8) | (in.Byte() << 16) | (static_cast<uint32_t>(in.Byte()) << 24);
-  const uint16_t birthday = in.Word();
+  uint16_t birthday = in.Word();
+  if (number_mode & 32) birthday = BirthdayNearToday(birthday, today);
   const uint16_t last_call = in.Word();
   const std::array<uint8_t, 3> phone_choice = {in.Byte(), in.Byte(), in.Byte()};
   uint64_t seed = 0;
@@ -468,6 +522,7 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
   setup.today.year = 1970 + year % 70;
   setup.today.month = 1 + month % 12;
   setup.today.day = 1 + day % ModelMonthLength(setup.today.month, setup.today.year);
+  if (month >= 0xF0) setup.today = NearTurn(setup.today.year, month & 7);
   setup.limit_writes = (files & 128) != 0;
 
   // The texts behind the user bytes; they are read first, since the users' phones come from the
@@ -521,7 +576,8 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
   setup.user_file = first.bytes();
   for (int position = 1; position <= user_count; ++position) {
     UserFacts facts;
-    setup.user_file += BuildUser(position, in, entries, plain_text, setup.users, facts).bytes();
+    setup.user_file +=
+        BuildUser(position, in, entries, plain_text, setup.users, setup.today, facts).bytes();
     setup.users.push_back(std::move(facts));
   }
   if (files & 64) setup.user_file += NoiseText(noise, 1 + trailing % (kRecordLength - 1), false);

@@ -13,6 +13,10 @@ os.makedirs(out, exist_ok=True)
 def date(y, m, d): return ((y - 1900) << 9) | (m << 5) | d
 # A user's 24 bytes; `twin` (1 on) takes the texts of an earlier user, changed as `change` says
 # (1 the case of the letters turned, 2 the last character changed, 4 one character shorter).
+# Bit 5 of `mode` puts the birthday, in the year of `bday`, on the day that `bday & 7` picks:
+# 0 28 February, 1 29 February, 2 1 March, 3 1 January, 4 31 December, 5 today, 6 the day
+# before, 7 the day after. A `today` month of 0xF0 + k picks the day k of 28 February,
+# 29 February, 1 March, 31 December, 1 January, 27 February, 30 December, 2 January.
 def user(mode=0, sl=10, dsl=10, ar=0, bday=date(1970,6,15), last=date(2026,11,1), phones=(0,1,2), seed=1, twin=0, change=0):
     return bytes([mode, sl, dsl]) + struct.pack('<I', ar) + struct.pack('<HH', bday, last) + bytes(phones) + struct.pack('>Q', seed) + bytes([twin, change])
 def flag(letters):
@@ -30,7 +34,7 @@ def key(slot, descending=False): return slot | (128 if descending else 0)
 def window(op, days): return (op | (128 if days >= 256 else 0), days % 256)
 def seed(name, files=0, paths=0, layout=0, gap=0, today=(2026,12,22), host=0, status_cut=0, trailing=0, limit=0, noise=7, fault=0, sort=(0, 0), birthday=(0, 0), users=(), cfg=b'', fon=b'', header=b'', footer=b''):
     y, m, d = today
-    control = bytes([files, paths, layout, gap, (y - 1970) % 70, m - 1, d - 1, host]) + struct.pack('<HHH', status_cut, trailing, limit) + bytes([noise, fault]) + bytes(sort) + bytes(birthday)
+    control = bytes([files, paths, layout, gap, (y - 1970) % 70, m if m >= 0xF0 else m - 1, d - 1, host]) + struct.pack('<HHH', status_cut, trailing, limit) + bytes([noise, fault]) + bytes(sort) + bytes(birthday)
     assert len(control) == 20
     data = control + bytes([len(users)]) + b''.join(users) + cfg + SEP + fon + SEP + header + SEP + footer
     open(os.path.join(out, name), 'wb').write(data)
@@ -120,3 +124,7 @@ seed('sort-long-texts-tied', sort=(key(6), key(46, True)), users=twins, cfg=b'SY
 seed('sort-names-case-blind', paths=1, layout=1, sort=(key(1, True), key(2)), users=twins, cfg=b'USER_NAME\r\nUSER_REAL_NAME\r\n')
 seed('sort-city-zip-json', layout=64, sort=(key(5), key(53)), users=twins, cfg=b'USER_CITY_STATE_ZIP\r\nGENDER\r\n')
 seed('sort-texts-read-again-fails', fault=fault_of(4, 1), sort=(key(6), 0), users=twins, cfg=b'SYSOP_NOTE\r\n')
+near = [user(mode=32, bday=(y - 1900) << 9 | k, seed=60 + 8 * y + k) for y in (1960, 1961, 2000) for k in range(8)]
+seed('birthday-near-leap-day', today=(2027, 0xF0 + 0, 1), birthday=window(2, 1), users=near, cfg=b'BIRTHDAY\r\n')
+seed('birthday-near-leap-day-in-leap-year', today=(2027, 0xF0 + 1, 1), birthday=window(6, 364), users=near, cfg=b'BIRTHDAY\r\n')
+seed('birthday-near-new-year', today=(2026, 0xF0 + 3, 1), birthday=window(1, 2), sort=(key(45), 0), users=near, cfg=b'BIRTHDAY\r\n')
