@@ -1,15 +1,18 @@
 // The configuration reader over arbitrary bytes, against the model of the line rules in
 // configuration_model.h: every setting, criterion, output slot and position must be what the
 // model gives. The spinner turns once per line, and the transcript is one of the few the reader
-// can write. Behind the separator line kExchangeMark the input continues as SELVAN.FON (without
-// it there is no such file), so a phone criterion also loads arbitrary exchanges, and the tree
-// must come out ordered and balanced.
+// can write. The same input is read again through the recording form that `selvan --check`
+// uses, which must give the very same settings and one effect record per line, numbered from
+// 1, of the kind the model gives the line. Behind the separator line kExchangeMark the input
+// continues as SELVAN.FON (without it there is no such file), so a phone criterion also loads
+// arbitrary exchanges, and the tree must come out ordered and balanced.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -40,6 +43,19 @@ void CheckSame(const char* what, const Value& program, const Value& model) {
   FUZZ_CHECK(program == model);
 }
 
+// The formats in the order of the model's.
+int FormatNumber(selvan::OutputFormat format) {
+  switch (format) {
+    case selvan::OutputFormat::kText:
+      return static_cast<int>(selvan::fuzz::ModelFormat::kText);
+    case selvan::OutputFormat::kCsv:
+      return static_cast<int>(selvan::fuzz::ModelFormat::kCsv);
+    case selvan::OutputFormat::kJson:
+      return static_cast<int>(selvan::fuzz::ModelFormat::kJson);
+  }
+  return -1;
+}
+
 void CheckNumeric(const char* what, const selvan::NumericCriterion& program,
                   const selvan::fuzz::ModelNumeric& model) {
   CheckSame(what, program.value, model.value);
@@ -65,10 +81,18 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
   CheckSame("SEARCH_USER_NUMBER", config.SEARCH_USER_NUMBER, model.user_number);
   CheckNumeric("SEARCH_LAST_CALL_DAYS", config.SEARCH_LAST_CALL_DAYS, model.last_call_days);
   CheckSame("SHOW_PASSWORDS", config.SHOW_PASSWORDS, model.show_passwords);
-  CheckSame("OUTPUT_FORMAT", config.OUTPUT_FORMAT == selvan::OutputFormat::kCsv,
-            model.format == selvan::fuzz::ModelFormat::kCsv);
+  CheckSame("OUTPUT_FORMAT", FormatNumber(config.OUTPUT_FORMAT), static_cast<int>(model.format));
   CheckSame("OUTPUT_ENCODING", config.OUTPUT_ENCODING == selvan::OutputEncoding::kUtf8,
             model.encoding == selvan::fuzz::ModelEncoding::kUtf8);
+  CheckNumeric("SEARCH_BIRTHDAY_DAYS", config.SEARCH_BIRTHDAY_DAYS, model.birthday_days);
+  // The keys in effect, which depend on SHOW_PASSWORDS wherever it stands.
+  const std::vector<selvan::SortKey> keys = selvan::SortKeys(config);
+  const std::vector<selvan::fuzz::ModelSortKey> model_keys = selvan::fuzz::ModelSortKeys(model);
+  CheckSame("SORT_BY keys", keys.size(), model_keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    CheckSame("SORT_BY slot", static_cast<int>(keys[i].slot), model_keys[i].slot);
+    CheckSame("SORT_BY DESCENDING", keys[i].descending, model_keys[i].descending);
+  }
   for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) {
     if (settings.output_order[slot] != model.order[slot]) {
       std::fprintf(stderr, "slot %d (%s): ", slot,
@@ -77,6 +101,69 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
     CheckSame("output position", settings.output_order[slot], model.order[slot]);
   }
   CheckSame("output count", settings.output_count, model.count);
+}
+
+// The settings of the recording form against those of the plain form: every field the same.
+void CheckSameSettings(const selvan::Settings& traced, const selvan::Settings& plain) {
+  const selvan::SearchConfig& a = traced.config;
+  const selvan::SearchConfig& b = plain.config;
+  CheckSame("traced STATUS_PATH", a.STATUS_PATH, b.STATUS_PATH);
+  CheckSame("traced OUTPUT_PATH", a.OUTPUT_PATH, b.OUTPUT_PATH);
+  CheckSame("traced OUTPUT_HEADER_PATH", a.OUTPUT_HEADER_PATH, b.OUTPUT_HEADER_PATH);
+  CheckSame("traced OUTPUT_FOOTER_PATH", a.OUTPUT_FOOTER_PATH, b.OUTPUT_FOOTER_PATH);
+  CheckSame("traced SEARCH_AR flags", a.SEARCH_AR.flags, b.SEARCH_AR.flags);
+  CheckSame("traced SEARCH_AR operator", a.SEARCH_AR.op, b.SEARCH_AR.op);
+  for (const auto& [what, x, y] : {std::tuple{"traced SEARCH_SL", &a.SEARCH_SL, &b.SEARCH_SL},
+                                   std::tuple{"traced SEARCH_DSL", &a.SEARCH_DSL, &b.SEARCH_DSL},
+                                   std::tuple{"traced SEARCH_AGE", &a.SEARCH_AGE, &b.SEARCH_AGE},
+                                   std::tuple{"traced SEARCH_LAST_CALL_DAYS",
+                                              &a.SEARCH_LAST_CALL_DAYS, &b.SEARCH_LAST_CALL_DAYS},
+                                   std::tuple{"traced SEARCH_BIRTHDAY_DAYS",
+                                              &a.SEARCH_BIRTHDAY_DAYS, &b.SEARCH_BIRTHDAY_DAYS}}) {
+    CheckSame(what, x->value, y->value);
+    CheckSame(what, x->op, y->op);
+  }
+  CheckSame("traced SINGLE_LINE", a.SINGLE_LINE, b.SINGLE_LINE);
+  CheckSame("traced SEARCH_LOCAL_PHONE", a.SEARCH_LOCAL_PHONE, b.SEARCH_LOCAL_PHONE);
+  CheckSame("traced SEARCH_REMOTE_PHONE", a.SEARCH_REMOTE_PHONE, b.SEARCH_REMOTE_PHONE);
+  CheckSame("traced SEARCH_USER_NUMBER", a.SEARCH_USER_NUMBER, b.SEARCH_USER_NUMBER);
+  CheckSame("traced SHOW_PASSWORDS", a.SHOW_PASSWORDS, b.SHOW_PASSWORDS);
+  CheckSame("traced OUTPUT_FORMAT", FormatNumber(a.OUTPUT_FORMAT), FormatNumber(b.OUTPUT_FORMAT));
+  CheckSame("traced OUTPUT_ENCODING", a.OUTPUT_ENCODING == selvan::OutputEncoding::kUtf8,
+            b.OUTPUT_ENCODING == selvan::OutputEncoding::kUtf8);
+  FUZZ_CHECK(a.SORT_BY == b.SORT_BY);
+  FUZZ_CHECK(traced.output_order == plain.output_order);
+  CheckSame("traced output count", traced.output_count, plain.output_count);
+  CheckSame("traced today", traced.today.text, plain.today.text);
+}
+
+// One effect record per line read, numbered from 1, of the kind the model gives the line: blank,
+// comment, the output field at its position, or a line a keyword looked at.
+void CheckTrace(const selvan::ConfigurationTrace& trace, const ModelConfig& model) {
+  using Kind = selvan::fuzz::ModelLineEffect::Kind;
+  CheckSame("effect records", trace.lines.size(), model.effects.size());
+  for (std::size_t i = 0; i < trace.lines.size(); ++i) {
+    const selvan::LineEffect& effect = trace.lines[i];
+    const selvan::fuzz::ModelLineEffect& expected = model.effects[i];
+    CheckSame("effect number", static_cast<std::size_t>(effect.number), i + 1);
+    switch (expected.kind) {
+      case Kind::kBlank:
+        FUZZ_CHECK(effect.kind == selvan::LineKind::kBlank);
+        break;
+      case Kind::kComment:
+        FUZZ_CHECK(effect.kind == selvan::LineKind::kComment);
+        break;
+      case Kind::kOutputField:
+        FUZZ_CHECK(effect.kind == selvan::LineKind::kOutputField);
+        CheckSame("effect slot", effect.slot, expected.slot);
+        CheckSame("effect position", effect.position, expected.position);
+        break;
+      case Kind::kOther:
+        FUZZ_CHECK(effect.kind == selvan::LineKind::kSetting ||
+                   effect.kind == selvan::LineKind::kIgnored);
+        break;
+    }
+  }
 }
 
 // Returns the height of the subtree; checks order, balance and stored heights on the way.
@@ -187,5 +274,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (exchanges_loaded) exchanges.ReleaseTree();
+
+  // The recording form that `selvan --check` reads with: the same transcript and the very same
+  // settings, and one effect record for every line.
+  selvan::MemoryFileSystem traced_files;
+  traced_files.AddFile("SELVAN.CFG", std::string(configuration));
+  if (exchange_file) traced_files.AddFile("SELVAN.FON", std::string(exchanges_text));
+  selvan::RecordingConsole traced_console;
+  selvan::Settings traced;
+  selvan::StringTree traced_exchanges;
+  bool traced_loaded = false;
+  selvan::ConfigurationTrace trace;
+  const bool traced_ok = selvan::ReadConfiguration({}, today, traced_files, traced_console, traced,
+                                                   traced_exchanges, traced_loaded, &trace);
+  FUZZ_CHECK(traced_ok == ok && traced_loaded == exchanges_loaded);
+  FUZZ_CHECK(traced_console.transcript == console.transcript);
+  FUZZ_CHECK(traced_console.spinner == console.spinner);
+  CheckSameSettings(traced, settings);
+  FUZZ_CHECK(trace.opened && trace.read);
+  CheckTrace(trace, model);
+  if (traced_loaded) traced_exchanges.ReleaseTree();
   return 0;
 }

@@ -26,6 +26,7 @@
 // ListCheck for the list's form).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -51,8 +52,22 @@ struct ModelFlags {
   int32_t op = 2;    // 1 <=, 2 =, 3 <>, 4 >=
 };
 
-enum class ModelFormat { kText, kCsv };
+enum class ModelFormat { kText, kCsv, kJson };
 enum class ModelEncoding { kCp437, kUtf8 };
+
+struct ModelSortKey {
+  int slot = 0;  // 1..66
+  bool descending = false;
+};
+
+// What a line read did, as far as the model tells it: nothing (blank or comment), an output
+// field's position, or something else.
+struct ModelLineEffect {
+  enum class Kind { kBlank, kComment, kOutputField, kOther };
+  Kind kind = Kind::kBlank;
+  int slot = 0;
+  int32_t position = 0;
+};
 
 struct ModelConfig {
   std::string status_path = "C:\\BBS";
@@ -71,9 +86,13 @@ struct ModelConfig {
   bool show_passwords = false;
   ModelFormat format = ModelFormat::kText;
   ModelEncoding encoding = ModelEncoding::kCp437;
+  ModelNumeric birthday_days;
+  // The valid SORT_BY lines in file order, PASSWORD included; ModelSortKeys gives the keys.
+  std::vector<ModelSortKey> sort_lines;
   std::array<int32_t, kModelSlots + 1> order{};  // slot 1..66: position, 0 unlisted
   int32_t count = 0;                             // output keyword lines
   std::size_t lines = 0;                         // lines read, comments included
+  std::vector<ModelLineEffect> effects;          // one per line read
 };
 
 // The output keywords in slot order: kOutputKeywords[s - 1] lists slot s.
@@ -245,6 +264,35 @@ inline void Phone(std::string_view value, int& selector) {
   }
 }
 
+// The words of a value, separated by spaces (only: a tab is part of a word).
+inline std::vector<std::string_view> Words(std::string_view value) {
+  std::vector<std::string_view> words;
+  while (true) {
+    value = WithoutLeadingBlanks(value);
+    if (value.empty()) return words;
+    const std::size_t end = std::min(value.find(' '), value.size());
+    words.push_back(value.substr(0, end));
+    value.remove_prefix(end);
+  }
+}
+
+// SORT_BY: an output keyword matched whole, then at most a direction; any other value leaves
+// the line without effect.
+inline void SortBy(std::string_view value, ModelConfig& config) {
+  const std::vector<std::string_view> words = Words(value);
+  if (words.empty() || words.size() > 2) return;
+  ModelSortKey key;
+  for (int slot = 1; slot <= kModelSlots; ++slot) {
+    if (kOutputKeywords[slot - 1] == words[0]) key.slot = slot;
+  }
+  if (key.slot == 0) return;
+  if (words.size() == 2) {
+    if (words[1] != "ASCENDING" && words[1] != "DESCENDING") return;
+    key.descending = words[1] == "DESCENDING";
+  }
+  config.sort_lines.push_back(key);
+}
+
 }  // namespace model_rules
 
 // One keyword and what it does with the value behind it.
@@ -300,6 +348,7 @@ inline constexpr KeywordRule kLaterKeywords[] = {
        v = model_rules::WithoutLeadingBlanks(v);
        if (v == "TEXT") c.format = ModelFormat::kText;
        if (v == "CSV") c.format = ModelFormat::kCsv;
+       if (v == "JSON") c.format = ModelFormat::kJson;
      }},
     {"OUTPUT_ENCODING",
      [](std::string_view v, ModelConfig& c) {
@@ -307,6 +356,9 @@ inline constexpr KeywordRule kLaterKeywords[] = {
        if (v == "CP437") c.encoding = ModelEncoding::kCp437;
        if (v == "UTF8") c.encoding = ModelEncoding::kUtf8;
      }},
+    {"SEARCH_BIRTHDAY_DAYS",
+     [](std::string_view v, ModelConfig& c) { model_rules::Numeric(v, c.birthday_days, 0, 2500); }},
+    {"SORT_BY", [](std::string_view v, ModelConfig& c) { model_rules::SortBy(v, c); }},
 };
 
 // The longest keyword of `rules` that `line` begins with and that applies now, or null.
@@ -335,19 +387,31 @@ inline int LongestOutputMatch(std::string_view line) {
 }
 
 // One normalised keyword line: the settings keywords, then the output keywords, then the later
-// ones; a line that none of them takes changes nothing.
-inline void ApplyModelLine(std::string_view line, ModelConfig& config) {
+// ones; a line that none of them takes changes nothing. Gives the output slot the line took, or 0.
+inline int ApplyModelLine(std::string_view line, ModelConfig& config) {
   if (const KeywordRule* rule = LongestMatch(kSettingsKeywords, line, config)) {
     rule->take(line.substr(rule->keyword.size()), config);
-    return;
+    return 0;
   }
   if (int slot = LongestOutputMatch(line); slot != 0) {
     config.order[slot] = ++config.count;
-    return;
+    return slot;
   }
   if (const KeywordRule* rule = LongestMatch(kLaterKeywords, line, config)) {
     rule->take(line.substr(rule->keyword.size()), config);
   }
+  return 0;
+}
+
+// The keys that order the list, the main one first: the first four valid SORT_BY lines, leaving
+// out PASSWORD unless a SHOW_PASSWORDS line stands anywhere in the file.
+inline std::vector<ModelSortKey> ModelSortKeys(const ModelConfig& config) {
+  std::vector<ModelSortKey> keys;
+  for (const ModelSortKey& key : config.sort_lines) {
+    if (keys.size() == 4) break;
+    if (key.slot != ModelSlotOf("PASSWORD") || config.show_passwords) keys.push_back(key);
+  }
+  return keys;
 }
 
 // Trimmed of blanks on the right, then on the left; a to z upper-cased, no other byte.
@@ -373,8 +437,16 @@ inline ModelConfig ModelConfiguration(std::string_view bytes) {
   config.lines = lines.size();
   for (const std::string& line : lines) {
     const std::string normal = ModelNormalise(line);
-    if (normal.empty() || normal.front() == '%') continue;
-    ApplyModelLine(normal, config);
+    ModelLineEffect& effect = config.effects.emplace_back();
+    if (normal.empty()) continue;
+    if (normal.front() == '%') {
+      effect.kind = ModelLineEffect::Kind::kComment;
+      continue;
+    }
+    effect.slot = ApplyModelLine(normal, config);
+    effect.kind =
+        effect.slot != 0 ? ModelLineEffect::Kind::kOutputField : ModelLineEffect::Kind::kOther;
+    if (effect.slot != 0) effect.position = config.order[effect.slot];
   }
   return config;
 }

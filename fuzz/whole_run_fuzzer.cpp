@@ -4,13 +4,18 @@
 // plain models written beside the program:
 // - the transcript is exactly the progress lines (or the one stop message) that the files call
 //   for, the exit status says which, and the spinner turns once per line and record examined;
-// - the users listed are exactly, and in file order, the valid users that meet every criterion
-//   by an independent check of their stored values;
-// - a CSV list parses back into rows as wide as the fields listed, under a row of keywords; the
-//   block layout has one line per field and an empty line per user; the single-line columns
-//   line up; the no-match line stands there exactly when nobody was listed; and the list is,
-//   byte for byte, the one that the models of the field texts (render_model.h) give;
-// - the header and footer come through line by line, and no file but the list is changed;
+// - the users listed are exactly the valid users that meet every criterion by an independent
+//   check of their stored values, in file order or, with SORT_BY, in the order of a stable sort
+//   by a model of the key values;
+// - a CSV list parses back into rows as wide as the fields listed, under a row of keywords; a
+//   JSON Lines list into one object per user with a member per field listed; the block layout has
+//   one line per field and an empty line per user; the single-line columns line up; the no-match
+//   line stands there exactly when nobody was listed; and the list is, byte for byte, the one that
+//   the models of the field texts (render_model.h) give;
+// - the header and footer come through line by line (a JSON Lines list neither opens nor copies
+//   them, and is empty when nobody is listed), and no file but the list is changed: a list
+//   named as an input, SELVAN.FON too in a run that never reads it, stops the run with
+//   "Unable to create";
 // - on a disk that fills up, the list holds exactly the bytes that fitted, and the run stops
 //   with "Unable to write" or "Unable to close";
 // - when one operation of an input file fails (open, read, end-of-file test, close, record
@@ -18,11 +23,16 @@
 //   having said and written no more than the run without the error.
 //
 // Every list names its users: the configuration always begins with a USER_NUMBER line, so the
-// "#n" of each user is found in the column that the model of the configuration gives it.
+// "#n" of each user is found in the column that the model of the configuration gives it. Now
+// and then a user takes the texts of an earlier one, as they are or slightly changed, so that
+// sort keys tie and long texts agree beyond the bytes that the sort keeps of them.
 //
-// Input: 16 control bytes (files, paths, layout, gap, today, host paths, cuts, the disk's
-// limit, a noise seed, a file error), a user count, 24 bytes per user, then the texts of SELVAN.CFG
-// (behind the fixed opening lines), SELVAN.FON, HEADER.TXT and FOOTER.TXT, separated by kSeparator.
+// Input: 20 control bytes (files, paths, layout, gap, today, host paths, cuts, the disk's
+// limit, a noise seed, a file error, two sort keys, a birthday window), a user count, 24 bytes
+// per user, then the texts of SELVAN.CFG (behind the fixed opening lines), SELVAN.FON,
+// HEADER.TXT and FOOTER.TXT, separated by kSeparator. A month byte from 240 on makes today a day
+// near the turn of the year or 29 February, and bit 5 of a user's first byte puts the birthday
+// on such a day or next to today, so that the birthday window meets its edges often.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -252,9 +262,31 @@ std::string OutputPathChoice(int choice) {
   }
 }
 
+// A SORT_BY line from a control byte: bit 7 DESCENDING, bits 0-6 the keyword (0: no line).
+std::string SortLine(uint8_t choice) {
+  const int value = choice & 127;
+  if (value == 0) return "";
+  std::string line =
+      "SORT_BY " +
+      std::string(selvan::fuzz::kOutputKeywords[(value - 1) % selvan::fuzz::kModelSlots]);
+  if (choice & 128) line += " DESCENDING";
+  return line + "\r\n";
+}
+
+// A SEARCH_BIRTHDAY_DAYS line from two control bytes: bits 0-2 of the first the operator (0 and
+// 7: no line), bit 7 adds 256 to the days of the second.
+std::string BirthdayLine(uint8_t choice, uint8_t days) {
+  static constexpr std::string_view kOperators[] = {"", "<", "<=", "=", "<>", ">=", ">", ""};
+  const std::string_view op = kOperators[choice & 7];
+  if (op.empty()) return "";
+  const int value = days + ((choice & 128) ? 256 : 0);
+  return "SEARCH_BIRTHDAY_DAYS " + std::string(op) + " " + std::to_string(value) + "\r\n";
+}
+
 // The opening lines of every configuration: the status directory the harness fills, a list
 // path, the choices of the control bytes, and USER_NUMBER, which names every listed user.
-std::string OpeningLines(uint8_t layout, uint8_t paths, uint8_t gap) {
+std::string OpeningLines(uint8_t layout, uint8_t paths, uint8_t gap,
+                         const std::array<uint8_t, 4>& later) {
   std::string lines = "STATUS_PATH C:\\BBS\r\n";
   lines += "OUTPUT_PATH " + OutputPathChoice(paths) + "\r\n";
   if (paths & 4) lines += "OUTPUT_HEADER_PATH HEADER.TXT\r\n";
@@ -265,6 +297,8 @@ std::string OpeningLines(uint8_t layout, uint8_t paths, uint8_t gap) {
   if (layout & 8) lines += "SHOW_PASSWORDS\r\n";
   if (layout & 16) lines += "SEARCH_LOCAL_PHONE\r\n";
   if (layout & 32) lines += "SEARCH_REMOTE_PHONE PHONE2\r\n";
+  if (layout & 64) lines += "OUTPUT_FORMAT JSON\r\n";
+  lines += SortLine(later[0]) + SortLine(later[1]) + BirthdayLine(later[2], later[3]);
   lines += "USER_NUMBER\r\n";
   return lines;
 }
@@ -316,39 +350,123 @@ std::string PhoneText(uint8_t choice, const std::vector<std::string>& entries, N
   return NoiseText(noise, choice % 16, plain_text);
 }
 
+// The stored texts and characters of a user record.
+constexpr std::array<hb::TextAt, 11> kTextFields = {
+    hu::USER_NAME,       hu::USER_REAL_NAME, hu::USER_ADDRESS,  hu::USER_COMPUTER_TYPE,
+    hu::USER_CITY_STATE, hu::SYSOP_NOTE,     hu::PASSWORD,      hu::USER_ZIP,
+    hu::EXTRA_STRING_1,  hu::EXTRA_STRING_2, hu::EXTRA_STRING_3};
+constexpr std::array<hb::CharAt, 5> kCharFields = {hu::EXTRA_CHARACTER_1, hu::EXTRA_CHARACTER_2,
+                                                   hu::EXTRA_CHARACTER_3, hu::EXTRA_CHARACTER_4,
+                                                   hu::GENDER};
+
+// The texts and characters of an earlier user, so that texts agree on their first bytes (longer
+// than a sort key keeps, too) and sort keys tie: as they are stored, with the case of their
+// letters turned (bit 0 of `how`), with their last character changed (bit 1), or a character
+// shorter (bit 2).
+void CopyTexts(const UserFacts& other, uint8_t how, Noise& noise, bool plain_text,
+               hb::UserRecordBytes& record) {
+  const auto& from = other.record;
+  auto turned = [&](char c) {
+    if ((how & 1) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c ^= 0x20;
+    return static_cast<uint8_t>(c);
+  };
+  for (hb::TextAt field : kTextFields) {
+    for (std::size_t i = 1; i <= field.room; ++i)
+      record.Put(field.offset + i, {turned(from[field.offset + i])});
+    std::size_t length = static_cast<uint8_t>(from[field.offset]);
+    const std::size_t shown = std::min(length, field.room);
+    if ((how & 2) && shown > 0) {
+      record.Put(field.offset + shown, {static_cast<uint8_t>(NoiseText(noise, 1, plain_text)[0])});
+    }
+    if ((how & 4) && length > 0) --length;
+    record.SetLength(field, static_cast<uint8_t>(length));
+  }
+  for (hb::CharAt field : kCharFields) record.Put(field.offset, {turned(from[field.offset])});
+}
+
+// The day before or after `date` (`step` -1 or 1).
+selvan::CalendarDate NextDay(selvan::CalendarDate date, int step) {
+  date.day += step;
+  if (date.day < 1) {
+    if (--date.month < 1) {
+      date.month = 12;
+      --date.year;
+    }
+    date.day = ModelMonthLength(date.month, date.year);
+  } else if (date.day > ModelMonthLength(date.month, date.year)) {
+    date.day = 1;
+    if (++date.month > 12) {
+      date.month = 1;
+      ++date.year;
+    }
+  }
+  return date;
+}
+
+// A day near the turn of the year or around 29 February, where the days to a birthday are
+// easy to get wrong; 29 February moves the year to a leap year.
+selvan::CalendarDate NearTurn(int year, int choice) {
+  static constexpr int kDays[8][2] = {{2, 28}, {2, 29}, {3, 1},   {12, 31},
+                                      {1, 1},  {2, 27}, {12, 30}, {1, 2}};
+  selvan::CalendarDate date{year, kDays[choice][0], kDays[choice][1]};
+  if (date.month == 2 && date.day == 29) {
+    while (!ModelLeapYear(date.year)) ++date.year;
+    if (date.year > 2039) date.year -= 4;
+  }
+  return date;
+}
+
+// A birthday with the year of `word` on a day that matters for the birthday window: 28 or 29
+// February, 1 March, the turn of the year, or the day before, of or after today (by the low
+// bits of `word`). 29 February of a common year is no date.
+uint16_t BirthdayNearToday(uint16_t word, const selvan::CalendarDate& today) {
+  int month = 0;
+  int day = 0;
+  const int choice = word & 7;
+  static constexpr int kDays[5][2] = {{2, 28}, {2, 29}, {3, 1}, {1, 1}, {12, 31}};
+  if (choice < 5) {
+    month = kDays[choice][0];
+    day = kDays[choice][1];
+  } else {
+    const selvan::CalendarDate near = choice == 5 ? today : NextDay(today, choice == 6 ? -1 : 1);
+    month = near.month;
+    day = near.day;
+  }
+  return static_cast<uint16_t>((word & 0xFE00) | (month << 5) | day);
+}
+
 // One user record at `position` from its 24 bytes: the values the criteria read come from the
-// input, every other byte is noise.
+// input, every other byte is noise, now and then the texts of an earlier user.
 hb::UserRecordBytes BuildUser(int position, InputBytes& in, const std::vector<std::string>& entries,
-                              bool plain_text, UserFacts& facts) {
+                              bool plain_text, const std::vector<UserFacts>& earlier,
+                              const selvan::CalendarDate& today, UserFacts& facts) {
   const uint8_t number_mode = in.Byte();
   const uint8_t security_level = in.Byte();
   const uint8_t download_security_level = in.Byte();
   const uint32_t flags =
       in.Byte() | (in.Byte() << 8) | (in.Byte() << 16) | (static_cast<uint32_t>(in.Byte()) << 24);
-  const uint16_t birthday = in.Word();
+  uint16_t birthday = in.Word();
+  if (number_mode & 32) birthday = BirthdayNearToday(birthday, today);
   const uint16_t last_call = in.Word();
   const std::array<uint8_t, 3> phone_choice = {in.Byte(), in.Byte(), in.Byte()};
   uint64_t seed = 0;
   for (int i = 0; i < 8; ++i) seed = (seed << 8) | in.Byte();
-  in.Byte();  // spare
-  in.Byte();
+  const uint8_t twin = in.Byte();  // 0, or which earlier user's texts to take
+  const uint8_t twin_change = in.Byte();
   Noise noise(seed + 0x9E3779B1ull * static_cast<uint64_t>(position));
 
   hb::UserRecordBytes record;
   for (std::size_t i = 0; i < kRecordLength; ++i) record.Put(i, {noise.Byte()});
   // Strings of every length up to their room; now and then a length byte past it.
   const bool long_lengths = (number_mode & 16) != 0;
-  for (hb::TextAt field :
-       {hu::USER_NAME, hu::USER_REAL_NAME, hu::USER_ADDRESS, hu::USER_COMPUTER_TYPE,
-        hu::USER_CITY_STATE, hu::SYSOP_NOTE, hu::PASSWORD, hu::USER_ZIP, hu::EXTRA_STRING_1,
-        hu::EXTRA_STRING_2, hu::EXTRA_STRING_3}) {
+  for (hb::TextAt field : kTextFields) {
     const std::size_t length = noise.Next() % (field.room + (long_lengths ? 3 : 1));
     record.Set(field, NoiseText(noise, field.room, plain_text));
     record.SetLength(field, static_cast<uint8_t>(length));
   }
-  for (hb::CharAt field : {hu::EXTRA_CHARACTER_1, hu::EXTRA_CHARACTER_2, hu::EXTRA_CHARACTER_3,
-                           hu::EXTRA_CHARACTER_4, hu::GENDER}) {
-    record.Set(field, NoiseText(noise, 1, plain_text)[0]);
+  for (hb::CharAt field : kCharFields) record.Set(field, NoiseText(noise, 1, plain_text)[0]);
+  if (twin != 0 && !earlier.empty()) {
+    CopyTexts(earlier[(twin - 1u) % earlier.size()], twin_change, noise, plain_text, record);
   }
   const std::array<hb::TextAt, 3> phone_fields = {hu::PHONE, hu::PHONE_2, hu::EXTRA_PHONE};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -398,11 +516,13 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
   setup.limit_word = in.Word();
   const uint8_t noise_seed = in.Byte();
   setup.fault = in.Byte();
+  const std::array<uint8_t, 4> later = {in.Byte(), in.Byte(), in.Byte(), in.Byte()};
   const int user_count = in.Byte() % (kMaxUsers + 1);
 
   setup.today.year = 1970 + year % 70;
   setup.today.month = 1 + month % 12;
   setup.today.day = 1 + day % ModelMonthLength(setup.today.month, setup.today.year);
+  if (month >= 0xF0) setup.today = NearTurn(setup.today.year, month & 7);
   setup.limit_writes = (files & 128) != 0;
 
   // The texts behind the user bytes; they are read first, since the users' phones come from the
@@ -417,7 +537,9 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
     rest =
         mark == std::string_view::npos ? std::string_view() : rest.substr(mark + kSeparator.size());
   }
-  setup.configuration = OpeningLines(layout, paths, gap) + std::string(parts[0]);
+  setup.configuration = OpeningLines(layout, paths, gap, later) + std::string(parts[0]);
+  // SHOW_PASSWORDS also behind the lines of the input, where it still lets PASSWORD sort.
+  if (layout & 128) setup.configuration += "\r\nSHOW_PASSWORDS\r\n";
   model = selvan::fuzz::ModelConfiguration(setup.configuration);
   setup.has_exchanges = (files & 1) != 0;
   setup.exchanges = std::string(parts[1]);
@@ -454,7 +576,8 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
   setup.user_file = first.bytes();
   for (int position = 1; position <= user_count; ++position) {
     UserFacts facts;
-    setup.user_file += BuildUser(position, in, entries, plain_text, facts).bytes();
+    setup.user_file +=
+        BuildUser(position, in, entries, plain_text, setup.users, setup.today, facts).bytes();
     setup.users.push_back(std::move(facts));
   }
   if (files & 64) setup.user_file += NoiseText(noise, 1 + trailing % (kRecordLength - 1), false);
@@ -530,12 +653,12 @@ class Prediction {
     e.transcript = "Reading SELVAN.CFG ... Done!\n";
     Count(e, model_.lines);
     const bool phone = model_.local_phone > 0 || model_.remote_phone > 0;
-    std::set<std::string> inputs = {Normal("SELVAN.CFG")};
+    // SELVAN.FON is the program's own input even in a run that does not read it, there or not.
+    std::set<std::string> inputs = {Normal("SELVAN.CFG"), Normal("SELVAN.FON")};
     if (phone) {
       if (!setup_.has_exchanges) return Stop(e, "Unable to access ", "SELVAN.FON");
       e.transcript += "Reading SELVAN.FON ... Done!\n";
       Count(e, ExchangeEntries(setup_).size());
-      inputs.insert(Normal("SELVAN.FON"));
     }
     const std::string status_path = Normal(model_.status_path + "\\STATUS.DAT");
     const std::string* status = Find(status_path);
@@ -566,11 +689,14 @@ class Prediction {
       return Stop(e, "Unable to create ", output_name);
     }
     e.list_made = true;
-    e.header = Copy(e, model_.header_path, output_name);
+    // A JSON Lines list holds nothing but its objects: the header and footer are not even opened.
+    const bool json = model_.format == ModelFormat::kJson;
+    if (!json) e.header = Copy(e, model_.header_path, output_name);
     e.transcript += "Reading USER.LST and Writing " + output_name + " ... Done!\n";
     Scan(e);
     e.listed = listed_;
-    e.footer = Copy(e, model_.footer_path, output_name);
+    SortListed(e.listed);
+    if (!json) e.footer = Copy(e, model_.footer_path, output_name);
     e.status = 0;
     return e;
   }
@@ -594,10 +720,137 @@ class Prediction {
     };
     if (model_.local_phone > 0 && !local(model_.local_phone)) return false;
     if (model_.remote_phone > 0 && local(model_.remote_phone)) return false;
-    return true;
+    return BirthdayWithin(user.birthday);
   }
 
  private:
+  // SEARCH_BIRTHDAY_DAYS: the days from today to the next birthday, 0 to 365, against the
+  // criterion; a birthday that is no date in its own year never matches.
+  bool BirthdayWithin(uint16_t word) const {
+    if (model_.birthday_days.value == -1) return true;
+    const StoredDate birth = Unpack(word);
+    if (birth.month < 1 || birth.month > 12) return false;
+    if (birth.day < 1 || birth.day > ModelMonthLength(birth.month, birth.year)) return false;
+    const selvan::CalendarDate& today = setup_.today;
+    // The birthday in a year: 29 February is 28 February where that year has no such day.
+    auto day_in = [&](int year) {
+      return std::min(birth.day, ModelMonthLength(birth.month, year));
+    };
+    auto day_of_year = [](int year, int month, int day) {
+      int total = day;
+      for (int m = 1; m < month; ++m) total += ModelMonthLength(m, year);
+      return total;
+    };
+    const int now = day_of_year(today.year, today.month, today.day);
+    const int this_year = day_of_year(today.year, birth.month, day_in(today.year));
+    int days = this_year - now;
+    if (days < 0) {
+      const int year_length = day_of_year(today.year, 12, 31);
+      days = year_length - now + day_of_year(today.year + 1, birth.month, day_in(today.year + 1));
+    }
+    FUZZ_CHECK(days >= 0 && days <= 365);
+    return NumericHolds(model_.birthday_days, days);
+  }
+
+  // SORT_BY: a stable sort by the keys in effect, each key's values in their own order.
+  void SortListed(std::vector<int>& listed) const {
+    const std::vector<selvan::fuzz::ModelSortKey> keys = selvan::fuzz::ModelSortKeys(model_);
+    if (keys.empty()) return;
+    std::stable_sort(listed.begin(), listed.end(), [&](int a, int b) {
+      for (const selvan::fuzz::ModelSortKey& key : keys) {
+        const SortValue x = ValueOf(key.slot, a);
+        const SortValue y = ValueOf(key.slot, b);
+        if (x == y) continue;
+        return key.descending ? y < x : x < y;
+      }
+      return false;
+    });
+  }
+
+  // The value a field orders by: a number for numbers, reals, dates, the time and the age; the
+  // listed text with a to z folded to A to Z for every other field (compared as unsigned bytes).
+  struct SortValue {
+    int64_t number = 0;
+    std::vector<uint8_t> text;
+    bool operator==(const SortValue&) const = default;
+    bool operator<(const SortValue& other) const {
+      return number != other.number ? number < other.number : text < other.text;
+    }
+  };
+
+  SortValue ValueOf(int slot, int position) const {
+    namespace u = hb::user;
+    const UserFacts& user = setup_.users[static_cast<std::size_t>(position - 1)];
+    const auto* bytes = reinterpret_cast<const uint8_t*>(user.record.data());
+    const selvan::fuzz::ModelToday today{setup_.today.year, setup_.today.month, setup_.today.day};
+    auto word = [&](std::size_t offset) {
+      return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+    };
+    SortValue value;
+    // Dates by full year, month and day as stored.
+    auto date = [&](hb::DateAt field) {
+      const StoredDate stored = Unpack(word(field.offset));
+      value.number = (int64_t{stored.year} * 16 + stored.month) * 32 + stored.day;
+      return value;
+    };
+    switch (slot) {
+      case 7:
+        return date(u::LAST_CALL_DATE);
+      case 15:
+        return date(u::EXTRA_DATE_1);
+      case 16:
+        return date(u::EXTRA_DATE_2);
+      case 45:
+        return date(u::BIRTHDAY);
+      case 57:
+        return date(u::DATE_FIRST_ON);
+      case 58:
+        return date(u::EXPIRATION_DATE);
+      case 8:
+        value.number = word(u::LAST_CALL_TIME.offset);
+        return value;
+      case 28:
+      case 29:
+      case 30: {
+        const std::size_t offset = slot == 28   ? u::TOTAL_TIME_ON.offset
+                                   : slot == 29 ? u::UPLOAD_KBYTES.offset
+                                                : u::DOWNLOAD_KBYTES.offset;
+        value.number = RealOrder(bytes + offset);
+        return value;
+      }
+      default:
+        break;
+    }
+    const std::string text =
+        selvan::fuzz::ModelFieldText(slot, bytes, today, model_.show_passwords);
+    if (IsNumberSlot(slot)) {
+      // The listed number itself (USER_NUMBER behind its "#"), signed where the field is.
+      const std::string digits = slot == kUserNumberSlot ? text.substr(1) : text;
+      value.number = std::stoll(digits);
+      return value;
+    }
+    for (char c : text) {
+      value.text.push_back(static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    }
+    return value;
+  }
+
+  // The fields that order by their number, the age included.
+  static bool IsNumberSlot(int slot) {
+    return (slot >= 17 && slot <= 20) || (slot >= 31 && slot <= 44) || (slot >= 46 && slot <= 52) ||
+           (slot >= 60 && slot <= 62) || slot == 64 || slot == 65 || slot == kAgeSlot;
+  }
+
+  // A number that orders as the exact value of a 48-bit real: zero for an exponent byte of 0,
+  // otherwise the magnitude as exponent and fraction, negated for a negative sign.
+  static int64_t RealOrder(const uint8_t* real) {
+    if (real[0] == 0) return 0;
+    int64_t fraction = real[5] & 0x7F;
+    for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | real[i];
+    const int64_t magnitude = (int64_t{real[0]} << 39) | fraction;
+    return (real[5] & 0x80) ? -magnitude : magnitude;
+  }
+
   const std::string* Find(const std::string& normal) const {
     for (const auto& [path, contents] : files_) {
       if (path == normal) return &contents;
@@ -713,6 +966,63 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
   return rows;
 }
 
+// A JSON string at the start of `text` (RFC 8259), taken off it; its contents as UTF-8.
+std::string ParseJsonString(std::string_view& text) {
+  FUZZ_CHECK(text.starts_with('"'));
+  text.remove_prefix(1);
+  std::string value;
+  for (;;) {
+    FUZZ_CHECK(!text.empty());
+    const char c = text.front();
+    text.remove_prefix(1);
+    if (c == '"') return value;
+    FUZZ_CHECK(static_cast<uint8_t>(c) >= 32);  // control characters only escaped
+    if (c != '\\') {
+      value += c;
+      continue;
+    }
+    FUZZ_CHECK(!text.empty());
+    const char e = text.front();
+    text.remove_prefix(1);
+    static constexpr std::string_view kShort = "\"\\/bfnrt";
+    static constexpr std::string_view kMeaning = "\"\\/\b\f\n\r\t";
+    if (const std::size_t k = kShort.find(e); k != std::string_view::npos) {
+      value += kMeaning[k];
+      continue;
+    }
+    FUZZ_CHECK(e == 'u' && text.size() >= 4);
+    unsigned code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int digit = selvan::fuzz::ModelHexDigit(text[static_cast<std::size_t>(i)]);
+      FUZZ_CHECK(digit >= 0);
+      code = code * 16 + static_cast<unsigned>(digit);
+    }
+    text.remove_prefix(4);
+    FUZZ_CHECK(code < 128);  // the program escapes only control characters
+    value += static_cast<char>(code);
+  }
+}
+
+// One JSON object of string members, `{"key":"value",...}` with no blank anywhere: the members
+// in their order.
+std::vector<std::pair<std::string, std::string>> ParseJsonObject(std::string_view text) {
+  std::vector<std::pair<std::string, std::string>> members;
+  FUZZ_CHECK(text.starts_with('{'));
+  text.remove_prefix(1);
+  if (text == "}") return members;
+  for (;;) {
+    std::string key = ParseJsonString(text);
+    FUZZ_CHECK(text.starts_with(':'));
+    text.remove_prefix(1);
+    std::string value = ParseJsonString(text);
+    members.emplace_back(std::move(key), std::move(value));
+    FUZZ_CHECK(!text.empty());
+    if (text == "}") return members;
+    FUZZ_CHECK(text.front() == ',');
+    text.remove_prefix(1);
+  }
+}
+
 bool ValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<uint8_t>(text[i]);
@@ -765,9 +1075,13 @@ class ListCheck {
     FUZZ_CHECK(list.ends_with(expected_.footer));
     const std::string_view body = std::string_view(list).substr(
         expected_.header.size(), list.size() - expected_.header.size() - expected_.footer.size());
-    if (model_.encoding == selvan::fuzz::ModelEncoding::kUtf8) FUZZ_CHECK(ValidUtf8(body));
+    if (model_.encoding == selvan::fuzz::ModelEncoding::kUtf8 ||
+        model_.format == ModelFormat::kJson)
+      FUZZ_CHECK(ValidUtf8(body));
     if (model_.format == ModelFormat::kCsv) {
       CheckCsv(body);
+    } else if (model_.format == ModelFormat::kJson) {
+      CheckJson(body);
     } else if (expected_.listed.empty()) {
       FUZZ_CHECK(body == std::string(kNoMatchLine) + "\r\n");
     } else if (model_.single_line == 0) {
@@ -814,10 +1128,66 @@ class ListCheck {
     return quoted + "\"";
   }
 
+  // A text as a JSON string's contents: code page 437 as UTF-8, the quote, the backslash and
+  // every byte below 32 escaped (the short forms where JSON has them, else \u00xx in lower-case
+  // hex), nothing else.
+  static std::string JsonText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      const auto byte = static_cast<uint8_t>(c);
+      switch (byte) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case 8:
+          out += "\\b";
+          break;
+        case 9:
+          out += "\\t";
+          break;
+        case 10:
+          out += "\\n";
+          break;
+        case 12:
+          out += "\\f";
+          break;
+        case 13:
+          out += "\\r";
+          break;
+        default:
+          if (byte < 32) {
+            out += "\\u00";
+            out += "0123456789abcdef"[byte >> 4];
+            out += "0123456789abcdef"[byte & 15];
+          } else if (byte >= 128) {
+            out += selvan::Cp437ToUtf8(std::string_view(&c, 1));
+          } else {
+            out += c;
+          }
+      }
+    }
+    return out;
+  }
+
   // The body of the list from the model texts of the users listed.
   std::string ExpectedBody() const {
     std::string body;
     const std::vector<int>& listed = expected_.listed;
+    if (model_.format == ModelFormat::kJson) {
+      for (int position : listed) {
+        body += '{';
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+          if (i) body += ',';
+          body += '"' + std::string(selvan::fuzz::kOutputKeywords[slots_[i] - 1]) + "\":\"" +
+                  JsonText(Text(position, slots_[i])) + '"';
+        }
+        body += "}\n";
+      }
+      return body;
+    }
     if (model_.format == ModelFormat::kCsv) {
       for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (i) body += ',';
@@ -894,6 +1264,28 @@ class ListCheck {
     }
     for (std::size_t u = 0; u < expected_.listed.size(); ++u) {
       CheckFields(rows[u + 1], expected_.listed[u]);
+    }
+  }
+
+  // JSON Lines: every line one object, ended by LF, whose members are the fields listed, named
+  // by their keywords in position order, each value a string.
+  void CheckJson(std::string_view body) const {
+    std::vector<std::vector<std::pair<std::string, std::string>>> objects;
+    while (!body.empty()) {
+      const std::size_t end = body.find('\n');
+      FUZZ_CHECK(end != std::string_view::npos);
+      objects.push_back(ParseJsonObject(body.substr(0, end)));
+      body.remove_prefix(end + 1);
+    }
+    FUZZ_CHECK(objects.size() == expected_.listed.size());
+    for (std::size_t u = 0; u < objects.size(); ++u) {
+      FUZZ_CHECK(objects[u].size() == slots_.size());
+      std::vector<std::string> fields;
+      for (std::size_t i = 0; i < slots_.size(); ++i) {
+        FUZZ_CHECK(objects[u][i].first == selvan::fuzz::kOutputKeywords[slots_[i] - 1]);
+        fields.push_back(objects[u][i].second);
+      }
+      CheckFields(fields, expected_.listed[u]);
     }
   }
 
