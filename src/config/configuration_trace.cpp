@@ -216,7 +216,7 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
   return sentences;
 }
 
-std::size_t EditDistance(std::string_view a, std::string_view b) {
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t bound) {
   // Three rows of the table: the one before last (for swaps), the last, the one being filled.
   std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
   std::iota(last.begin(), last.end(), std::size_t{0});
@@ -229,6 +229,11 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
         row[j] = std::min(row[j], before[j - 2] + 1);
       }
     }
+    // Every later cell comes from the last two rows at no less than their least value (a swap
+    // adds one to the row before): when both are above the bound, so is the distance.
+    const std::size_t least = *std::min_element(row.begin(), row.end());
+    const std::size_t least_before = i > 1 ? *std::min_element(last.begin(), last.end()) : least;
+    if (least > bound && least_before > bound) return bound + 1;
     std::swap(before, last);
     std::swap(last, row);
   }
@@ -245,7 +250,11 @@ std::vector<std::string_view> NearestKeywords(std::string_view word,
   const std::size_t allowed = length <= 3 ? 0 : length <= 7 ? 1 : length <= 11 ? 2 : 3;
   std::size_t best = allowed + 1;
   for (std::string_view keyword : keywords) {
-    const std::size_t distance = EditDistance(word, keyword);
+    // The distance is at least the difference in length: a long run of garbage is not compared.
+    const std::size_t gap =
+        length > keyword.size() ? length - keyword.size() : keyword.size() - length;
+    if (gap > allowed) continue;
+    const std::size_t distance = EditDistance(word, keyword, allowed);
     if (distance > allowed || distance > best || distance == 0) continue;
     if (distance < best) {
       best = distance;

@@ -105,7 +105,9 @@ std::vector<std::string_view> NearestKeywords(std::string_view word,
                                               std::size_t limit = 3);
 
 // Edit distance of the two texts: insertions, deletions, substitutions and swaps of adjacent
-// characters each count one.
-std::size_t EditDistance(std::string_view a, std::string_view b);
+// characters each count one. Once the distance is sure to be above `bound`, the work stops and
+// some value above `bound` is returned.
+std::size_t EditDistance(std::string_view a, std::string_view b,
+                         std::size_t bound = static_cast<std::size_t>(-1) - 1);
 
 }  // namespace selvan

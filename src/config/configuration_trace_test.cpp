@@ -253,7 +253,18 @@ TEST(EditDistanceTest, CountsInsertionsDeletionsSubstitutionsAndSwaps) {
   for (const auto& c : cases) {
     EXPECT_EQ(EditDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
     EXPECT_EQ(EditDistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+    // With a bound: the distance itself when within it, something above it otherwise.
+    for (std::size_t bound = 0; bound <= 4; ++bound) {
+      const std::size_t bounded = EditDistance(c.a, c.b, bound);
+      if (c.distance <= bound) {
+        EXPECT_EQ(bounded, c.distance) << c.a << " " << c.b << " within " << bound;
+      } else {
+        EXPECT_GT(bounded, bound) << c.a << " " << c.b << " within " << bound;
+      }
+    }
   }
+  // A long run of garbage against a keyword stops early and still counts as far.
+  EXPECT_GT(EditDistance(std::string(400, 'X'), "SEARCH_SL", 3), 3u);
 }
 
 }  // namespace
