@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "host_bytes/host_bytes.h"
 #include "number_model.h"
 
 namespace selvan::fuzz {
@@ -96,74 +97,8 @@ struct ModelConfig {
 };
 
 // The output keywords in slot order: kOutputKeywords[s - 1] lists slot s.
-inline constexpr std::array<std::string_view, kModelSlots> kOutputKeywords = {
-    "USER_NAME",
-    "USER_REAL_NAME",
-    "USER_ADDRESS",
-    "USER_COMPUTER_TYPE",
-    "USER_CITY_STATE_ZIP",
-    "SYSOP_NOTE",
-    "LAST_CALL_DATE",
-    "LAST_CALL_TIME",
-    "PASSWORD",
-    "PHONE",
-    "PHONE_2",
-    "EXTRA_STRING_1",
-    "EXTRA_STRING_2",
-    "EXTRA_STRING_3",
-    "EXTRA_DATE_1",
-    "EXTRA_DATE_2",
-    "EXTRA_NUMBER_1",
-    "EXTRA_NUMBER_2",
-    "EXTRA_NUMBER_3",
-    "EXTRA_NUMBER_4",
-    "EXTRA_CHARACTER_1",
-    "EXTRA_CHARACTER_2",
-    "EXTRA_CHARACTER_3",
-    "EXTRA_CHARACTER_4",
-    "EXTRA_PHONE",
-    "VOTES",
-    "CALL_SPREAD",
-    "TOTAL_TIME_ON",
-    "UPLOAD_KBYTES",
-    "DOWNLOAD_KBYTES",
-    "USER_NUMBER",
-    "PRIVATE_POST",
-    "PUBLIC_POST",
-    "FEEDBACK",
-    "TOTAL_NUMBER_OF_CALLS",
-    "NUMBER_OF_UPLOADS",
-    "NUMBER_OF_DOWNLOADS",
-    "FOWARDED_MAIL",
-    "HIGHEST_BAUD",
-    "MINUTES_ON_SYSTEM_LAST_CALL",
-    "MAIL_CREDIT",
-    "MAIL_DEBIT",
-    "FILE_POINTS",
-    "MINUTES_IN_TIME_BANK",
-    "BIRTHDAY",
-    "SECURITY_LEVEL",
-    "DOWNLOAD_SECURITY_LEVEL",
-    "HELP_LEVEL",
-    "NUMBER_OS_SCREEN_COLUMNS",
-    "NUMBER_OF_SCREEN_LINES",
-    "NUMBER_OF_CALLS_TO_SYSTEM_TODAY",
-    "ILLEGAL_LOGON_ATTEMPTS",
-    "GENDER",
-    "DEFAULT_YES_NO",
-    "ACCESS_RESTRICTION_FLAGS",
-    "SPECIAL_FLAGS",
-    "DATE_FIRST_ON",
-    "EXPIRATION_DATE",
-    "COLORS",
-    "TIME_DEPOSITED_IN_BANK_LAST_CALL",
-    "TIME_WITHDRAW_FROM_BANK_LAST_CALL",
-    "ADJUSTED_TIME_DATE_OF_LAST_CALL",
-    "CONFIGURATION_FLAGS",
-    "LAST_MESSAGE_SECTION",
-    "LAST_FILE_SECTION",
-    "USER_AGE",
-};
+inline constexpr const auto& kOutputKeywords = host_bytes::kOutputKeywords;
+static_assert(kOutputKeywords.size() == kModelSlots);
 
 // The slot of an output keyword, 0 for none.
 inline int ModelSlotOf(std::string_view keyword) {
