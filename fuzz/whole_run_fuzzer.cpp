@@ -32,7 +32,9 @@
 // per user, then the texts of SELVAN.CFG (behind the fixed opening lines), SELVAN.FON,
 // HEADER.TXT and FOOTER.TXT, separated by kSeparator. A month byte from 240 on makes today a day
 // near the turn of the year or 29 February, and bit 5 of a user's first byte puts the birthday
-// on such a day or next to today, so that the birthday window meets its edges often.
+// on such a day or next to today, so that the birthday window meets its edges often. The top
+// two bits of the noise seed choose how many users a sorted list holds at once (the program's
+// own number, or 1, 2 or 5, so that a short list is written in chunks too).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -211,6 +213,9 @@ struct Setup {
   bool limit_writes = false;
   uint16_t limit_word = 0;
   uint8_t fault = 0;  // bits 0-2: the file (FaultFile), bits 3-5: the kind (FaultKind)
+  // The most users a sorted list holds at once: the program's own, or so few that the list is
+  // written in many chunks, each read again on its own.
+  std::size_t sorted_chunk_users = selvan::kSortedChunkUsers;
 };
 
 constexpr std::string_view kStatusFile = "C:\\BBS\\STATUS.DAT";
@@ -524,6 +529,8 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
   setup.today.day = 1 + day % ModelMonthLength(setup.today.month, setup.today.year);
   if (month >= 0xF0) setup.today = NearTurn(setup.today.year, month & 7);
   setup.limit_writes = (files & 128) != 0;
+  constexpr std::size_t kChunkChoices[] = {selvan::kSortedChunkUsers, 1, 2, 5};
+  setup.sorted_chunk_users = kChunkChoices[noise_seed >> 6];
 
   // The texts behind the user bytes; they are read first, since the users' phones come from the
   // exchanges and the list's format decides whether texts may hold line ends.
@@ -1446,7 +1453,7 @@ Outcome RunOnce(const Setup& setup, const ModelConfig& model, bool list_made, in
   }
   selvan::RecordingConsole console;
   Outcome outcome;
-  outcome.status = selvan::RunProgram({}, setup.today, files, console);
+  outcome.status = selvan::RunProgram({}, setup.today, files, console, setup.sorted_chunk_users);
   outcome.transcript = console.transcript;
   outcome.spinner = console.spinner;
   outcome.list =

@@ -20,8 +20,8 @@ int FatalStop(Console& console, StringTree& exchanges, bool exchanges_loaded) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& args, const CalendarDate& today,
-               FileSystem& files, Console& console) {
+int RunProgram(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
+               Console& console, std::size_t sorted_chunk_users) {
   Settings settings;
   StringTree exchanges;
   bool exchanges_loaded = false;
@@ -31,7 +31,8 @@ int RunProgram(const std::vector<std::string>& args, const CalendarDate& today,
   if (!ReadConfiguration(args, today, files, console, settings, exchanges, exchanges_loaded)) {
     return FatalStop(console, exchanges, exchanges_loaded);
   }
-  if (!ScanUserFile(settings, exchanges_loaded ? &exchanges : nullptr, files, console)) {
+  if (!ScanUserFile(settings, exchanges_loaded ? &exchanges : nullptr, files, console,
+                    sorted_chunk_users)) {
     return FatalStop(console, exchanges, exchanges_loaded);
   }
   if (exchanges_loaded) exchanges.ReleaseTree();
