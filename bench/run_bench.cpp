@@ -426,6 +426,10 @@ int main(int argc, char** argv) {
                                                              "SELVAN_DRIVE_C=" + set.dir.string()};
       for (Case& c : set.cases) {
         Measurement m;
+        // Each run starts with no dirty pages of an earlier one waiting to be written: otherwise
+        // a run pays for the writing-back of what the run before it wrote (the JSON Lines list
+        // alone is 60 MB), and the copy, which follows it, most of all.
+        sync();
         const bool is_cat = &c == &set.cases[kCopy];
         const bool ran = c.on_terminal
                              ? RunOnTerminal(c.argv, set.dir, terminal_environment, m, screen_bytes)
