@@ -217,9 +217,12 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t bound) {
+  // The distance is at least the difference in length.
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > bound) return bound + 1;
   // Three rows of the table: the one before last (for swaps), the last, the one being filled.
   std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
   std::iota(last.begin(), last.end(), std::size_t{0});
+  std::size_t least_last = 0;  // the least value in the last row
   for (std::size_t i = 1; i <= a.size(); ++i) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
@@ -232,8 +235,8 @@ std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t bou
     // Every later cell comes from the last two rows at no less than their least value (a swap
     // adds one to the row before): when both are above the bound, so is the distance.
     const std::size_t least = *std::min_element(row.begin(), row.end());
-    const std::size_t least_before = i > 1 ? *std::min_element(last.begin(), last.end()) : least;
-    if (least > bound && least_before > bound) return bound + 1;
+    if (least > bound && least_last > bound) return bound + 1;
+    least_last = least;
     std::swap(before, last);
     std::swap(last, row);
   }
@@ -250,10 +253,6 @@ std::vector<std::string_view> NearestKeywords(std::string_view word,
   const std::size_t allowed = length <= 3 ? 0 : length <= 7 ? 1 : length <= 11 ? 2 : 3;
   std::size_t best = allowed + 1;
   for (std::string_view keyword : keywords) {
-    // The distance is at least the difference in length: a long run of garbage is not compared.
-    const std::size_t gap =
-        length > keyword.size() ? length - keyword.size() : keyword.size() - length;
-    if (gap > allowed) continue;
     const std::size_t distance = EditDistance(word, keyword, allowed);
     if (distance > allowed || distance > best || distance == 0) continue;
     if (distance < best) {

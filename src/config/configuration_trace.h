@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -105,9 +106,9 @@ std::vector<std::string_view> NearestKeywords(std::string_view word,
                                               std::size_t limit = 3);
 
 // Edit distance of the two texts: insertions, deletions, substitutions and swaps of adjacent
-// characters each count one. Once the distance is sure to be above `bound`, the work stops and
-// some value above `bound` is returned.
+// characters each count one. Once the distance is sure to be above `bound` (texts whose lengths
+// differ by more, say), the work stops and some value above `bound` is returned.
 std::size_t EditDistance(std::string_view a, std::string_view b,
-                         std::size_t bound = static_cast<std::size_t>(-1) - 1);
+                         std::size_t bound = std::numeric_limits<std::size_t>::max() - 1);
 
 }  // namespace selvan
