@@ -118,10 +118,10 @@ void BM_WriteUsers(benchmark::State& state) {
   for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) settings.output_order[slot] = slot;
   settings.output_count = selvan::kOutputSlots;
   const int layout = static_cast<int>(state.range(0));
-  settings.config.SINGLE_LINE = layout == 1 ? 2 : 0;
+  settings.config.single_line = layout == 1 ? 2 : 0;
   if (layout == 2) {
-    settings.config.OUTPUT_FORMAT = selvan::OutputFormat::kCsv;
-    settings.config.OUTPUT_ENCODING = selvan::OutputEncoding::kUtf8;
+    settings.config.output_format = selvan::OutputFormat::kCsv;
+    settings.config.output_encoding = selvan::OutputEncoding::kUtf8;
   }
   const selvan::RenderOptions options{&settings.today, false};
   selvan::FieldWidths widths{};

@@ -65,26 +65,26 @@ void CheckNumeric(const char* what, const selvan::NumericCriterion& program,
 // Every field of the settings against the model, the output slots and their count included.
 void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
   const selvan::SearchConfig& config = settings.config;
-  CheckSame("STATUS_PATH", config.STATUS_PATH, model.status_path);
-  CheckSame("OUTPUT_PATH", config.OUTPUT_PATH, model.output_path);
-  CheckSame("OUTPUT_HEADER_PATH", config.OUTPUT_HEADER_PATH, model.header_path);
-  CheckSame("OUTPUT_FOOTER_PATH", config.OUTPUT_FOOTER_PATH, model.footer_path);
-  CheckSame("SEARCH_AR flags", config.SEARCH_AR.flags, model.ar.set);
-  CheckSame("SEARCH_AR operator", config.SEARCH_AR.op, model.ar.op);
-  CheckNumeric("SEARCH_SL", config.SEARCH_SL, model.sl);
-  CheckNumeric("SEARCH_DSL", config.SEARCH_DSL, model.dsl);
-  CheckNumeric("SEARCH_AGE", config.SEARCH_AGE, model.age);
-  CheckSame("SINGLE_LINE", static_cast<int>(config.SINGLE_LINE), model.single_line);
-  CheckSame("SEARCH_LOCAL_PHONE", static_cast<int>(config.SEARCH_LOCAL_PHONE), model.local_phone);
-  CheckSame("SEARCH_REMOTE_PHONE", static_cast<int>(config.SEARCH_REMOTE_PHONE),
+  CheckSame("STATUS_PATH", config.status_path, model.status_path);
+  CheckSame("OUTPUT_PATH", config.output_path, model.output_path);
+  CheckSame("OUTPUT_HEADER_PATH", config.output_header_path, model.header_path);
+  CheckSame("OUTPUT_FOOTER_PATH", config.output_footer_path, model.footer_path);
+  CheckSame("SEARCH_AR flags", config.search_ar.flags, model.ar.set);
+  CheckSame("SEARCH_AR operator", config.search_ar.op, model.ar.op);
+  CheckNumeric("SEARCH_SL", config.search_sl, model.sl);
+  CheckNumeric("SEARCH_DSL", config.search_dsl, model.dsl);
+  CheckNumeric("SEARCH_AGE", config.search_age, model.age);
+  CheckSame("SINGLE_LINE", static_cast<int>(config.single_line), model.single_line);
+  CheckSame("SEARCH_LOCAL_PHONE", static_cast<int>(config.search_local_phone), model.local_phone);
+  CheckSame("SEARCH_REMOTE_PHONE", static_cast<int>(config.search_remote_phone),
             model.remote_phone);
-  CheckSame("SEARCH_USER_NUMBER", config.SEARCH_USER_NUMBER, model.user_number);
-  CheckNumeric("SEARCH_LAST_CALL_DAYS", config.SEARCH_LAST_CALL_DAYS, model.last_call_days);
-  CheckSame("SHOW_PASSWORDS", config.SHOW_PASSWORDS, model.show_passwords);
-  CheckSame("OUTPUT_FORMAT", FormatNumber(config.OUTPUT_FORMAT), static_cast<int>(model.format));
-  CheckSame("OUTPUT_ENCODING", config.OUTPUT_ENCODING == selvan::OutputEncoding::kUtf8,
+  CheckSame("SEARCH_USER_NUMBER", config.search_user_number, model.user_number);
+  CheckNumeric("SEARCH_LAST_CALL_DAYS", config.search_last_call_days, model.last_call_days);
+  CheckSame("SHOW_PASSWORDS", config.show_passwords, model.show_passwords);
+  CheckSame("OUTPUT_FORMAT", FormatNumber(config.output_format), static_cast<int>(model.format));
+  CheckSame("OUTPUT_ENCODING", config.output_encoding == selvan::OutputEncoding::kUtf8,
             model.encoding == selvan::fuzz::ModelEncoding::kUtf8);
-  CheckNumeric("SEARCH_BIRTHDAY_DAYS", config.SEARCH_BIRTHDAY_DAYS, model.birthday_days);
+  CheckNumeric("SEARCH_BIRTHDAY_DAYS", config.search_birthday_days, model.birthday_days);
   // The keys in effect, which depend on SHOW_PASSWORDS wherever it stands.
   const std::vector<selvan::SortKey> keys = selvan::SortKeys(config);
   const std::vector<selvan::fuzz::ModelSortKey> model_keys = selvan::fuzz::ModelSortKeys(model);
@@ -107,31 +107,31 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
 void CheckSameSettings(const selvan::Settings& traced, const selvan::Settings& plain) {
   const selvan::SearchConfig& a = traced.config;
   const selvan::SearchConfig& b = plain.config;
-  CheckSame("traced STATUS_PATH", a.STATUS_PATH, b.STATUS_PATH);
-  CheckSame("traced OUTPUT_PATH", a.OUTPUT_PATH, b.OUTPUT_PATH);
-  CheckSame("traced OUTPUT_HEADER_PATH", a.OUTPUT_HEADER_PATH, b.OUTPUT_HEADER_PATH);
-  CheckSame("traced OUTPUT_FOOTER_PATH", a.OUTPUT_FOOTER_PATH, b.OUTPUT_FOOTER_PATH);
-  CheckSame("traced SEARCH_AR flags", a.SEARCH_AR.flags, b.SEARCH_AR.flags);
-  CheckSame("traced SEARCH_AR operator", a.SEARCH_AR.op, b.SEARCH_AR.op);
-  for (const auto& [what, x, y] : {std::tuple{"traced SEARCH_SL", &a.SEARCH_SL, &b.SEARCH_SL},
-                                   std::tuple{"traced SEARCH_DSL", &a.SEARCH_DSL, &b.SEARCH_DSL},
-                                   std::tuple{"traced SEARCH_AGE", &a.SEARCH_AGE, &b.SEARCH_AGE},
+  CheckSame("traced STATUS_PATH", a.status_path, b.status_path);
+  CheckSame("traced OUTPUT_PATH", a.output_path, b.output_path);
+  CheckSame("traced OUTPUT_HEADER_PATH", a.output_header_path, b.output_header_path);
+  CheckSame("traced OUTPUT_FOOTER_PATH", a.output_footer_path, b.output_footer_path);
+  CheckSame("traced SEARCH_AR flags", a.search_ar.flags, b.search_ar.flags);
+  CheckSame("traced SEARCH_AR operator", a.search_ar.op, b.search_ar.op);
+  for (const auto& [what, x, y] : {std::tuple{"traced SEARCH_SL", &a.search_sl, &b.search_sl},
+                                   std::tuple{"traced SEARCH_DSL", &a.search_dsl, &b.search_dsl},
+                                   std::tuple{"traced SEARCH_AGE", &a.search_age, &b.search_age},
                                    std::tuple{"traced SEARCH_LAST_CALL_DAYS",
-                                              &a.SEARCH_LAST_CALL_DAYS, &b.SEARCH_LAST_CALL_DAYS},
+                                              &a.search_last_call_days, &b.search_last_call_days},
                                    std::tuple{"traced SEARCH_BIRTHDAY_DAYS",
-                                              &a.SEARCH_BIRTHDAY_DAYS, &b.SEARCH_BIRTHDAY_DAYS}}) {
+                                              &a.search_birthday_days, &b.search_birthday_days}}) {
     CheckSame(what, x->value, y->value);
     CheckSame(what, x->op, y->op);
   }
-  CheckSame("traced SINGLE_LINE", a.SINGLE_LINE, b.SINGLE_LINE);
-  CheckSame("traced SEARCH_LOCAL_PHONE", a.SEARCH_LOCAL_PHONE, b.SEARCH_LOCAL_PHONE);
-  CheckSame("traced SEARCH_REMOTE_PHONE", a.SEARCH_REMOTE_PHONE, b.SEARCH_REMOTE_PHONE);
-  CheckSame("traced SEARCH_USER_NUMBER", a.SEARCH_USER_NUMBER, b.SEARCH_USER_NUMBER);
-  CheckSame("traced SHOW_PASSWORDS", a.SHOW_PASSWORDS, b.SHOW_PASSWORDS);
-  CheckSame("traced OUTPUT_FORMAT", FormatNumber(a.OUTPUT_FORMAT), FormatNumber(b.OUTPUT_FORMAT));
-  CheckSame("traced OUTPUT_ENCODING", a.OUTPUT_ENCODING == selvan::OutputEncoding::kUtf8,
-            b.OUTPUT_ENCODING == selvan::OutputEncoding::kUtf8);
-  FUZZ_CHECK(a.SORT_BY == b.SORT_BY);
+  CheckSame("traced SINGLE_LINE", a.single_line, b.single_line);
+  CheckSame("traced SEARCH_LOCAL_PHONE", a.search_local_phone, b.search_local_phone);
+  CheckSame("traced SEARCH_REMOTE_PHONE", a.search_remote_phone, b.search_remote_phone);
+  CheckSame("traced SEARCH_USER_NUMBER", a.search_user_number, b.search_user_number);
+  CheckSame("traced SHOW_PASSWORDS", a.show_passwords, b.show_passwords);
+  CheckSame("traced OUTPUT_FORMAT", FormatNumber(a.output_format), FormatNumber(b.output_format));
+  CheckSame("traced OUTPUT_ENCODING", a.output_encoding == selvan::OutputEncoding::kUtf8,
+            b.output_encoding == selvan::OutputEncoding::kUtf8);
+  FUZZ_CHECK(a.sort_by == b.sort_by);
   FUZZ_CHECK(traced.output_order == plain.output_order);
   CheckSame("traced output count", traced.output_count, plain.output_count);
   CheckSame("traced today", traced.today.text, plain.today.text);

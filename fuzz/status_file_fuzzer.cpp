@@ -40,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t switches = data[0];
   const std::size_t path_length = std::min<std::size_t>(data[1] % 80, size - 2);
   selvan::SearchConfig config;
-  config.STATUS_PATH.assign(reinterpret_cast<const char*>(data + 2), path_length);
+  config.status_path.assign(reinterpret_cast<const char*>(data + 2), path_length);
   const std::string status_bytes(reinterpret_cast<const char*>(data + 2 + path_length),
                                  size - 2 - path_length);
 
-  const std::string status_name = config.STATUS_PATH + "\\STATUS.DAT";
+  const std::string status_name = config.status_path + "\\STATUS.DAT";
   selvan::MemoryFileSystem files;
   if (!(switches & kNoStatusFile)) files.AddFile(status_name, status_bytes);
   if (switches & kReadFault) files.FaultsFor(status_name).read = true;

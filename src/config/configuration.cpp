@@ -178,32 +178,32 @@ void SetPhoneSelector(std::string_view value, int16_t& selector, ValueNotes* not
 // The settings keywords, tried before the output keywords. True when one of them took the line.
 bool ApplySettingsKeyword(KeywordMatch& match, SearchConfig& config, ValueNotes* notes) {
   if (match.Take("STATUS_PATH")) {
-    SetPath(match.value, config.STATUS_PATH, notes);
+    SetPath(match.value, config.status_path, notes);
   } else if (match.Take("OUTPUT_PATH")) {
-    SetPath(match.value, config.OUTPUT_PATH, notes);
+    SetPath(match.value, config.output_path, notes);
   } else if (match.Take("OUTPUT_HEADER_PATH")) {
-    SetPath(match.value, config.OUTPUT_HEADER_PATH, notes);
+    SetPath(match.value, config.output_header_path, notes);
   } else if (match.Take("OUTPUT_FOOTER_PATH")) {
-    SetPath(match.value, config.OUTPUT_FOOTER_PATH, notes);
+    SetPath(match.value, config.output_footer_path, notes);
   } else if (match.Take("SEARCH_AR")) {
-    SetFlagCriterion(match.value, config.SEARCH_AR, notes);
+    SetFlagCriterion(match.value, config.search_ar, notes);
   } else if (match.Take("SEARCH_SL")) {
-    SetNumericCriterion(match.value, config.SEARCH_SL, 0, 255, notes);
+    SetNumericCriterion(match.value, config.search_sl, 0, 255, notes);
   } else if (match.Take("SEARCH_DSL")) {
-    SetNumericCriterion(match.value, config.SEARCH_DSL, 0, 255, notes);
+    SetNumericCriterion(match.value, config.search_dsl, 0, 255, notes);
   } else if (match.Take("SEARCH_AGE")) {
-    SetNumericCriterion(match.value, config.SEARCH_AGE, 0, 255, notes);
+    SetNumericCriterion(match.value, config.search_age, 0, 255, notes);
   } else if (match.Take("SINGLE_LINE")) {
-    config.SINGLE_LINE = SingleLineValue(match.value, notes);
+    config.single_line = SingleLineValue(match.value, notes);
   } else if (match.Take("SEARCH_USER_NUMBER")) {
-    config.SEARCH_USER_NUMBER = NumberFromText(TrimLeft(match.value));
+    config.search_user_number = NumberFromText(TrimLeft(match.value));
   } else if (match.Take("SEARCH_LAST_CALL_DAYS")) {
-    SetNumericCriterion(match.value, config.SEARCH_LAST_CALL_DAYS, 0, 2500, notes);
-  } else if (config.SEARCH_REMOTE_PHONE == 0 && match.Take(kLocalPhone)) {
+    SetNumericCriterion(match.value, config.search_last_call_days, 0, 2500, notes);
+  } else if (config.search_remote_phone == 0 && match.Take(kLocalPhone)) {
     // The first phone criterion that takes effect wins; one of the other kind is dropped.
-    SetPhoneSelector(match.value, config.SEARCH_LOCAL_PHONE, notes);
-  } else if (config.SEARCH_LOCAL_PHONE == 0 && match.Take(kRemotePhone)) {
-    SetPhoneSelector(match.value, config.SEARCH_REMOTE_PHONE, notes);
+    SetPhoneSelector(match.value, config.search_local_phone, notes);
+  } else if (config.search_local_phone == 0 && match.Take(kRemotePhone)) {
+    SetPhoneSelector(match.value, config.search_remote_phone, notes);
   } else {
     return false;
   }
@@ -244,11 +244,11 @@ bool ParseSortKey(std::string_view value, SortKey& key) {
 // first four lines, or among the first four that are not PASSWORD (the keys when passwords are
 // masked). So the record stays small however many lines the file holds.
 void AddSortKey(const SortKey& key, SearchConfig& config) {
-  const auto others = std::count_if(config.SORT_BY.begin(), config.SORT_BY.end(),
+  const auto others = std::count_if(config.sort_by.begin(), config.sort_by.end(),
                                     [](const SortKey& kept) { return kept.slot != kPasswordSlot; });
-  if (config.SORT_BY.size() < kMaxSortKeys ||
+  if (config.sort_by.size() < kMaxSortKeys ||
       (key.slot != kPasswordSlot && static_cast<std::size_t>(others) < kMaxSortKeys)) {
-    config.SORT_BY.push_back(key);
+    config.sort_by.push_back(key);
   }
 }
 
@@ -263,25 +263,25 @@ void NoteRestNotRead(std::string_view rest, ValueNotes* notes) {
 // The keywords added after the original set; tried last, so no older keyword changes meaning.
 bool ApplyLaterKeyword(KeywordMatch& match, SearchConfig& config, ValueNotes* notes) {
   if (match.Take("SHOW_PASSWORDS")) {
-    config.SHOW_PASSWORDS = true;
+    config.show_passwords = true;
     NoteRestNotRead(match.value, notes);
   } else if (match.Take("OUTPUT_FORMAT")) {
     const std::string_view value = TrimLeft(match.value);
     if (value == "TEXT") {
-      config.OUTPUT_FORMAT = OutputFormat::kText;
+      config.output_format = OutputFormat::kText;
     } else if (value == "CSV") {
-      config.OUTPUT_FORMAT = OutputFormat::kCsv;
+      config.output_format = OutputFormat::kCsv;
     } else if (value == "JSON") {
-      config.OUTPUT_FORMAT = OutputFormat::kJson;
+      config.output_format = OutputFormat::kJson;
     } else if (notes != nullptr) {
       notes->Unknown({"TEXT", "CSV", "JSON"});
     }
   } else if (match.Take("OUTPUT_ENCODING")) {
     const std::string_view value = TrimLeft(match.value);
     if (value == "CP437") {
-      config.OUTPUT_ENCODING = OutputEncoding::kCp437;
+      config.output_encoding = OutputEncoding::kCp437;
     } else if (value == "UTF8") {
-      config.OUTPUT_ENCODING = OutputEncoding::kUtf8;
+      config.output_encoding = OutputEncoding::kUtf8;
     } else if (notes != nullptr) {
       notes->Unknown({"CP437", "UTF8"});
     }
@@ -300,7 +300,7 @@ bool ApplyLaterKeyword(KeywordMatch& match, SearchConfig& config, ValueNotes* no
                      : "only the first four keys order the list: this one changes nothing");
     }
   } else if (match.Take("SEARCH_BIRTHDAY_DAYS")) {
-    SetNumericCriterion(match.value, config.SEARCH_BIRTHDAY_DAYS, 0, 2500, notes);
+    SetNumericCriterion(match.value, config.search_birthday_days, 0, 2500, notes);
   } else {
     return false;
   }
@@ -395,8 +395,8 @@ void RecordIgnoredLine(ConfigurationTrace& trace, std::string_view line,
   effect.kind = LineKind::kIgnored;
   // A phone criterion of the other kind than the one in force matches no keyword.
   for (const auto& [keyword, other, other_set] :
-       {std::tuple{kLocalPhone, kRemotePhone, config.SEARCH_REMOTE_PHONE != 0},
-        std::tuple{kRemotePhone, kLocalPhone, config.SEARCH_LOCAL_PHONE != 0}}) {
+       {std::tuple{kLocalPhone, kRemotePhone, config.search_remote_phone != 0},
+        std::tuple{kRemotePhone, kLocalPhone, config.search_local_phone != 0}}) {
     if (other_set && line.starts_with(keyword)) {
       effect.ignored = IgnoredBecause::kOtherPhoneCriterion;
       effect.keyword = keyword;
@@ -567,7 +567,7 @@ bool ReadOutputPath(const std::vector<std::string>& args, FileSystem& files,
   SilentConsole silent;
   Settings settings;
   if (!ReadSettingsLines(*input, ShortFileName(path), silent, settings, nullptr)) return false;
-  output_path = settings.config.OUTPUT_PATH;
+  output_path = settings.config.output_path;
   return true;
 }
 

@@ -149,41 +149,41 @@ TEST(ApplyConfigurationLineTest, PathsAreTrimmedOnTheLeftAndCutTo79) {
       "OUTPUT_HEADER_PATHC:\\HEAD.TXT",
       "OUTPUT_FOOTER_PATH   " + long_path,
   });
-  EXPECT_EQ(settings.config.STATUS_PATH, "C:\\BBS\\DATA");
-  EXPECT_EQ(settings.config.OUTPUT_PATH, "= C:\\LIST.TXT");  // the separator is kept
-  EXPECT_EQ(settings.config.OUTPUT_HEADER_PATH, "C:\\HEAD.TXT");
-  EXPECT_EQ(settings.config.OUTPUT_FOOTER_PATH, long_path.substr(0, 79));
+  EXPECT_EQ(settings.config.status_path, "C:\\BBS\\DATA");
+  EXPECT_EQ(settings.config.output_path, "= C:\\LIST.TXT");  // the separator is kept
+  EXPECT_EQ(settings.config.output_header_path, "C:\\HEAD.TXT");
+  EXPECT_EQ(settings.config.output_footer_path, long_path.substr(0, 79));
   EXPECT_EQ(settings.output_count, 0);
 
   // A later line of the same keyword overwrites; an empty value empties the path.
   settings = Apply({"STATUS_PATH C:\\ONE", "STATUS_PATH C:\\TWO", "OUTPUT_PATH"});
-  EXPECT_EQ(settings.config.STATUS_PATH, "C:\\TWO");
-  EXPECT_EQ(settings.config.OUTPUT_PATH, "");
+  EXPECT_EQ(settings.config.status_path, "C:\\TWO");
+  EXPECT_EQ(settings.config.output_path, "");
 }
 
 TEST(ApplyConfigurationLineTest, DefaultsOfANewSettingsRecord) {
   Settings settings;
   const SearchConfig& config = settings.config;
-  EXPECT_EQ(config.STATUS_PATH, "C:\\BBS");
-  EXPECT_EQ(config.OUTPUT_PATH, "SELVAN.TXT");
-  EXPECT_EQ(config.OUTPUT_HEADER_PATH, "");
-  EXPECT_EQ(config.OUTPUT_FOOTER_PATH, "");
-  EXPECT_EQ(config.SEARCH_AR.flags, 0u);
-  EXPECT_EQ(config.SEARCH_AR.op, kFlagsEqual);
+  EXPECT_EQ(config.status_path, "C:\\BBS");
+  EXPECT_EQ(config.output_path, "SELVAN.TXT");
+  EXPECT_EQ(config.output_header_path, "");
+  EXPECT_EQ(config.output_footer_path, "");
+  EXPECT_EQ(config.search_ar.flags, 0u);
+  EXPECT_EQ(config.search_ar.op, kFlagsEqual);
   for (const NumericCriterion* criterion :
-       {&config.SEARCH_SL, &config.SEARCH_DSL, &config.SEARCH_AGE, &config.SEARCH_LAST_CALL_DAYS,
-        &config.SEARCH_BIRTHDAY_DAYS}) {
+       {&config.search_sl, &config.search_dsl, &config.search_age, &config.search_last_call_days,
+        &config.search_birthday_days}) {
     EXPECT_EQ(criterion->value, -1);
     EXPECT_EQ(criterion->op, kNumericEqual);
   }
-  EXPECT_EQ(config.SINGLE_LINE, 0);
-  EXPECT_EQ(config.SEARCH_LOCAL_PHONE, kPhoneOff);
-  EXPECT_EQ(config.SEARCH_REMOTE_PHONE, kPhoneOff);
-  EXPECT_EQ(config.SEARCH_USER_NUMBER, 0);
-  EXPECT_FALSE(config.SHOW_PASSWORDS);
-  EXPECT_EQ(config.OUTPUT_FORMAT, OutputFormat::kText);
-  EXPECT_EQ(config.OUTPUT_ENCODING, OutputEncoding::kCp437);
-  EXPECT_TRUE(config.SORT_BY.empty());
+  EXPECT_EQ(config.single_line, 0);
+  EXPECT_EQ(config.search_local_phone, kPhoneOff);
+  EXPECT_EQ(config.search_remote_phone, kPhoneOff);
+  EXPECT_EQ(config.search_user_number, 0);
+  EXPECT_FALSE(config.show_passwords);
+  EXPECT_EQ(config.output_format, OutputFormat::kText);
+  EXPECT_EQ(config.output_encoding, OutputEncoding::kCp437);
+  EXPECT_TRUE(config.sort_by.empty());
 }
 
 TEST(ApplyConfigurationLineTest, CriteriaGoToTheirFieldsWithTheirBounds) {
@@ -195,16 +195,16 @@ TEST(ApplyConfigurationLineTest, CriteriaGoToTheirFieldsWithTheirBounds) {
       "SEARCH_AR >= AB",
   });
   const SearchConfig& config = settings.config;
-  EXPECT_EQ(config.SEARCH_SL.value, 255);
-  EXPECT_EQ(config.SEARCH_SL.op, kNumericGreaterOrEqual);
-  EXPECT_EQ(config.SEARCH_DSL.value, 20);
-  EXPECT_EQ(config.SEARCH_DSL.op, kNumericLess);
-  EXPECT_EQ(config.SEARCH_AGE.value, 21);
-  EXPECT_EQ(config.SEARCH_AGE.op, kNumericNotEqual);
-  EXPECT_EQ(config.SEARCH_LAST_CALL_DAYS.value, 2500);
-  EXPECT_EQ(config.SEARCH_LAST_CALL_DAYS.op, kNumericGreater);
-  EXPECT_EQ(config.SEARCH_AR.flags, (1u << 1) | (1u << 2));
-  EXPECT_EQ(config.SEARCH_AR.op, kFlagsInclude);
+  EXPECT_EQ(config.search_sl.value, 255);
+  EXPECT_EQ(config.search_sl.op, kNumericGreaterOrEqual);
+  EXPECT_EQ(config.search_dsl.value, 20);
+  EXPECT_EQ(config.search_dsl.op, kNumericLess);
+  EXPECT_EQ(config.search_age.value, 21);
+  EXPECT_EQ(config.search_age.op, kNumericNotEqual);
+  EXPECT_EQ(config.search_last_call_days.value, 2500);
+  EXPECT_EQ(config.search_last_call_days.op, kNumericGreater);
+  EXPECT_EQ(config.search_ar.flags, (1u << 1) | (1u << 2));
+  EXPECT_EQ(config.search_ar.op, kFlagsInclude);
   EXPECT_EQ(settings.output_count, 0);
 }
 
@@ -218,7 +218,7 @@ TEST(ApplyConfigurationLineTest, SearchUserNumber) {
       {"SEARCH_USER_NUMBER ALL", -1}, {"SEARCH_USER_NUMBER 12AB", 12}, {"SEARCH_USER_NUMBER=5", -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Apply({c.line}).config.SEARCH_USER_NUMBER, c.number) << c.line;
+    EXPECT_EQ(Apply({c.line}).config.search_user_number, c.number) << c.line;
   }
 }
 
@@ -235,9 +235,9 @@ TEST(ApplyConfigurationLineTest, SingleLineValues) {
       {"SINGLE_LINE $10", 16},  {"SINGLE_LINE +", 0},     {"SINGLE_LINE = 4", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Apply({c.line}).config.SINGLE_LINE, c.gap) << c.line;
+    EXPECT_EQ(Apply({c.line}).config.single_line, c.gap) << c.line;
   }
-  EXPECT_EQ(Apply({"SINGLE_LINE 4", "SINGLE_LINE 0"}).config.SINGLE_LINE, 0);
+  EXPECT_EQ(Apply({"SINGLE_LINE 4", "SINGLE_LINE 0"}).config.single_line, 0);
 }
 
 TEST(ApplyConfigurationLineTest, PhoneSelectorRules) {
@@ -269,17 +269,17 @@ TEST(ApplyConfigurationLineTest, PhoneSelectorRules) {
   };
   for (const Case& c : cases) {
     Settings settings = Apply(c.lines);
-    EXPECT_EQ(settings.config.SEARCH_LOCAL_PHONE, c.local) << c.lines.back();
-    EXPECT_EQ(settings.config.SEARCH_REMOTE_PHONE, c.remote) << c.lines.back();
+    EXPECT_EQ(settings.config.search_local_phone, c.local) << c.lines.back();
+    EXPECT_EQ(settings.config.search_remote_phone, c.remote) << c.lines.back();
     EXPECT_EQ(settings.output_count, 0) << c.lines.back();
   }
 }
 
 TEST(ApplyConfigurationLineTest, ShowPasswordsIgnoresItsValue) {
-  EXPECT_FALSE(Apply({}).config.SHOW_PASSWORDS);
-  EXPECT_TRUE(Apply({"SHOW_PASSWORDS"}).config.SHOW_PASSWORDS);
-  EXPECT_TRUE(Apply({"SHOW_PASSWORDS NO"}).config.SHOW_PASSWORDS);
-  EXPECT_FALSE(Apply({"SHOW_PASSWORD"}).config.SHOW_PASSWORDS);
+  EXPECT_FALSE(Apply({}).config.show_passwords);
+  EXPECT_TRUE(Apply({"SHOW_PASSWORDS"}).config.show_passwords);
+  EXPECT_TRUE(Apply({"SHOW_PASSWORDS NO"}).config.show_passwords);
+  EXPECT_FALSE(Apply({"SHOW_PASSWORD"}).config.show_passwords);
   EXPECT_EQ(Apply({"SHOW_PASSWORDS"}).output_count, 0);
 }
 
@@ -314,9 +314,9 @@ TEST(ApplyConfigurationLineTest, OutputFormatAndEncoding) {
   };
   for (const Case& c : cases) {
     Settings settings = Apply(c.lines);
-    EXPECT_EQ(settings.config.OUTPUT_FORMAT, c.format) << c.lines.back();
-    EXPECT_EQ(settings.config.OUTPUT_ENCODING, c.encoding) << c.lines.back();
-    EXPECT_EQ(settings.config.OUTPUT_PATH, "SELVAN.TXT") << c.lines.back();
+    EXPECT_EQ(settings.config.output_format, c.format) << c.lines.back();
+    EXPECT_EQ(settings.config.output_encoding, c.encoding) << c.lines.back();
+    EXPECT_EQ(settings.config.output_path, "SELVAN.TXT") << c.lines.back();
     EXPECT_EQ(settings.output_count, 0) << c.lines.back();
   }
 }
@@ -339,9 +339,9 @@ TEST(ApplyConfigurationLineTest, SearchBirthdayDaysIsReadAsTheOtherDayCriterion)
   };
   for (const Case& c : cases) {
     Settings settings = Apply(c.lines);
-    EXPECT_EQ(settings.config.SEARCH_BIRTHDAY_DAYS.value, c.value) << c.lines.back();
-    EXPECT_EQ(settings.config.SEARCH_BIRTHDAY_DAYS.op, c.op) << c.lines.back();
-    EXPECT_EQ(settings.config.SEARCH_LAST_CALL_DAYS.value, -1) << c.lines.back();
+    EXPECT_EQ(settings.config.search_birthday_days.value, c.value) << c.lines.back();
+    EXPECT_EQ(settings.config.search_birthday_days.op, c.op) << c.lines.back();
+    EXPECT_EQ(settings.config.search_last_call_days.value, -1) << c.lines.back();
     EXPECT_EQ(settings.output_count, 0) << c.lines.back();
   }
 }
@@ -398,9 +398,9 @@ TEST(ApplyConfigurationLineTest, ManySortByLinesKeepTheRecordSmall) {
   std::vector<std::string> lines(1000, "SORT_BY PASSWORD");
   lines.insert(lines.end(), 1000, "SORT_BY USER_NAME");
   Settings settings = Apply(lines);
-  EXPECT_LE(settings.config.SORT_BY.size(), 2 * kMaxSortKeys);
+  EXPECT_LE(settings.config.sort_by.size(), 2 * kMaxSortKeys);
   EXPECT_EQ(SortKeys(settings.config), std::vector<SortKey>(4, SortKey{1, false}));
-  settings.config.SHOW_PASSWORDS = true;
+  settings.config.show_passwords = true;
   EXPECT_EQ(SortKeys(settings.config), std::vector<SortKey>(4, SortKey{9, false}));
 }
 
@@ -466,7 +466,7 @@ TEST_F(ReadConfigurationTest, LinesAreNormalisedBeforeTheKeywordsAreTried) {
            "\tPHONE\r\n"  // a tab is not a blank: no keyword
            "   Phone_2  \r\n"));
   EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
-  EXPECT_EQ(settings_.config.STATUS_PATH, "C:\\BBS\\DATA");
+  EXPECT_EQ(settings_.config.status_path, "C:\\BBS\\DATA");
   EXPECT_EQ(settings_.output_order[1], 1);
   EXPECT_EQ(settings_.output_order[10], 0);
   EXPECT_EQ(settings_.output_order[11], 2);
@@ -500,7 +500,7 @@ TEST_F(ReadConfigurationTest, EveryLineEndIsALineEnd) {
     console_ = RecordingConsole{};
     ASSERT_TRUE(Read(contents));
     EXPECT_EQ(console_.spinner, Counts(3));
-    EXPECT_EQ(settings_.config.SINGLE_LINE, 3);
+    EXPECT_EQ(settings_.config.single_line, 3);
     EXPECT_EQ(settings_.output_order[1], 1);
     EXPECT_EQ(settings_.output_order[66], 2);
     EXPECT_EQ(settings_.output_order[10], 0);
@@ -512,7 +512,7 @@ TEST_F(ReadConfigurationTest, ByteOrderMarkAtTheStartIsNotPartOfTheFirstLine) {
   ASSERT_TRUE(Read("\xEF\xBB\xBFSTATUS_PATH D:\\HOST\r\nUSER_NAME\r\n\xEF\xBB\xBFUSER_AGE\r\n"));
   EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
   EXPECT_EQ(console_.spinner, Counts(3));
-  EXPECT_EQ(settings_.config.STATUS_PATH, "D:\\HOST");
+  EXPECT_EQ(settings_.config.status_path, "D:\\HOST");
   EXPECT_EQ(settings_.output_order[1], 1);
   // Anywhere else the three bytes are characters of their line, which then begins with no
   // keyword.
@@ -548,13 +548,13 @@ TEST_F(ReadConfigurationTest, SpinnerCountsEveryLineWithoutWrapping) {
 }
 
 TEST_F(ReadConfigurationTest, StartsFromTheDefaultsAndTakesToday) {
-  settings_.config.STATUS_PATH = "D:\\OLD";
-  settings_.config.SHOW_PASSWORDS = true;
+  settings_.config.status_path = "D:\\OLD";
+  settings_.config.show_passwords = true;
   settings_.output_order[5] = 9;
   settings_.output_count = 9;
   ASSERT_TRUE(Read("USER_AGE\r\n"));
-  EXPECT_EQ(settings_.config.STATUS_PATH, "C:\\BBS");
-  EXPECT_FALSE(settings_.config.SHOW_PASSWORDS);
+  EXPECT_EQ(settings_.config.status_path, "C:\\BBS");
+  EXPECT_FALSE(settings_.config.show_passwords);
   EXPECT_EQ(settings_.output_order[5], 0);
   EXPECT_EQ(settings_.output_order[66], 1);
   EXPECT_EQ(settings_.output_count, 1);

@@ -85,34 +85,34 @@ std::string PathText(const std::string& path, std::string_view when_empty) {
 
 std::string SettingValueText(std::string_view keyword, const SearchConfig& config) {
   if (keyword == "STATUS_PATH") {
-    return PathText(config.STATUS_PATH, "(empty: the root directory)");
+    return PathText(config.status_path, "(empty: the root directory)");
   }
-  if (keyword == "OUTPUT_PATH") return PathText(config.OUTPUT_PATH, "(empty: standard output)");
-  if (keyword == "OUTPUT_HEADER_PATH") return PathText(config.OUTPUT_HEADER_PATH, "(none)");
-  if (keyword == "OUTPUT_FOOTER_PATH") return PathText(config.OUTPUT_FOOTER_PATH, "(none)");
-  if (keyword == "SEARCH_AR") return FlagText(config.SEARCH_AR);
-  if (keyword == "SEARCH_SL") return NumericText(config.SEARCH_SL);
-  if (keyword == "SEARCH_DSL") return NumericText(config.SEARCH_DSL);
-  if (keyword == "SEARCH_AGE") return NumericText(config.SEARCH_AGE);
-  if (keyword == "SEARCH_LAST_CALL_DAYS") return NumericText(config.SEARCH_LAST_CALL_DAYS);
-  if (keyword == "SEARCH_BIRTHDAY_DAYS") return NumericText(config.SEARCH_BIRTHDAY_DAYS);
+  if (keyword == "OUTPUT_PATH") return PathText(config.output_path, "(empty: standard output)");
+  if (keyword == "OUTPUT_HEADER_PATH") return PathText(config.output_header_path, "(none)");
+  if (keyword == "OUTPUT_FOOTER_PATH") return PathText(config.output_footer_path, "(none)");
+  if (keyword == "SEARCH_AR") return FlagText(config.search_ar);
+  if (keyword == "SEARCH_SL") return NumericText(config.search_sl);
+  if (keyword == "SEARCH_DSL") return NumericText(config.search_dsl);
+  if (keyword == "SEARCH_AGE") return NumericText(config.search_age);
+  if (keyword == "SEARCH_LAST_CALL_DAYS") return NumericText(config.search_last_call_days);
+  if (keyword == "SEARCH_BIRTHDAY_DAYS") return NumericText(config.search_birthday_days);
   if (keyword == "SORT_BY") return SortText(config);
   if (keyword == "SINGLE_LINE") {
-    const std::string gap = NumberToText(config.SINGLE_LINE);
-    if (config.SINGLE_LINE == 0) return "0 (one block per user)";
+    const std::string gap = NumberToText(config.single_line);
+    if (config.single_line == 0) return "0 (one block per user)";
     return gap + " (one line per user, columns " + gap +
-           (config.SINGLE_LINE == 1 ? " blank" : " blanks") + " apart)";
+           (config.single_line == 1 ? " blank" : " blanks") + " apart)";
   }
   if (keyword == "SEARCH_USER_NUMBER") {
-    const std::string number = NumberToText(config.SEARCH_USER_NUMBER);
-    if (config.SEARCH_USER_NUMBER <= 0) return number + " (every user)";
+    const std::string number = NumberToText(config.search_user_number);
+    if (config.search_user_number <= 0) return number + " (every user)";
     return number + " (only the user of record " + number + ")";
   }
-  if (keyword == "SEARCH_LOCAL_PHONE") return PhoneText(config.SEARCH_LOCAL_PHONE);
-  if (keyword == "SEARCH_REMOTE_PHONE") return PhoneText(config.SEARCH_REMOTE_PHONE);
-  if (keyword == "SHOW_PASSWORDS") return config.SHOW_PASSWORDS ? "on" : "off (passwords masked)";
+  if (keyword == "SEARCH_LOCAL_PHONE") return PhoneText(config.search_local_phone);
+  if (keyword == "SEARCH_REMOTE_PHONE") return PhoneText(config.search_remote_phone);
+  if (keyword == "SHOW_PASSWORDS") return config.show_passwords ? "on" : "off (passwords masked)";
   if (keyword == "OUTPUT_FORMAT") {
-    switch (config.OUTPUT_FORMAT) {
+    switch (config.output_format) {
       case OutputFormat::kText:
         return "TEXT";
       case OutputFormat::kCsv:
@@ -122,7 +122,7 @@ std::string SettingValueText(std::string_view keyword, const SearchConfig& confi
     }
   }
   if (keyword == "OUTPUT_ENCODING") {
-    return config.OUTPUT_ENCODING == OutputEncoding::kUtf8 ? "UTF8" : "CP437";
+    return config.output_encoding == OutputEncoding::kUtf8 ? "UTF8" : "CP437";
   }
   return {};
 }

@@ -37,26 +37,26 @@ inline constexpr std::size_t kMaxSortKeys = 4;
 inline constexpr uint8_t kPasswordSlot = 9;
 
 struct SearchConfig {
-  std::string STATUS_PATH = "C:\\BBS";
-  std::string OUTPUT_PATH = "SELVAN.TXT";
-  std::string OUTPUT_HEADER_PATH;
-  std::string OUTPUT_FOOTER_PATH;
-  FlagCriterion SEARCH_AR;
-  NumericCriterion SEARCH_SL;
-  NumericCriterion SEARCH_DSL;
-  NumericCriterion SEARCH_AGE;
-  uint8_t SINGLE_LINE = 0;  // 0: a block per user; n: one line per user, columns n apart
-  int16_t SEARCH_LOCAL_PHONE = kPhoneOff;
-  int16_t SEARCH_REMOTE_PHONE = kPhoneOff;
-  int32_t SEARCH_USER_NUMBER = 0;  // 0 or less: all users
-  NumericCriterion SEARCH_LAST_CALL_DAYS;
-  bool SHOW_PASSWORDS = false;  // passwords are masked unless the sysop asks for them
-  OutputFormat OUTPUT_FORMAT = OutputFormat::kText;
-  OutputEncoding OUTPUT_ENCODING = OutputEncoding::kCp437;
-  NumericCriterion SEARCH_BIRTHDAY_DAYS;  // days from today to the next birthday
+  std::string status_path = "C:\\BBS";
+  std::string output_path = "SELVAN.TXT";
+  std::string output_header_path;
+  std::string output_footer_path;
+  FlagCriterion search_ar;
+  NumericCriterion search_sl;
+  NumericCriterion search_dsl;
+  NumericCriterion search_age;
+  uint8_t single_line = 0;  // 0: a block per user; n: one line per user, columns n apart
+  int16_t search_local_phone = kPhoneOff;
+  int16_t search_remote_phone = kPhoneOff;
+  int32_t search_user_number = 0;  // 0 or less: all users
+  NumericCriterion search_last_call_days;
+  bool show_passwords = false;  // passwords are masked unless the sysop asks for them
+  OutputFormat output_format = OutputFormat::kText;
+  OutputEncoding output_encoding = OutputEncoding::kCp437;
+  NumericCriterion search_birthday_days;  // days from today to the next birthday
   // The valid SORT_BY lines in file order, as far as they can still matter; SortKeys gives the
   // keys in effect, which depend on SHOW_PASSWORDS wherever it stands in the file.
-  std::vector<SortKey> SORT_BY;
+  std::vector<SortKey> sort_by;
 };
 
 inline constexpr int kOutputSlots = 66;
@@ -73,7 +73,7 @@ struct Settings {
 };
 
 inline bool PhoneCriterionSet(const SearchConfig& config) {
-  return config.SEARCH_LOCAL_PHONE > 0 || config.SEARCH_REMOTE_PHONE > 0;
+  return config.search_local_phone > 0 || config.search_remote_phone > 0;
 }
 
 // The keys that order the list, the main one first: the first four SORT_BY lines, leaving out
@@ -81,9 +81,9 @@ inline bool PhoneCriterionSet(const SearchConfig& config) {
 // the list keeps the order of the user file.
 inline std::vector<SortKey> SortKeys(const SearchConfig& config) {
   std::vector<SortKey> keys;
-  for (const SortKey& key : config.SORT_BY) {
+  for (const SortKey& key : config.sort_by) {
     if (keys.size() == kMaxSortKeys) break;
-    if (key.slot != kPasswordSlot || config.SHOW_PASSWORDS) keys.push_back(key);
+    if (key.slot != kPasswordSlot || config.show_passwords) keys.push_back(key);
   }
   return keys;
 }

@@ -66,7 +66,7 @@ StatusPaths DecodeStatusRecord(const uint8_t* record) {
 
 bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
                   std::string& data_path, StatusReading* reading) {
-  const std::string name = config.STATUS_PATH + "\\" + std::string(kStatusFileName);
+  const std::string name = config.status_path + "\\" + std::string(kStatusFileName);
   if (reading != nullptr) reading->file_name = name;
 
   SetFileSharing(files, ShareReadDenyNone);

@@ -150,12 +150,12 @@ TEST_F(HostDataPathTest, CheckedDataPathFallsBackToAltDataPath) {
 
 TEST_F(HostDataPathTest, StatusPathFormsTheFileName) {
   files_.AddFile("C:\\BBS\\\\STATUS.DAT", StatusRecord("A\\", "", 0));
-  config_.STATUS_PATH = "C:\\BBS\\";  // the separator is doubled
+  config_.status_path = "C:\\BBS\\";  // the separator is doubled
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "A\\");
 
   files_.AddFile("\\STATUS.DAT", StatusRecord("B\\", "", 0));
-  config_.STATUS_PATH = "";  // the root of the current drive
+  config_.status_path = "";  // the root of the current drive
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "B\\");
 }

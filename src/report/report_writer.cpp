@@ -346,7 +346,7 @@ std::vector<uint8_t> ListedSlots(const Settings& settings) {
 }
 
 void ProtectListInputs(const SearchConfig& config, FileSystem& files) {
-  for (const std::string* path : {&config.OUTPUT_HEADER_PATH, &config.OUTPUT_FOOTER_PATH}) {
+  for (const std::string* path : {&config.output_header_path, &config.output_footer_path}) {
     if (!path->empty()) files.ProtectInput(*path);
   }
   files.ProtectInput(kExchangeFileName);
@@ -356,22 +356,22 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
     : settings_(settings),
       files_(files),
       console_(console),
-      output_name_(ShortFileName(settings.config.OUTPUT_PATH)),
-      csv_(settings.config.OUTPUT_FORMAT == OutputFormat::kCsv),
-      json_(settings.config.OUTPUT_FORMAT == OutputFormat::kJson),
-      utf8_(settings.config.OUTPUT_ENCODING == OutputEncoding::kUtf8),
-      options_{&settings.today, settings.config.SHOW_PASSWORDS},
+      output_name_(ShortFileName(settings.config.output_path)),
+      csv_(settings.config.output_format == OutputFormat::kCsv),
+      json_(settings.config.output_format == OutputFormat::kJson),
+      utf8_(settings.config.output_encoding == OutputEncoding::kUtf8),
+      options_{&settings.today, settings.config.show_passwords},
       slots_(ListedSlots(settings)) {
   // The fields in position order, each with the writer of its text in this list's layout,
   // worked out once for every user.
   const Layout layout = csv_                               ? Layout::kCsv
-                        : settings.config.SINGLE_LINE == 0 ? Layout::kBlock
+                        : settings.config.single_line == 0 ? Layout::kBlock
                                                            : Layout::kSingleLine;
   for (const uint8_t slot : slots_) {
     const FieldStep step = FieldStepOf(slot, &options_);
     fields_.push_back(
         {EntryFieldWriterOf(step.rule, layout, utf8_), step,
-         std::size_t{FieldWidth(step, column_widths_)} + settings.config.SINGLE_LINE});
+         std::size_t{FieldWidth(step, column_widths_)} + settings.config.single_line});
   }
   entry_room_ = fields_.size() * kFieldEntryRoom + 2;
   // Zeroed, so that a word read behind a short text never meets bytes that were not written.
@@ -380,14 +380,14 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
 
 bool ReportWriter::CreateReport() {
   ProtectListInputs(settings_.config, files_);
-  output_ = files_.CreateTextOutput(settings_.config.OUTPUT_PATH);
+  output_ = files_.CreateTextOutput(settings_.config.output_path);
   if (!output_) {
     WriteFileError(console_, "Unable to create ", output_name_);
     return false;
   }
   // Anything but the users' lines would break every JSON Lines reader: no header is opened.
   if (json_) return true;
-  const std::string& header = settings_.config.OUTPUT_HEADER_PATH;
+  const std::string& header = settings_.config.output_header_path;
   if (!header.empty() && !AppendTextFile(files_, console_, header, output_name_, *output_)) {
     return false;
   }
@@ -413,7 +413,7 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
   if (std::memcmp(widths.data(), column_widths_.data(), widths.size()) != 0) {
     column_widths_ = widths;
     for (ListedField& field : fields_) {
-      field.column = std::size_t{FieldWidth(field.step, widths)} + settings_.config.SINGLE_LINE;
+      field.column = std::size_t{FieldWidth(field.step, widths)} + settings_.config.single_line;
     }
   }
   // Every entry finds room: after each one fewer than kHandOnBytes are buffered.
@@ -466,7 +466,7 @@ bool ReportWriter::FinishReport(bool any_user_matched) {
     WriteFileError(console_, "Unable to write ", output_name_);
     return false;
   }
-  const std::string& footer = settings_.config.OUTPUT_FOOTER_PATH;
+  const std::string& footer = settings_.config.output_footer_path;
   if (!json_ && !footer.empty() &&
       !AppendTextFile(files_, console_, footer, output_name_, *output_)) {
     return false;

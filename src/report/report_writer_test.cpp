@@ -25,7 +25,7 @@ constexpr const char* kFooter = "C:\\BBS\\FOOT.TXT";
 class ReportWriterTest : public ::testing::Test {
  protected:
   ReportWriterTest() {
-    settings.config.OUTPUT_PATH = kOutput;
+    settings.config.output_path = kOutput;
     settings.today = MakeToday({2026, 11, 1});
     List({kUserName, kPhone});
   }
@@ -68,7 +68,7 @@ TEST_F(ReportWriterTest, BlockLayoutIsOneLinePerFieldAndAnEmptyLine) {
 }
 
 TEST_F(ReportWriterTest, SingleLineLayoutPadsEveryColumnToWidthAndGap) {
-  settings.config.SINGLE_LINE = 2;
+  settings.config.single_line = 2;
   widths[1] = 10;  // the widest name measured
   ASSERT_TRUE(WriteList({User("JOE SMITHS", "555-123-4567"), User("ANN LEE", "555-9")}));
   EXPECT_EQ(Output(),
@@ -77,14 +77,14 @@ TEST_F(ReportWriterTest, SingleLineLayoutPadsEveryColumnToWidthAndGap) {
 }
 
 TEST_F(ReportWriterTest, GapOfOneLeavesATrailingBlank) {
-  settings.config.SINGLE_LINE = 1;
+  settings.config.single_line = 1;
   widths[1] = 3;
   ASSERT_TRUE(WriteList({User("BOB", "555-123-4567")}));
   EXPECT_EQ(Output(), "Bob 555-123-4567 \r\n");
 }
 
 TEST_F(ReportWriterTest, TextLongerThanItsColumnIsWrittenWholeAndShiftsTheLine) {
-  settings.config.SINGLE_LINE = 2;
+  settings.config.single_line = 2;
   widths[1] = 3;  // narrower than the name: the measuring pass did not see this user
   ASSERT_TRUE(WriteList({User("JOE SMITH", "555-123-4567"), User("AL", "555-1")}));
   EXPECT_EQ(Output(),
@@ -93,7 +93,7 @@ TEST_F(ReportWriterTest, TextLongerThanItsColumnIsWrittenWholeAndShiftsTheLine) 
 }
 
 TEST_F(ReportWriterTest, ColumnsWiderThan255AreFilledWhole) {
-  settings.config.SINGLE_LINE = 20;
+  settings.config.single_line = 20;
   List({kSysopNote, kUserName});
   widths[6] = 250;
   widths[1] = 2;
@@ -112,7 +112,7 @@ TEST_F(ReportWriterTest, RepeatedKeywordLeavesItsEarlierPositionEmpty) {
   ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(Output(), "555-1\r\nJoe\r\n\r\n");
 
-  settings.config.SINGLE_LINE = 1;
+  settings.config.single_line = 1;
   widths[1] = 4;
   ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(Output(), "555-1        Joe  \r\n");
@@ -135,7 +135,7 @@ TEST_F(ReportWriterTest, FieldsSeeTodayAndThePasswordSetting) {
   user.Set(f::PASSWORD, "SECRET").Set(f::BIRTHDAY, 1960, 6, 27);
   ASSERT_TRUE(WriteList({user}));
   EXPECT_EQ(Output(), "********\r\n66\r\n\r\n");
-  settings.config.SHOW_PASSWORDS = true;
+  settings.config.show_passwords = true;
   ASSERT_TRUE(WriteList({user}));
   EXPECT_EQ(Output(), "Secret\r\n66\r\n\r\n");
 }
@@ -148,8 +148,8 @@ TEST_F(ReportWriterTest, NoMatchLineReplacesAnExistingList) {
 }
 
 TEST_F(ReportWriterTest, HeaderAndFooterFrameTheList) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "MAILING LIST\r\n\r\n");
   files.AddFile(kFooter, "-- end");  // a last line without its line end gets one
   ASSERT_TRUE(WriteList({}));
@@ -161,15 +161,15 @@ TEST_F(ReportWriterTest, HeaderAndFooterFrameTheList) {
 }
 
 TEST_F(ReportWriterTest, MissingHeaderIsSkippedWithoutAWord) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
   EXPECT_EQ(console.transcript, "");
 }
 
 TEST_F(ReportWriterTest, EmptyHeaderStillShowsItsLine) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "");
   ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
@@ -178,7 +178,7 @@ TEST_F(ReportWriterTest, EmptyHeaderStillShowsItsLine) {
 }
 
 TEST_F(ReportWriterTest, HeaderOf300LinesTurnsTheSpinner300Times) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   std::string header, expected;
   for (int i = 1; i <= 300; ++i) {
     header += "line " + std::to_string(i) + "\r\n";
@@ -192,7 +192,7 @@ TEST_F(ReportWriterTest, HeaderOf300LinesTurnsTheSpinner300Times) {
 }
 
 TEST_F(ReportWriterTest, HeaderLinesAreCutAt255AndEndAtCtrlZ) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, std::string(300, 'a') + "\r\nsecond\r\nthird\x1Anot copied\r\n");
   ASSERT_TRUE(WriteList({}));
   EXPECT_EQ(Output(), std::string(255, 'a') +
@@ -202,14 +202,14 @@ TEST_F(ReportWriterTest, HeaderLinesAreCutAt255AndEndAtCtrlZ) {
 TEST_F(ReportWriterTest, MessagesNameTheOutputByItsShortName) {
   ReportWriter writer(settings, files, console);
   EXPECT_EQ(writer.output_name(), "MAIL.TXT");
-  settings.config.OUTPUT_PATH = "";
+  settings.config.output_path = "";
   ReportWriter to_standard_output(settings, files, console);
   EXPECT_EQ(to_standard_output.output_name(), "");
 }
 
 TEST_F(ReportWriterTest, EmptyOutputPathWritesToStandardOutput) {
-  settings.config.OUTPUT_PATH = "";
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_path = "";
+  settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(files.standard_output, "TOP\r\nJoe\r\n555-1\r\n\r\n");
@@ -219,7 +219,7 @@ TEST_F(ReportWriterTest, EmptyOutputPathWritesToStandardOutput) {
 // The failures, each with its exact console transcript.
 TEST_F(ReportWriterTest, OutputThatCannotBeCreated) {
   files.FaultsFor(kOutput).open = true;
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   ReportWriter writer(settings, files, console);
   EXPECT_FALSE(writer.CreateReport());
@@ -251,7 +251,7 @@ TEST_F(ReportWriterTest, HeaderFailures) {
       {"close at the end", close,
        "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to close HEAD.TXT!\n"},
   };
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     console = RecordingConsole();
@@ -265,7 +265,7 @@ TEST_F(ReportWriterTest, HeaderFailures) {
 }
 
 TEST_F(ReportWriterTest, HeaderThatCannotBeWrittenToAFullDisk) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   std::string header;
   for (int i = 0; i < 300; ++i) header += std::string(255, 'h') + "\r\n";  // past the buffer
   files.AddFile(kHeader, header);
@@ -281,7 +281,7 @@ TEST_F(ReportWriterTest, HeaderThatCannotBeWrittenToAFullDisk) {
 }
 
 TEST_F(ReportWriterTest, UserThatCannotBeWritten) {
-  settings.config.SINGLE_LINE = 5;
+  settings.config.single_line = 5;
   List({kSysopNote});
   widths[6] = 250;  // 257 bytes a user: the buffer fills after 256 users
   files.FaultsFor(kOutput).write_limit = 2570;
@@ -302,12 +302,12 @@ TEST_F(ReportWriterTest, UserThatCannotBeWritten) {
 }
 
 TEST_F(ReportWriterTest, JsonLinesListHasNothingButTheUsersLines) {
-  settings.config.OUTPUT_FORMAT = OutputFormat::kJson;
-  settings.config.OUTPUT_ENCODING = OutputEncoding::kCp437;  // a JSON Lines list is UTF-8
-  settings.config.SINGLE_LINE = 2;
+  settings.config.output_format = OutputFormat::kJson;
+  settings.config.output_encoding = OutputEncoding::kCp437;  // a JSON Lines list is UTF-8
+  settings.config.single_line = 2;
   widths[1] = 30;
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "TOP\r\n");
   files.AddFile(kFooter, "END\r\n");
   ASSERT_TRUE(WriteList({User("JOE \x84", "555\t1"), User("ANN", "")}));
@@ -338,15 +338,15 @@ TEST_F(ReportWriterTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
   files.AddFile(kHeader, "TOP\r\n");
   files.AddFile(kFooter, "END\r\n");
   files.FaultsFor(kOutput).write_limit = 2;
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(console.transcript,
             "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n");
   EXPECT_EQ(Output(), "TO");
 
   console = RecordingConsole();
-  settings.config.OUTPUT_HEADER_PATH.clear();
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_header_path.clear();
+  settings.config.output_footer_path = kFooter;
   files.FaultsFor(kOutput).write_limit = 10;
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(console.transcript,
@@ -371,7 +371,7 @@ TEST_F(ReportWriterTest, FlushHandsTheListToTheFile) {
 }
 
 TEST_F(ReportWriterTest, NoMatchLineOnAFullDiskShowsAtTheClose) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   files.FaultsFor(kOutput).write_limit = 5;  // room for the header alone
   ReportWriter writer(settings, files, console);
@@ -396,7 +396,7 @@ TEST_F(ReportWriterTest, FullDiskShowsWhenTheOutputIsClosed) {
 }
 
 TEST_F(ReportWriterTest, FooterFailureComesAfterTheUsers) {
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kFooter, "END\r\n");
   files.FaultsFor(kFooter).read = true;
   ReportWriter writer(settings, files, console);
@@ -418,15 +418,15 @@ TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfAnInput) {
     SCOPED_TRACE(names[input]);
     files = MemoryFileSystem();
     console = RecordingConsole();
-    settings.config.OUTPUT_HEADER_PATH.clear();
-    settings.config.OUTPUT_FOOTER_PATH.clear();
+    settings.config.output_header_path.clear();
+    settings.config.output_footer_path.clear();
     if (input != kFooterToCome) files.AddFile(kOutput, "KEEP\r\n");
-    if (input == kHeaderFile) settings.config.OUTPUT_HEADER_PATH = "c:/lists/mail.txt";
+    if (input == kHeaderFile) settings.config.output_header_path = "c:/lists/mail.txt";
     if (input == kFooterByLink) {
       files.AddFile(kFooter, "END\r\n");
       files.RemoveFile(kOutput);
       files.AddLink(kOutput, kFooter);
-      settings.config.OUTPUT_FOOTER_PATH = kFooter;
+      settings.config.output_footer_path = kFooter;
     }
     if (input == kTextRead) {
       ASSERT_NE(files.OpenTextInput("c:/lists/MAIL.TXT"), nullptr);
@@ -434,7 +434,7 @@ TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfAnInput) {
     if (input == kRecordsRead) {
       ASSERT_NE(files.OpenRecordFile(kOutput, 1), nullptr);
     }
-    if (input == kFooterToCome) settings.config.OUTPUT_FOOTER_PATH = kOutput;
+    if (input == kFooterToCome) settings.config.output_footer_path = kOutput;
     const std::string before = Output();
     ReportWriter writer(settings, files, console);
     EXPECT_FALSE(writer.CreateReport());
@@ -452,7 +452,7 @@ TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfTheExchangeFile) {
     files = MemoryFileSystem();
     console = RecordingConsole();
     if (exists) files.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
-    settings.config.OUTPUT_PATH = "SELVAN.FON";
+    settings.config.output_path = "SELVAN.FON";
     ReportWriter writer(settings, files, console);
     EXPECT_FALSE(writer.CreateReport());
     EXPECT_EQ(console.transcript, "\a\a\aUnable to create SELVAN.FON!\n");
@@ -464,8 +464,8 @@ TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfTheExchangeFile) {
 }
 
 TEST_F(ReportWriterTest, HeaderAndFooterKeepAByteOrderMark) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "\xEF\xBB\xBFTOP\r\n");
   files.AddFile(kFooter,
                 "\xEF\xBB\xBF"
@@ -477,7 +477,7 @@ TEST_F(ReportWriterTest, HeaderAndFooterKeepAByteOrderMark) {
 }
 
 TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   ReportWriter writer(settings, files, console);
   ASSERT_TRUE(writer.CreateReport());
@@ -492,7 +492,7 @@ TEST_F(ReportWriterTest, AbandonLeavesWhatWasWritten) {
 // CSV rows and UTF-8 texts.
 class ListFormatTest : public ReportWriterTest {
  protected:
-  ListFormatTest() { settings.config.OUTPUT_FORMAT = OutputFormat::kCsv; }
+  ListFormatTest() { settings.config.output_format = OutputFormat::kCsv; }
 
   static UserRecordBytes Noted(std::string_view note) {
     UserRecordBytes user;
@@ -531,7 +531,7 @@ TEST_F(ListFormatTest, CsvRowsFollowThePositionsAndIgnoreSingleLine) {
   settings.output_order[kPhone] = 2;
   settings.output_order[kUserName] = 3;
   settings.output_count = 3;
-  settings.config.SINGLE_LINE = 3;
+  settings.config.single_line = 3;
   widths[1] = 20;
   ASSERT_TRUE(WriteList({User("JOE", "555-1"), User("ANN LEE", "555-123-4567")}));
   EXPECT_EQ(Output(), "PHONE,USER_NAME\r\n555-1,Joe\r\n555-123-4567,Ann Lee\r\n");
@@ -542,8 +542,8 @@ TEST_F(ListFormatTest, CsvWithNobodyHoldsTheColumnNamesBetweenHeaderAndFooter) {
   EXPECT_EQ(Output(), "USER_NAME,PHONE\r\n");
   EXPECT_EQ(console.transcript, "");
 
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "# MAILING LIST\r\n");
   files.AddFile(kFooter, "# END");
   ASSERT_TRUE(WriteList({}));
@@ -562,8 +562,8 @@ TEST_F(ListFormatTest, Utf8TranslatesFieldsButNotHeaderOrFooter) {
       "Gr\x81\xE1"
       "e, M\x94ller \xC9 caf\x82";
   const std::string utf8 = "Gr\u00FC\u00DFe, M\u00F6ller \u2554 caf\u00E9";
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "Caf\x82\r\n");  // the sysop's own bytes, copied as they are
   files.AddFile(kFooter, "\x94");
   List({kSysopNote, kPhone});
@@ -571,7 +571,7 @@ TEST_F(ListFormatTest, Utf8TranslatesFieldsButNotHeaderOrFooter) {
   ASSERT_TRUE(WriteList({Noted(note)}));  // code page 437: the stored bytes
   EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"" + note + "\",555-1\r\n\x94\r\n");
 
-  settings.config.OUTPUT_ENCODING = OutputEncoding::kUtf8;
+  settings.config.output_encoding = OutputEncoding::kUtf8;
   ASSERT_TRUE(WriteList({Noted(note)}));
   EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"" + utf8 + "\",555-1\r\n\x94\r\n");
 
@@ -579,11 +579,11 @@ TEST_F(ListFormatTest, Utf8TranslatesFieldsButNotHeaderOrFooter) {
   ASSERT_TRUE(WriteList({Noted("\x82\"\x82")}));
   EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"\u00E9\"\"\u00E9\",555-1\r\n\x94\r\n");
 
-  settings.config.OUTPUT_FORMAT = OutputFormat::kText;
+  settings.config.output_format = OutputFormat::kText;
   ASSERT_TRUE(WriteList({Noted(note)}));
   EXPECT_EQ(Output(), "Caf\x82\r\n" + utf8 + "\r\n555-1\r\n\r\n\x94\r\n");
-  settings.config.OUTPUT_HEADER_PATH.clear();
-  settings.config.OUTPUT_FOOTER_PATH.clear();
+  settings.config.output_header_path.clear();
+  settings.config.output_footer_path.clear();
   ASSERT_TRUE(WriteList({}));
   EXPECT_EQ(Output(), "No users matched the search criteria!\r\n");
 }
@@ -596,9 +596,9 @@ std::size_t CodePoints(std::string_view utf8) {
 }
 
 TEST_F(ListFormatTest, Utf8SingleLineColumnsAlignByCharacters) {
-  settings.config.OUTPUT_FORMAT = OutputFormat::kText;
-  settings.config.OUTPUT_ENCODING = OutputEncoding::kUtf8;
-  settings.config.SINGLE_LINE = 2;
+  settings.config.output_format = OutputFormat::kText;
+  settings.config.output_encoding = OutputEncoding::kUtf8;
+  settings.config.single_line = 2;
   List({kSysopNote, kPhone, kUserName});
   widths[6] = 9;  // the widest note: nine characters, whatever their bytes
   widths[1] = 3;

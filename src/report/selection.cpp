@@ -39,38 +39,38 @@ std::string_view PhoneKey(std::string_view phone) {
 bool SelectUser(const UserRecord& record, const SelectionContext& context) {
   const SearchConfig& config = *context.config;
   // Cheapest tests first, as listed; each later test runs only when the earlier ones passed.
-  if (!NumericCriterionHolds(config.SEARCH_SL, record.Get(user_field::SECURITY_LEVEL))) {
+  if (!NumericCriterionHolds(config.search_sl, record.Get(user_field::SECURITY_LEVEL))) {
     return false;
   }
-  if (!NumericCriterionHolds(config.SEARCH_DSL, record.Get(user_field::DOWNLOAD_SECURITY_LEVEL))) {
+  if (!NumericCriterionHolds(config.search_dsl, record.Get(user_field::DOWNLOAD_SECURITY_LEVEL))) {
     return false;
   }
-  if (!FlagCriterionHolds(config.SEARCH_AR, record.Get(user_field::ACCESS_RESTRICTION_FLAGS))) {
+  if (!FlagCriterionHolds(config.search_ar, record.Get(user_field::ACCESS_RESTRICTION_FLAGS))) {
     return false;
   }
   // The age takes the calendar; it is worked out only when the criterion is on.
-  if (config.SEARCH_AGE.value != -1 &&
-      !NumericCriterionHolds(config.SEARCH_AGE,
+  if (config.search_age.value != -1 &&
+      !NumericCriterionHolds(config.search_age,
                              Age(record.Get(user_field::BIRTHDAY), *context.today))) {
     return false;
   }
-  if (config.SEARCH_LAST_CALL_DAYS.value != -1 &&
-      !NumericCriterionHolds(config.SEARCH_LAST_CALL_DAYS,
+  if (config.search_last_call_days.value != -1 &&
+      !NumericCriterionHolds(config.search_last_call_days,
                              DaysSinceLastCall(record, *context.today))) {
     return false;
   }
-  if (config.SEARCH_LOCAL_PHONE > 0 &&
-      !ExchangeListed(record, config.SEARCH_LOCAL_PHONE, context.exchanges)) {
+  if (config.search_local_phone > 0 &&
+      !ExchangeListed(record, config.search_local_phone, context.exchanges)) {
     return false;
   }
-  if (config.SEARCH_REMOTE_PHONE > 0 &&
-      ExchangeListed(record, config.SEARCH_REMOTE_PHONE, context.exchanges)) {
+  if (config.search_remote_phone > 0 &&
+      ExchangeListed(record, config.search_remote_phone, context.exchanges)) {
     return false;
   }
   // A birthday that is no date is never within any number of days.
-  if (config.SEARCH_BIRTHDAY_DAYS.value != -1) {
+  if (config.search_birthday_days.value != -1) {
     const int days = DaysUntilBirthday(record.Get(user_field::BIRTHDAY), *context.today);
-    if (days < 0 || !NumericCriterionHolds(config.SEARCH_BIRTHDAY_DAYS, days)) return false;
+    if (days < 0 || !NumericCriterionHolds(config.search_birthday_days, days)) return false;
   }
   return true;
 }

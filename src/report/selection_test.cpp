@@ -47,19 +47,19 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
     bool selected;
   };
   auto sl = [](int32_t value, int32_t op) {
-    return [=](SearchConfig& c) { c.SEARCH_SL = {value, op}; };
+    return [=](SearchConfig& c) { c.search_sl = {value, op}; };
   };
   auto dsl = [](int32_t value, int32_t op) {
-    return [=](SearchConfig& c) { c.SEARCH_DSL = {value, op}; };
+    return [=](SearchConfig& c) { c.search_dsl = {value, op}; };
   };
   auto age = [](int32_t value, int32_t op) {
-    return [=](SearchConfig& c) { c.SEARCH_AGE = {value, op}; };
+    return [=](SearchConfig& c) { c.search_age = {value, op}; };
   };
   auto days = [](int32_t value, int32_t op) {
-    return [=](SearchConfig& c) { c.SEARCH_LAST_CALL_DAYS = {value, op}; };
+    return [=](SearchConfig& c) { c.search_last_call_days = {value, op}; };
   };
   auto ar = [](uint32_t flags, int32_t op) {
-    return [=](SearchConfig& c) { c.SEARCH_AR = {flags, op}; };
+    return [=](SearchConfig& c) { c.search_ar = {flags, op}; };
   };
   auto level = [](uint8_t v) { return [=](UserRecordBytes& r) { r.Set(f::SECURITY_LEVEL, v); }; };
   auto dlevel = [](uint8_t v) {
@@ -129,8 +129,8 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
 }
 
 TEST_F(SelectionTest, EveryCriterionMustHold) {
-  config.SEARCH_SL = {10, kNumericGreaterOrEqual};
-  config.SEARCH_AGE = {18, kNumericGreaterOrEqual};
+  config.search_sl = {10, kNumericGreaterOrEqual};
+  config.search_age = {18, kNumericGreaterOrEqual};
   UserRecordBytes user;
   user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 1, 1);
   EXPECT_TRUE(Selected(user));
@@ -168,7 +168,7 @@ TEST_F(SelectionTest, BirthdayWindowAcrossTheTurnOfTheYearAndLeapDays) {
                  std::to_string(c.today.month) + "/" + std::to_string(c.today.day));
     today = MakeToday(c.today);
     config = SearchConfig();
-    config.SEARCH_BIRTHDAY_DAYS = c.window;
+    config.search_birthday_days = c.window;
     UserRecordBytes user;
     user.SetWord(f::BIRTHDAY,
                  static_cast<uint16_t>(((c.year - 1900) << 9) | (c.month << 5) | c.day));
@@ -181,9 +181,9 @@ TEST_F(SelectionTest, BirthdayWindowAcrossTheTurnOfTheYearAndLeapDays) {
 
 TEST_F(SelectionTest, BirthdayWindowHoldsBesideTheOtherCriteria) {
   today = MakeToday({2026, 12, 20});
-  config.SEARCH_BIRTHDAY_DAYS = {30, kNumericLessOrEqual};
-  config.SEARCH_SL = {10, kNumericGreaterOrEqual};
-  config.SEARCH_AGE = {18, kNumericGreaterOrEqual};
+  config.search_birthday_days = {30, kNumericLessOrEqual};
+  config.search_sl = {10, kNumericGreaterOrEqual};
+  config.search_age = {18, kNumericGreaterOrEqual};
   UserRecordBytes user;
   user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 1, 5);
   EXPECT_TRUE(Selected(user));
@@ -255,18 +255,18 @@ TEST_F(PhoneSelectionTest, LocalAndRemoteLookAtTheChosenField) {
     UserRecordBytes local = UserWith(c.field, "555-456-0000");
     UserRecordBytes distant = UserWith(c.field, "555-789-0000");
     config = SearchConfig();
-    config.SEARCH_LOCAL_PHONE = c.selector;
+    config.search_local_phone = c.selector;
     EXPECT_TRUE(Selected(local));
     EXPECT_FALSE(Selected(distant));
     config = SearchConfig();
-    config.SEARCH_REMOTE_PHONE = c.selector;
+    config.search_remote_phone = c.selector;
     EXPECT_FALSE(Selected(local));
     EXPECT_TRUE(Selected(distant));
   }
 }
 
 TEST_F(PhoneSelectionTest, KeyIsTheWholeFirstSevenCharacters) {
-  config.SEARCH_LOCAL_PHONE = kPhone;
+  config.search_local_phone = kPhone;
   EXPECT_TRUE(Selected(UserWith(f::PHONE, "555-123")));
   EXPECT_FALSE(Selected(UserWith(f::PHONE, "555-12")));  // shorter: used whole
   EXPECT_FALSE(Selected(UserWith(f::PHONE, "555 123-4567")));
@@ -274,8 +274,8 @@ TEST_F(PhoneSelectionTest, KeyIsTheWholeFirstSevenCharacters) {
 }
 
 TEST_F(PhoneSelectionTest, PhoneTestComesAfterTheOtherCriteria) {
-  config.SEARCH_LOCAL_PHONE = kPhone;
-  config.SEARCH_SL = {10, kNumericEqual};
+  config.search_local_phone = kPhone;
+  config.search_sl = {10, kNumericEqual};
   UserRecordBytes user = UserWith(f::PHONE, "555-123-0000");
   user.Set(f::SECURITY_LEVEL, 10);
   EXPECT_TRUE(Selected(user));
@@ -288,10 +288,10 @@ TEST_F(SelectionTest, EmptyExchangeListSelectsNobodyLocalAndEverybodyRemote) {
   exchanges_loaded = true;
   UserRecordBytes user;
   user.Set(f::PHONE, "555-123-4567");
-  config.SEARCH_LOCAL_PHONE = kPhone;
+  config.search_local_phone = kPhone;
   EXPECT_FALSE(Selected(user));
   config = SearchConfig();
-  config.SEARCH_REMOTE_PHONE = kPhone;
+  config.search_remote_phone = kPhone;
   EXPECT_TRUE(Selected(user));
 }
 

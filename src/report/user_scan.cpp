@@ -62,7 +62,7 @@ bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionCont
              Console& console, Take&& take, PassCounts* counts = nullptr) {
   int64_t first = 1;
   bool single_user = false;
-  const int32_t wanted = config.SEARCH_USER_NUMBER;
+  const int32_t wanted = config.search_user_number;
   if (wanted > 0) {
     int64_t count = 0;
     if (!users.RecordCount(count)) return ReadFailed(console);
@@ -328,11 +328,11 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
   }
 
   const SelectionContext context{&config, &settings.today, exchanges};
-  const RenderOptions options{&settings.today, config.SHOW_PASSWORDS};
+  const RenderOptions options{&settings.today, config.show_passwords};
   FieldWidths widths{};
 
   // CSV rows are not aligned, so they need no widths.
-  if (config.SINGLE_LINE != 0 && config.OUTPUT_FORMAT == OutputFormat::kText) {
+  if (config.single_line != 0 && config.output_format == OutputFormat::kText) {
     // The measuring pass: the widest text of every listed field among the users to be listed.
     // The entries of the fields not listed are never read, so they are not measured.
     widths.fill(0);

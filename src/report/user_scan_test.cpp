@@ -30,7 +30,7 @@ constexpr const char* kMeasuringLine = "Reading USER.LST ... ";
 class UserScanTest : public ::testing::Test {
  protected:
   UserScanTest() {
-    settings.config.OUTPUT_PATH = kOutput;
+    settings.config.output_path = kOutput;
     settings.today = MakeToday({2026, 11, 1});
     settings.output_order[1] = 1;  // USER_NAME
     settings.output_count = 1;
@@ -77,7 +77,7 @@ TEST_F(UserScanTest, BlockLayoutRun) {
 
 TEST_F(UserScanTest, HostFilesAreOpenedReadOnlyAndTheDefaultModeIsRestored) {
   files.AddFile(kUsers, NumberedUsers(3));
-  settings.config.SINGLE_LINE = 1;
+  settings.config.single_line = 1;
   ASSERT_TRUE(Scan());
   ASSERT_EQ(files.open_modes.size(), 3u);  // STATUS.DAT, USER.LST, USER.LST again
   for (uint8_t mode : files.open_modes) EXPECT_EQ(mode, 0x40) << int(mode);  // read, deny none
@@ -86,10 +86,10 @@ TEST_F(UserScanTest, HostFilesAreOpenedReadOnlyAndTheDefaultModeIsRestored) {
 }
 
 TEST_F(UserScanTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
-  settings.config.SINGLE_LINE = 2;
-  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.single_line = 2;
+  settings.config.search_sl = {10, kNumericGreaterOrEqual};
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "TOP\r\n");
   files.AddFile(kFooter, "END\r\n");
   auto user = [](int16_t n, const char* name, uint8_t level) {
@@ -109,7 +109,7 @@ TEST_F(UserScanTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
 }
 
 TEST_F(UserScanTest, WritingPassReadsTheFileAfresh) {
-  settings.config.SINGLE_LINE = 1;
+  settings.config.single_line = 1;
   files.AddFile(kUsers, UserFile({UserRecordBytes().Number(1).Name("ANN")}));
   files.on_record_open = [&](const std::string& path, int open_number) {
     if (path == MemoryFileSystem::Normalise(kUsers) && open_number == 2) {
@@ -121,8 +121,8 @@ TEST_F(UserScanTest, WritingPassReadsTheFileAfresh) {
 }
 
 TEST_F(UserScanTest, NobodySelectedGivesTheNoMatchLine) {
-  settings.config.SINGLE_LINE = 3;
-  settings.config.SEARCH_SL = {200, kNumericEqual};
+  settings.config.single_line = 3;
+  settings.config.search_sl = {200, kNumericEqual};
   files.AddFile(kOutput, std::string(10000, 'x'));
   files.AddFile(kUsers, NumberedUsers(5));
   ASSERT_TRUE(Scan());
@@ -130,8 +130,8 @@ TEST_F(UserScanTest, NobodySelectedGivesTheNoMatchLine) {
 }
 
 TEST_F(UserScanTest, CsvRunHasNoMeasuringPass) {
-  settings.config.OUTPUT_FORMAT = OutputFormat::kCsv;
-  settings.config.SINGLE_LINE = 2;
+  settings.config.output_format = OutputFormat::kCsv;
+  settings.config.single_line = 2;
   files.AddFile(kUsers, NumberedUsers(3));
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "USER_NAME\r\nUser 1\r\nUser 2\r\nUser 3\r\n");
@@ -141,7 +141,7 @@ TEST_F(UserScanTest, CsvRunHasNoMeasuringPass) {
 
   // Nobody selected: the column names alone, and the console reports the run as always.
   console = RecordingConsole();
-  settings.config.SEARCH_SL = {200, kNumericEqual};
+  settings.config.search_sl = {200, kNumericEqual};
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "USER_NAME\r\n");
   EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
@@ -191,7 +191,7 @@ TEST_F(UserScanTest, InvalidRecordsAreSkippedButCounted) {
 
 TEST_F(UserScanTest, InvalidLastRecordOfABatchDoesNotEndAFullScan) {
   // Record 51, the last of the first batch, carries the number -1, the number asked for.
-  settings.config.SEARCH_USER_NUMBER = -1;
+  settings.config.search_user_number = -1;
   std::vector<UserRecordBytes> users;
   for (int16_t n = 1; n <= 60; ++n) {
     users.push_back(UserRecordBytes().Number(n == 51 ? -1 : n).Name("USER " + std::to_string(n)));
@@ -239,7 +239,7 @@ TEST_F(UserScanTest, SingleUserMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);
     console = RecordingConsole();
-    settings.config.SEARCH_USER_NUMBER = c.number;
+    settings.config.search_user_number = c.number;
     ASSERT_TRUE(Scan());
     EXPECT_EQ(Output(), c.output);
     EXPECT_EQ(console.spinner, c.spinner);
@@ -252,19 +252,19 @@ TEST_F(UserScanTest, SingleUserModeChecksTheUserAndTheCriteria) {
   for (int16_t n = 1; n <= 6; ++n) users.push_back(UserRecordBytes().Number(n).Name("X"));
   users[4] = UserRecordBytes().Number(0).Name("STALE");  // record 5 is not a user
   files.AddFile(kUsers, UserFile(users));
-  settings.config.SEARCH_USER_NUMBER = 5;
+  settings.config.search_user_number = 5;
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), kNoMatch);
 
   users[4] = UserRecordBytes().Number(5).Name("FIVE").Set(f::SECURITY_LEVEL, 9);
   files.AddFile(kUsers, UserFile(users));
-  settings.config.SINGLE_LINE = 1;
+  settings.config.single_line = 1;
   console = RecordingConsole();
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "Five \r\n");
   EXPECT_EQ(console.spinner, (std::vector<uint32_t>{5, 5}));
 
-  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, kNumericGreaterOrEqual};
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), kNoMatch);
 }
@@ -276,11 +276,11 @@ TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
   files.AddFile(kUsers,
                 UserFile({UserRecordBytes().Number(1).Name("NEAR").Set(f::PHONE, "555-123-0001"),
                           UserRecordBytes().Number(2).Name("FAR").Set(f::PHONE, "555-777-0002")}));
-  settings.config.SEARCH_LOCAL_PHONE = kPhone;
+  settings.config.search_local_phone = kPhone;
   ASSERT_TRUE(Scan(&exchanges));
   EXPECT_EQ(Output(), Blocks({"Near"}));
-  settings.config.SEARCH_LOCAL_PHONE = kPhoneOff;
-  settings.config.SEARCH_REMOTE_PHONE = kPhone;
+  settings.config.search_local_phone = kPhoneOff;
+  settings.config.search_remote_phone = kPhone;
   ASSERT_TRUE(Scan(&exchanges));
   EXPECT_EQ(Output(), Blocks({"Far"}));
   exchanges.ReleaseTree();
@@ -290,8 +290,8 @@ TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
 class SortedScanTest : public UserScanTest {
  protected:
   SortedScanTest() {
-    settings.config.OUTPUT_HEADER_PATH = kHeader;
-    settings.config.OUTPUT_FOOTER_PATH = kFooter;
+    settings.config.output_header_path = kHeader;
+    settings.config.output_footer_path = kFooter;
     files.AddFile(kHeader, "TOP\r\n");
     files.AddFile(kFooter, "END\r\n");
     settings.output_order[46] = 2;  // SECURITY_LEVEL
@@ -300,7 +300,7 @@ class SortedScanTest : public UserScanTest {
   static UserRecordBytes User(int16_t n, const char* name, uint8_t level) {
     return UserRecordBytes().Number(n).Name(name).Set(f::SECURITY_LEVEL, level);
   }
-  void Sort(std::vector<SortKey> keys) { settings.config.SORT_BY = std::move(keys); }
+  void Sort(std::vector<SortKey> keys) { settings.config.sort_by = std::move(keys); }
 };
 
 TEST_F(SortedScanTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
@@ -309,7 +309,7 @@ TEST_F(SortedScanTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
                                   User(4, "BOB", 30), User(5, "DAVE", 10)}));
   for (uint8_t gap : {0, 2}) {
     SCOPED_TRACE(gap);
-    settings.config.SINGLE_LINE = gap;
+    settings.config.single_line = gap;
     Sort({});
     console = RecordingConsole();
     ASSERT_TRUE(Scan());
@@ -329,7 +329,7 @@ TEST_F(SortedScanTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
 }
 
 TEST_F(SortedScanTest, NobodySelectedGivesTheNoMatchLine) {
-  settings.config.SEARCH_SL = {200, kNumericEqual};
+  settings.config.search_sl = {200, kNumericEqual};
   Sort({{1, false}});
   files.AddFile(kUsers, NumberedUsers(5));
   ASSERT_TRUE(Scan());
@@ -339,7 +339,7 @@ TEST_F(SortedScanTest, NobodySelectedGivesTheNoMatchLine) {
 // The host may write the user file while the list is written: the users are read again in list
 // order, and a record that is no longer that user, or no longer selected, is left out.
 TEST_F(SortedScanTest, HostChangesBetweenTheScanAndTheReading) {
-  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, kNumericGreaterOrEqual};
   Sort({{1, true}});  // by name, descending
   const std::string before = UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10),
                                        User(4, "DOT", 10), User(5, "EVE", 10)});
@@ -456,7 +456,7 @@ TEST_F(SortedScanTest, ChunksAreReadInFileOrder) {
 
   // Gaps: of 16 records read through, of 17 left to a request of their own.
   static_assert(kGatherReadRecords == 128 && kGatherGapRecords == 16);
-  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, kNumericGreaterOrEqual};
   std::vector<UserRecordBytes> users;
   for (int n = 1; n <= 60; ++n) {
     const bool listed = n <= 2 || n == 19 || n == 37 || n == 60;
@@ -522,7 +522,7 @@ TEST_F(SortedScanTest, ListsLongerThanAChunk) {
 // Each chunk holds the file as it was when the chunk was read: a change between two chunks is
 // seen by the later one only.
 TEST_F(SortedScanTest, HostChangesBetweenTwoChunks) {
-  settings.config.SEARCH_SL = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, kNumericGreaterOrEqual};
   settings.output_order[46] = 0;
   settings.output_count = 1;
   Sort({{1, false}});  // by name
@@ -562,14 +562,14 @@ TEST_F(SortedScanTest, FileThatGrowsDuringTheScan) {
 }
 
 TEST_F(SortedScanTest, SingleUserModeAndPasswordKeys) {
-  settings.config.SEARCH_USER_NUMBER = 2;
+  settings.config.search_user_number = 2;
   Sort({{1, false}});
   files.AddFile(kUsers, NumberedUsers(3));
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "TOP\r\nUser 2\r\n0\r\n\r\nEND\r\n");
 
   // SORT_BY PASSWORD orders only with SHOW_PASSWORDS: the keys in effect are the scan's.
-  settings.config.SEARCH_USER_NUMBER = 0;
+  settings.config.search_user_number = 0;
   settings.output_order[46] = 0;
   settings.output_count = 1;
   files.AddFile(kUsers, UserFile({User(1, "ANN", 0).Set(f::PASSWORD, "ZZZ"),
@@ -577,18 +577,18 @@ TEST_F(SortedScanTest, SingleUserModeAndPasswordKeys) {
   Sort({{9, false}});
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "TOP\r\nAnn\r\n\r\nBen\r\n\r\nEND\r\n");
-  settings.config.SHOW_PASSWORDS = true;
+  settings.config.show_passwords = true;
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "TOP\r\nBen\r\n\r\nAnn\r\n\r\nEND\r\n");
 }
 
 // JSON Lines: the users' lines alone, no measuring pass, no header or footer.
 TEST_F(UserScanTest, JsonLinesRun) {
-  settings.config.OUTPUT_FORMAT = OutputFormat::kJson;
-  settings.config.SINGLE_LINE = 3;
-  settings.config.OUTPUT_ENCODING = OutputEncoding::kCp437;  // no effect: always UTF-8
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
-  settings.config.OUTPUT_FOOTER_PATH = kFooter;
+  settings.config.output_format = OutputFormat::kJson;
+  settings.config.single_line = 3;
+  settings.config.output_encoding = OutputEncoding::kCp437;  // no effect: always UTF-8
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "TOP\r\n");
   files.AddFile(kFooter, "END\r\n");
   // Not even opened: a header and footer that cannot be read give no message.
@@ -603,13 +603,13 @@ TEST_F(UserScanTest, JsonLinesRun) {
   EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 1);
 
   // Sorted, by name.
-  settings.config.SORT_BY = {{1, false}};
+  settings.config.sort_by = {{1, false}};
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "{\"USER_NAME\":\"Ann\"}\n{\"USER_NAME\":\"J\xc3\xb6rg \\\"Jr\\\"\"}\n");
 
   // Nobody selected: an existing file is emptied and stays empty.
   files.AddFile(kOutput, std::string(1000, 'x'));
-  settings.config.SEARCH_SL = {200, kNumericEqual};
+  settings.config.search_sl = {200, kNumericEqual};
   console = RecordingConsole();
   ASSERT_TRUE(Scan());
   EXPECT_TRUE(files.HasFile(kOutput));
@@ -617,8 +617,8 @@ TEST_F(UserScanTest, JsonLinesRun) {
   EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
 
   // An empty OUTPUT_PATH: the lines go to standard output.
-  settings.config.SEARCH_SL = NumericCriterion();
-  settings.config.OUTPUT_PATH = "";
+  settings.config.search_sl = NumericCriterion();
+  settings.config.output_path = "";
   ASSERT_TRUE(Scan());
   EXPECT_EQ(files.standard_output,
             "{\"USER_NAME\":\"Ann\"}\n{\"USER_NAME\":\"J\xc3\xb6rg \\\"Jr\\\"\"}\n");
@@ -656,7 +656,7 @@ TEST_F(UserScanFailureTest, UserFileMissing) {
 }
 
 TEST_F(UserScanFailureTest, UserFileGoneBeforeTheWritingPass) {
-  settings.config.SINGLE_LINE = 1;
+  settings.config.single_line = 1;
   files.on_record_open = [&](const std::string& path, int open_number) {
     if (path == MemoryFileSystem::Normalise(kUsers) && open_number == 2) files.RemoveFile(kUsers);
   };
@@ -691,8 +691,8 @@ TEST_F(UserScanFailureTest, CountSeekAndReadFailures) {
     UserFileFaults().count = c.count;
     UserFileFaults().seek = c.seek;
     UserFileFaults().read = c.read;
-    settings.config.SINGLE_LINE = c.single_line;
-    settings.config.SEARCH_USER_NUMBER = c.number;
+    settings.config.single_line = c.single_line;
+    settings.config.search_user_number = c.number;
     EXPECT_FALSE(Scan());
     EXPECT_EQ(console.transcript, c.transcript);
     EXPECT_EQ(Output(), c.output_created ? "" : "OLD LIST");
@@ -700,7 +700,7 @@ TEST_F(UserScanFailureTest, CountSeekAndReadFailures) {
 }
 
 TEST_F(UserScanFailureTest, ReadFailureLeavesTheHeaderInTheList) {
-  settings.config.OUTPUT_HEADER_PATH = kHeader;
+  settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   UserFileFaults().read = true;
   EXPECT_FALSE(Scan());
@@ -711,7 +711,7 @@ TEST_F(UserScanFailureTest, ReadFailureLeavesTheHeaderInTheList) {
 
 TEST_F(UserScanFailureTest, OutputThatCannotBeCreated) {
   files.FaultsFor(kOutput).open = true;
-  settings.config.SINGLE_LINE = 1;
+  settings.config.single_line = 1;
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript,
             std::string(kMeasuringLine) + "Done!\n\a\a\aUnable to create MAIL.TXT!\n");
@@ -741,7 +741,7 @@ TEST_F(UserScanFailureTest, UserFileThatCannotBeClosed) {
 
   console = RecordingConsole();
   files.AddFile(kOutput, "OLD LIST");
-  settings.config.SINGLE_LINE = 1;  // the close before the second pass
+  settings.config.single_line = 1;  // the close before the second pass
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript,
             std::string(kMeasuringLine) + "Done!\n\a\a\aUnable to close USER.LST!\n");

@@ -191,7 +191,7 @@ void ReportExchanges(const Findings& found, FileSystem& files, Report& report) {
   const ExchangeReading& reading = found.trace.exchanges;
   const SearchConfig& config = found.settings.config;
   report.Heading(std::string(kExchangeFileName) + " (for " +
-                 (config.SEARCH_LOCAL_PHONE > 0 ? "SEARCH_LOCAL_PHONE" : "SEARCH_REMOTE_PHONE") +
+                 (config.search_local_phone > 0 ? "SEARCH_LOCAL_PHONE" : "SEARCH_REMOTE_PHONE") +
                  ")");
   report.Field(2, "path", Sys(files.ResolvePath(kExchangeFileName)));
   if (!reading.opened) {
@@ -280,10 +280,10 @@ void ReportUserFile(const Findings& found, FileSystem& files, Report& report) {
     return;
   }
   std::string examined = Number(census.examined);
-  if (config.SEARCH_USER_NUMBER > 0) {
+  if (config.search_user_number > 0) {
     examined += census.examined == 0
                     ? ": SEARCH_USER_NUMBER names a record past the end"
-                    : ": record " + Number(config.SEARCH_USER_NUMBER) + " (SEARCH_USER_NUMBER)";
+                    : ": record " + Number(config.search_user_number) + " (SEARCH_USER_NUMBER)";
   }
   report.Field(4, "examined", examined, 13);
   report.Field(4, "valid users", Number(census.valid), 13);
@@ -327,19 +327,19 @@ void ReportCopiedFile(std::string_view label, const std::string& path, std::stri
 void ReportHeaderAndFooter(const Findings& found, FileSystem& files, Report& report) {
   const SearchConfig& config = found.settings.config;
   report.Heading("Header and footer");
-  if (config.OUTPUT_FORMAT == OutputFormat::kJson) {
+  if (config.output_format == OutputFormat::kJson) {
     // They would break every reader of JSON Lines, so a run leaves them out unopened.
     for (const auto& [label, path] :
-         {std::pair<std::string_view, const std::string&>{"header", config.OUTPUT_HEADER_PATH},
-          {"footer", config.OUTPUT_FOOTER_PATH}}) {
+         {std::pair<std::string_view, const std::string&>{"header", config.output_header_path},
+          {"footer", config.output_footer_path}}) {
       report.Field(2, label, path.empty() ? "(none)" : Dos(path));
       if (!path.empty())
         report.Line(4, "not copied into a JSON Lines list: a run does not open it");
     }
     return;
   }
-  ReportCopiedFile("header", config.OUTPUT_HEADER_PATH, "ahead of the list", files, report);
-  ReportCopiedFile("footer", config.OUTPUT_FOOTER_PATH, "behind the list", files, report);
+  ReportCopiedFile("header", config.output_header_path, "ahead of the list", files, report);
+  ReportCopiedFile("footer", config.output_footer_path, "behind the list", files, report);
 }
 
 void ReportOutput(const Findings& found, Report& report) {
@@ -347,7 +347,7 @@ void ReportOutput(const Findings& found, Report& report) {
   const SearchConfig& config = found.settings.config;
   report.Heading("Output");
   report.Field(2, "OUTPUT_PATH",
-               config.OUTPUT_PATH.empty() ? "(empty: standard output)" : Dos(config.OUTPUT_PATH));
+               config.output_path.empty() ? "(empty: standard output)" : Dos(config.output_path));
   if (!plan.resolved.empty()) report.Field(2, "path", Sys(plan.resolved));
   std::string what;
   switch (plan.action) {
@@ -395,7 +395,7 @@ std::vector<std::string> Stop(const Findings& found) {
     // A read error in the middle of USER.LST comes after the list was made unless a measuring
     // pass runs first.
     const SearchConfig& config = found.settings.config;
-    const bool measuring = config.SINGLE_LINE != 0 && config.OUTPUT_FORMAT == OutputFormat::kText;
+    const bool measuring = config.single_line != 0 && config.output_format == OutputFormat::kText;
     if (found.census.opened && !measuring && output_refused) return create;
     return found.census_log.messages;
   }
@@ -448,8 +448,8 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
 
     // The files a run counts as inputs before it makes the list, as the report writer does.
     ProtectListInputs(config, files);
-    found.output = files.PlanTextOutput(config.OUTPUT_PATH);
-    found.output_name = ShortFileName(config.OUTPUT_PATH);
+    found.output = files.PlanTextOutput(config.output_path);
+    found.output_name = ShortFileName(config.output_path);
     ReportHeaderAndFooter(found, files, report);
     ReportOutput(found, report);
   }

@@ -327,13 +327,13 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
   const int lists = 12 * Scale();
   for (int list = 0; list < lists; ++list) {
     Settings settings;
-    settings.config.OUTPUT_PATH = "LIST.TXT";
-    settings.config.SINGLE_LINE = static_cast<uint8_t>(c.gap == 0   ? 0
+    settings.config.output_path = "LIST.TXT";
+    settings.config.single_line = static_cast<uint8_t>(c.gap == 0   ? 0
                                                        : c.measured ? c.gap
                                                                     : 1 + random() % 255);
-    settings.config.OUTPUT_FORMAT = c.csv ? OutputFormat::kCsv : OutputFormat::kText;
-    settings.config.OUTPUT_ENCODING = c.utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437;
-    settings.config.SHOW_PASSWORDS = random() % 2 == 0;
+    settings.config.output_format = c.csv ? OutputFormat::kCsv : OutputFormat::kText;
+    settings.config.output_encoding = c.utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437;
+    settings.config.show_passwords = random() % 2 == 0;
     settings.today = RandomToday(random);
     // The keyword lines: every field in slot order first, then random ones.
     std::vector<int> lines;
@@ -355,7 +355,7 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
     std::vector<Record> records;
     const int users = 300 + static_cast<int>(random() % 200);
     for (int n = 0; n < users; ++n) records.push_back(maker.Make());
-    const RenderOptions options{&settings.today, settings.config.SHOW_PASSWORDS};
+    const RenderOptions options{&settings.today, settings.config.show_passwords};
     FieldWidths widths{};
     if (c.measured) {
       for (const Record& record : records) {
@@ -373,7 +373,7 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
       }
       expected += "\r\n";
     }
-    const reference::LineLayout layout{settings.config.SINGLE_LINE, c.csv, c.utf8};
+    const reference::LineLayout layout{settings.config.single_line, c.csv, c.utf8};
     for (const Record& record : records) {
       expected += reference::UserLine(slots, record.view(), widths, options, layout);
     }
@@ -432,11 +432,11 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
     for (const bool csv : {false, true}) {
       for (const bool utf8 : {false, true}) {
         Settings settings;
-        settings.config.OUTPUT_PATH = "LIST.TXT";
-        settings.config.SINGLE_LINE = 255;
-        settings.config.SHOW_PASSWORDS = true;
-        settings.config.OUTPUT_FORMAT = csv ? OutputFormat::kCsv : OutputFormat::kText;
-        settings.config.OUTPUT_ENCODING = utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437;
+        settings.config.output_path = "LIST.TXT";
+        settings.config.single_line = 255;
+        settings.config.show_passwords = true;
+        settings.config.output_format = csv ? OutputFormat::kCsv : OutputFormat::kText;
+        settings.config.output_encoding = utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437;
         settings.today = MakeToday(CalendarDate{2026, 12, 24});
         std::vector<uint8_t> slots;
         for (int slot = 1; slot <= kOutputSlots; ++slot) {
@@ -457,7 +457,7 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
           expected += "\r\n";
         }
         const std::string line = reference::UserLine(slots, record.view(), widths, options,
-                                                     {settings.config.SINGLE_LINE, csv, utf8});
+                                                     {settings.config.single_line, csv, utf8});
         for (int n = 0; n < users; ++n) expected += line;
 
         MemoryFileSystem files;

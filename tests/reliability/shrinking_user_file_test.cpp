@@ -27,9 +27,9 @@ class ShrinkingUserFileTest : public ::testing::Test {
  protected:
   ShrinkingUserFileTest() {
     Reset();
-    settings_.config.STATUS_PATH = "C:\\BBS";
-    settings_.config.OUTPUT_PATH = "LIST.TXT";
-    settings_.config.SINGLE_LINE = 1;
+    settings_.config.status_path = "C:\\BBS";
+    settings_.config.output_path = "LIST.TXT";
+    settings_.config.single_line = 1;
     settings_.output_order[1] = 1;  // USER_NAME only
     settings_.output_count = 1;
     settings_.today = MakeToday({2026, 11, 1});
