@@ -58,9 +58,9 @@ bool FileExists(FileSystem& files, std::string_view name) {
 
 StatusPaths DecodeStatusRecord(const uint8_t* record) {
   StatusPaths paths;
-  paths.AltDataPath = RecordString(record, kAltDataPathOffset, kAltDataPathRoom);
-  paths.DataPath = RecordString(record, kDataPathOffset, kDataPathRoom);
-  paths.DataPathCheck = record[kDataPathCheckOffset];
+  paths.alt_data_path = RecordString(record, kAltDataPathOffset, kAltDataPathRoom);
+  paths.data_path = RecordString(record, kDataPathOffset, kDataPathRoom);
+  paths.data_path_check = record[kDataPathCheckOffset];
   return paths;
 }
 
@@ -95,17 +95,17 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   }
   std::string chosen;
   bool found = false;
-  if (paths.DataPathCheck != 0) {
-    found = FileExists(files, paths.DataPath + "USER.LST");
+  if (paths.data_path_check != 0) {
+    found = FileExists(files, paths.data_path + "USER.LST");
     if (reading != nullptr) {
       reading->user_file_under_data_path = found;
       if (!found) reading->probe_failure = files.FailureReason();
     }
   }
-  if (paths.DataPathCheck == 0 || found) {
-    chosen = std::move(paths.DataPath);
+  if (paths.data_path_check == 0 || found) {
+    chosen = std::move(paths.data_path);
   } else {
-    chosen = std::move(paths.AltDataPath);
+    chosen = std::move(paths.alt_data_path);
     if (reading != nullptr) reading->alternative = true;
   }
   if (chosen.size() > kMaxPathLength) {

@@ -36,9 +36,9 @@ bool FileExists(FileSystem& files, std::string_view name);
 
 // The fields of the status record that the program uses.
 struct StatusPaths {
-  std::string AltDataPath;
-  std::string DataPath;
-  uint8_t DataPathCheck = 0;
+  std::string alt_data_path;
+  std::string data_path;
+  uint8_t data_path_check = 0;
 };
 
 // Decodes the fields used from a whole status record (kStatusRecordSize bytes).

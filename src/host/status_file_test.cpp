@@ -93,17 +93,17 @@ TEST(DecodeStatusRecordTest, ReadsThePathsAndTheCheck) {
   host_bytes::StatusRecordBytes record =
       host_bytes::StatusRecord("C:\\BBS\\DATA\\", "D:\\ALT\\", 1);
   StatusPaths paths = DecodeStatusRecord(record.data());
-  EXPECT_EQ(paths.DataPath, "C:\\BBS\\DATA\\");
-  EXPECT_EQ(paths.AltDataPath, "D:\\ALT\\");
-  EXPECT_EQ(paths.DataPathCheck, 1);
+  EXPECT_EQ(paths.data_path, "C:\\BBS\\DATA\\");
+  EXPECT_EQ(paths.alt_data_path, "D:\\ALT\\");
+  EXPECT_EQ(paths.data_path_check, 1);
 
   // AltDataPath has room for 51 characters; DataPath is taken up to its length byte.
   record.Set(status::AltDataPath, std::string(51, 'A'))
       .SetLength(status::AltDataPath, 200)
       .Set(status::DataPath, std::string(255, 'B'));
   paths = DecodeStatusRecord(record.data());
-  EXPECT_EQ(paths.AltDataPath, std::string(51, 'A'));
-  EXPECT_EQ(paths.DataPath, std::string(255, 'B'));
+  EXPECT_EQ(paths.alt_data_path, std::string(51, 'A'));
+  EXPECT_EQ(paths.data_path, std::string(255, 'B'));
 }
 
 class HostDataPathTest : public ::testing::Test {

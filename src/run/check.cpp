@@ -241,15 +241,15 @@ void ReportStatusFile(const Findings& found, FileSystem& files, Report& report) 
   const auto path_text = [](const std::string& path) {
     return path.empty() ? std::string("(empty)") : Dos(path);
   };
-  report.Field(4, "DataPath", path_text(paths.DataPath), 13);
-  report.Field(4, "AltDataPath", path_text(paths.AltDataPath), 13);
+  report.Field(4, "DataPath", path_text(paths.data_path), 13);
+  report.Field(4, "AltDataPath", path_text(paths.alt_data_path), 13);
   report.Field(4, "DataPathCheck",
-               Number(paths.DataPathCheck) +
-                   (paths.DataPathCheck == 0 ? ": DataPath is taken without a look"
-                                             : ": USER.LST is looked for under DataPath first"),
+               Number(paths.data_path_check) +
+                   (paths.data_path_check == 0 ? ": DataPath is taken without a look"
+                                               : ": USER.LST is looked for under DataPath first"),
                13);
   std::string chosen;
-  if (paths.DataPathCheck == 0) {
+  if (paths.data_path_check == 0) {
     chosen = "DataPath";
   } else if (!status.alternative) {
     chosen = "DataPath: USER.LST is there";
