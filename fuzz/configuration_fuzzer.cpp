@@ -171,7 +171,7 @@ int CheckSubtree(const selvan::TreeNode* node, const std::string* low, const std
                  std::size_t& nodes) {
   if (!node) return -1;
   ++nodes;
-  FUZZ_CHECK(node->Key.size() <= 255);
+  FUZZ_CHECK(node->key.size() <= 255);
   // Keys compare as unsigned bytes. Equal keys are inserted to the right, but a rotation may
   // move one to the left of its twin, so both bounds include equality.
   auto less = [](const std::string& a, const std::string& b) {
@@ -179,13 +179,13 @@ int CheckSubtree(const selvan::TreeNode* node, const std::string* low, const std
       return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
     });
   };
-  if (low) FUZZ_CHECK(!less(node->Key, *low));
-  if (high) FUZZ_CHECK(!less(*high, node->Key));
-  int left = CheckSubtree(node->Left, low, &node->Key, nodes);
-  int right = CheckSubtree(node->Right, &node->Key, high, nodes);
+  if (low) FUZZ_CHECK(!less(node->key, *low));
+  if (high) FUZZ_CHECK(!less(*high, node->key));
+  int left = CheckSubtree(node->left, low, &node->key, nodes);
+  int right = CheckSubtree(node->right, &node->key, high, nodes);
   FUZZ_CHECK(left - right <= 1 && right - left <= 1);
   int height = 1 + std::max(left, right);
-  FUZZ_CHECK(node->Height == height);
+  FUZZ_CHECK(node->height == height);
   return height;
 }
 
@@ -264,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(console.spinner[lines + i] == i + 1);
     }
     std::size_t nodes = 0;
-    CheckSubtree(exchanges.Root, nullptr, nullptr, nodes);
+    CheckSubtree(exchanges.root(), nullptr, nullptr, nodes);
     FUZZ_CHECK(nodes == entries);
     const std::string area = exchange_lines.empty() ? std::string() : exchange_lines[0];
     for (std::size_t i = 0; i < entries; ++i) {

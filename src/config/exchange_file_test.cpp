@@ -19,12 +19,12 @@ std::vector<std::string> Keys(const StringTree& tree) {
   std::vector<std::string> keys;
   std::function<void(const TreeNode*)> walk = [&](const TreeNode* node) {
     if (!node) return;
-    walk(node->Left);
-    keys.push_back(node->Key);
-    EXPECT_EQ(node->Data, node->Key);
-    walk(node->Right);
+    walk(node->left);
+    keys.push_back(node->key);
+    EXPECT_EQ(node->data, node->key);
+    walk(node->right);
   };
-  walk(tree.Root);
+  walk(tree.root());
   return keys;
 }
 

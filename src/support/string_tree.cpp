@@ -30,15 +30,15 @@ int16_t HigherOf(int16_t a, int16_t b) {
 }
 
 void UpdateHeight(TreeNode* node) {
-  node->Height =
-      static_cast<int16_t>(1 + HigherOf(NodeHeight(node->Left), NodeHeight(node->Right)));
+  node->height =
+      static_cast<int16_t>(1 + HigherOf(NodeHeight(node->left), NodeHeight(node->right)));
 }
 
 void RotateWithLeftChild(TreeNode*& link) {
   TreeNode* k1 = link;
-  TreeNode* k2 = k1->Left;
-  k1->Left = k2->Right;
-  k2->Right = k1;
+  TreeNode* k2 = k1->left;
+  k1->left = k2->right;
+  k2->right = k1;
   UpdateHeight(k1);
   UpdateHeight(k2);
   link = k2;
@@ -46,21 +46,21 @@ void RotateWithLeftChild(TreeNode*& link) {
 
 void RotateWithRightChild(TreeNode*& link) {
   TreeNode* k1 = link;
-  TreeNode* k2 = k1->Right;
-  k1->Right = k2->Left;
-  k2->Left = k1;
+  TreeNode* k2 = k1->right;
+  k1->right = k2->left;
+  k2->left = k1;
   UpdateHeight(k1);
   UpdateHeight(k2);
   link = k2;
 }
 
 void DoubleRotateWithLeftChild(TreeNode*& link) {
-  RotateWithRightChild(link->Left);
+  RotateWithRightChild(link->left);
   RotateWithLeftChild(link);
 }
 
 void DoubleRotateWithRightChild(TreeNode*& link) {
-  RotateWithLeftChild(link->Right);
+  RotateWithLeftChild(link->right);
   RotateWithRightChild(link);
 }
 
@@ -70,10 +70,10 @@ void InsertNode(TreeNode* node, TreeNode*& link) {
     link = node;
     return;
   }
-  if (CompareKeys(node->Key, link->Key) < 0) {
-    InsertNode(node, link->Left);
-    if (NodeHeight(link->Left) - NodeHeight(link->Right) == 2) {
-      if (CompareKeys(node->Key, link->Left->Key) < 0) {
+  if (CompareKeys(node->key, link->key) < 0) {
+    InsertNode(node, link->left);
+    if (NodeHeight(link->left) - NodeHeight(link->right) == 2) {
+      if (CompareKeys(node->key, link->left->key) < 0) {
         RotateWithLeftChild(link);
       } else {
         DoubleRotateWithLeftChild(link);
@@ -82,9 +82,9 @@ void InsertNode(TreeNode* node, TreeNode*& link) {
       UpdateHeight(link);
     }
   } else {
-    InsertNode(node, link->Right);
-    if (NodeHeight(link->Right) - NodeHeight(link->Left) == 2) {
-      if (CompareKeys(node->Key, link->Right->Key) >= 0) {
+    InsertNode(node, link->right);
+    if (NodeHeight(link->right) - NodeHeight(link->left) == 2) {
+      if (CompareKeys(node->key, link->right->key) >= 0) {
         RotateWithRightChild(link);
       } else {
         DoubleRotateWithRightChild(link);
@@ -98,7 +98,7 @@ void InsertNode(TreeNode* node, TreeNode*& link) {
 }  // namespace
 
 void StringTree::InitTree() {
-  Root = nullptr;
+  root_ = nullptr;
   nodes_.clear();
 }
 
@@ -106,29 +106,29 @@ bool StringTree::InsertKey(std::string_view key, std::string_view data) {
   TreeNode* node = nullptr;
   try {
     TreeNode made;
-    made.Key = CutText(key);
-    made.Data = CutText(data);
+    made.key = CutText(key);
+    made.data = CutText(data);
     node = &nodes_.emplace_back(std::move(made));
   } catch (const std::bad_alloc&) {
     return false;  // the arena is left as it was, and so is the tree
   }
-  InsertNode(node, Root);
+  InsertNode(node, root_);
   return true;
 }
 
 bool StringTree::FindKey(std::string_view key) const {
   const std::string_view wanted = CutText(key);
-  const TreeNode* node = Root;
+  const TreeNode* node = root_;
   while (node != nullptr) {
-    const int order = CompareKeys(wanted, node->Key);
-    if (order == 0) return !node->Deleted;
-    node = order < 0 ? node->Left : node->Right;
+    const int order = CompareKeys(wanted, node->key);
+    if (order == 0) return !node->deleted;
+    node = order < 0 ? node->left : node->right;
   }
   return false;
 }
 
 void StringTree::ReleaseTree() {
-  Root = nullptr;
+  root_ = nullptr;
   nodes_.clear();
 }
 

@@ -13,13 +13,13 @@
 namespace selvan {
 
 struct TreeNode {
-  std::string Key;   // at most 255 characters
-  std::string Data;  // at most 255 characters
-  TreeNode* Left = nullptr;
-  TreeNode* Right = nullptr;
-  int16_t Height = 0;  // 0 for a node without children
-  int16_t Count = 1;
-  bool Deleted = false;
+  std::string key;   // at most 255 characters
+  std::string data;  // at most 255 characters
+  TreeNode* left = nullptr;
+  TreeNode* right = nullptr;
+  int16_t height = 0;  // 0 for a node without children
+  int16_t count = 1;
+  bool deleted = false;
 };
 
 class StringTree {
@@ -38,13 +38,17 @@ class StringTree {
   // Frees all nodes at once; the tree is empty afterwards.
   void ReleaseTree();
 
-  TreeNode* Root = nullptr;
+  // The top node, for walking the tree; null when it is empty.
+  const TreeNode* root() const { return root_; }
 
  private:
+  TreeNode* root_ = nullptr;
   std::deque<TreeNode> nodes_;  // every node of the tree, released together
 };
 
 // Height of the subtree behind a link: -1 when empty.
-inline int16_t NodeHeight(const TreeNode* node) { return node ? node->Height : int16_t{-1}; }
+inline int16_t NodeHeight(const TreeNode* node) {
+  return node ? node->height : int16_t{-1};
+}
 
 }  // namespace selvan

@@ -27,33 +27,33 @@ int CheckSubtree(const TreeNode* node, const std::string* lowest, const std::str
                  ShapeCheck& check) {
   if (node == nullptr) return -1;
   ++check.nodes;
-  if ((lowest != nullptr && node->Key < *lowest) || (highest != nullptr && *highest < node->Key)) {
+  if ((lowest != nullptr && node->key < *lowest) || (highest != nullptr && *highest < node->key)) {
     check.ordered = false;
   }
-  const int left = CheckSubtree(node->Left, lowest, &node->Key, check);
-  const int right = CheckSubtree(node->Right, &node->Key, highest, check);
+  const int left = CheckSubtree(node->left, lowest, &node->key, check);
+  const int right = CheckSubtree(node->right, &node->key, highest, check);
   const int height = 1 + std::max(left, right);
-  if (node->Height != height) check.heights_right = false;
+  if (node->height != height) check.heights_right = false;
   if (left - right > 1 || right - left > 1) check.balanced = false;
   return height;
 }
 
 void CollectInOrder(const TreeNode* node, std::vector<std::string>& keys) {
   if (node == nullptr) return;
-  CollectInOrder(node->Left, keys);
-  keys.push_back(node->Key);
-  CollectInOrder(node->Right, keys);
+  CollectInOrder(node->left, keys);
+  keys.push_back(node->key);
+  CollectInOrder(node->right, keys);
 }
 
 std::vector<std::string> InOrder(const StringTree& tree) {
   std::vector<std::string> keys;
-  CollectInOrder(tree.Root, keys);
+  CollectInOrder(tree.root(), keys);
   return keys;
 }
 
 void ExpectSoundTree(const StringTree& tree, int expected_nodes) {
   ShapeCheck check;
-  CheckSubtree(tree.Root, nullptr, nullptr, check);
+  CheckSubtree(tree.root(), nullptr, nullptr, check);
   EXPECT_EQ(check.nodes, expected_nodes);
   EXPECT_TRUE(check.ordered);
   EXPECT_TRUE(check.heights_right);
@@ -63,7 +63,7 @@ void ExpectSoundTree(const StringTree& tree, int expected_nodes) {
 TEST(StringTreeTest, EmptyTreeFindsNothing) {
   StringTree tree;
   tree.InitTree();
-  EXPECT_EQ(tree.Root, nullptr);
+  EXPECT_EQ(tree.root(), nullptr);
   EXPECT_FALSE(tree.FindKey(""));
   EXPECT_FALSE(tree.FindKey("555"));
   EXPECT_EQ(NodeHeight(nullptr), -1);
@@ -77,23 +77,23 @@ TEST(StringTreeTest, AscendingAndDescendingInputGiveTheSameShape) {
       const char key = static_cast<char>('0' + (descending ? 8 - i : i));
       ASSERT_TRUE(tree.InsertKey(std::string(1, key), "data"));
     }
-    const TreeNode* top = tree.Root;
+    const TreeNode* top = tree.root();
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->Key, "4");
-    EXPECT_EQ(top->Height, 2);
-    ASSERT_NE(top->Left, nullptr);
-    ASSERT_NE(top->Right, nullptr);
-    EXPECT_EQ(top->Left->Key, "2");
-    EXPECT_EQ(top->Right->Key, "6");
-    const TreeNode* leaves[] = {top->Left->Left, top->Left->Right, top->Right->Left,
-                                top->Right->Right};
+    EXPECT_EQ(top->key, "4");
+    EXPECT_EQ(top->height, 2);
+    ASSERT_NE(top->left, nullptr);
+    ASSERT_NE(top->right, nullptr);
+    EXPECT_EQ(top->left->key, "2");
+    EXPECT_EQ(top->right->key, "6");
+    const TreeNode* leaves[] = {top->left->left, top->left->right, top->right->left,
+                                top->right->right};
     const char* leaf_keys[] = {"1", "3", "5", "7"};
     for (int i = 0; i < 4; ++i) {
       ASSERT_NE(leaves[i], nullptr);
-      EXPECT_EQ(leaves[i]->Key, leaf_keys[i]);
-      EXPECT_EQ(leaves[i]->Height, 0);
-      EXPECT_EQ(leaves[i]->Left, nullptr);
-      EXPECT_EQ(leaves[i]->Right, nullptr);
+      EXPECT_EQ(leaves[i]->key, leaf_keys[i]);
+      EXPECT_EQ(leaves[i]->height, 0);
+      EXPECT_EQ(leaves[i]->left, nullptr);
+      EXPECT_EQ(leaves[i]->right, nullptr);
     }
     ExpectSoundTree(tree, 7);
   }
@@ -105,13 +105,13 @@ TEST(StringTreeTest, RepeatedKeysGoToTheRight) {
   ASSERT_TRUE(tree.InsertKey("A", "a"));
   ASSERT_TRUE(tree.InsertKey("B", "first"));
   ASSERT_TRUE(tree.InsertKey("B", "second"));
-  ASSERT_NE(tree.Root, nullptr);
-  EXPECT_EQ(tree.Root->Data, "first");
-  ASSERT_NE(tree.Root->Left, nullptr);
-  ASSERT_NE(tree.Root->Right, nullptr);
-  EXPECT_EQ(tree.Root->Left->Key, "A");
-  EXPECT_EQ(tree.Root->Right->Key, "B");
-  EXPECT_EQ(tree.Root->Right->Data, "second");
+  ASSERT_NE(tree.root(), nullptr);
+  EXPECT_EQ(tree.root()->data, "first");
+  ASSERT_NE(tree.root()->left, nullptr);
+  ASSERT_NE(tree.root()->right, nullptr);
+  EXPECT_EQ(tree.root()->left->key, "A");
+  EXPECT_EQ(tree.root()->right->key, "B");
+  EXPECT_EQ(tree.root()->right->data, "second");
   EXPECT_TRUE(tree.FindKey("B"));
   ExpectSoundTree(tree, 3);
 }
@@ -121,11 +121,11 @@ TEST(StringTreeTest, ARotationMayLiftARepeatedKeyAboveAnEqualOne) {
   tree.InitTree();
   for (const char* data : {"first", "second", "third"}) ASSERT_TRUE(tree.InsertKey("B", data));
   // The run of right links is rotated like any other: the first B ends on the left.
-  EXPECT_EQ(tree.Root->Data, "second");
-  ASSERT_NE(tree.Root->Left, nullptr);
-  ASSERT_NE(tree.Root->Right, nullptr);
-  EXPECT_EQ(tree.Root->Left->Data, "first");
-  EXPECT_EQ(tree.Root->Right->Data, "third");
+  EXPECT_EQ(tree.root()->data, "second");
+  ASSERT_NE(tree.root()->left, nullptr);
+  ASSERT_NE(tree.root()->right, nullptr);
+  EXPECT_EQ(tree.root()->left->data, "first");
+  EXPECT_EQ(tree.root()->right->data, "third");
   EXPECT_TRUE(tree.FindKey("B"));
   ExpectSoundTree(tree, 3);
 }
@@ -134,12 +134,12 @@ TEST(StringTreeTest, NewNodesStartUnmarked) {
   StringTree tree;
   tree.InitTree();
   ASSERT_TRUE(tree.InsertKey("555-123", "555-123 entry"));
-  const TreeNode& node = *tree.Root;
-  EXPECT_EQ(node.Key, "555-123");
-  EXPECT_EQ(node.Data, "555-123 entry");
-  EXPECT_EQ(node.Height, 0);
-  EXPECT_EQ(node.Count, 1);
-  EXPECT_FALSE(node.Deleted);
+  const TreeNode& node = *tree.root();
+  EXPECT_EQ(node.key, "555-123");
+  EXPECT_EQ(node.data, "555-123 entry");
+  EXPECT_EQ(node.height, 0);
+  EXPECT_EQ(node.count, 1);
+  EXPECT_FALSE(node.deleted);
 }
 
 TEST(StringTreeTest, FindsOnlyEqualKeys) {
@@ -176,8 +176,8 @@ TEST(StringTreeTest, LongKeysAreCutTo255Characters) {
   const std::string long_key = std::string(254, 'k') + "XYZ";  // 257 characters
   const std::string long_data(300, 'd');
   ASSERT_TRUE(tree.InsertKey(long_key, long_data));
-  EXPECT_EQ(tree.Root->Key.size(), 255u);
-  EXPECT_EQ(tree.Root->Data.size(), 255u);
+  EXPECT_EQ(tree.root()->key.size(), 255u);
+  EXPECT_EQ(tree.root()->data.size(), 255u);
   EXPECT_TRUE(tree.FindKey(long_key));
   EXPECT_TRUE(tree.FindKey(long_key.substr(0, 255)));
   EXPECT_TRUE(tree.FindKey(std::string(254, 'k') + "XQQQ"));  // same first 255 characters
@@ -190,9 +190,11 @@ TEST(StringTreeTest, SearchStopsAtTheFirstEqualKeyAndHonoursItsMark) {
   ASSERT_TRUE(tree.InsertKey("A", ""));
   ASSERT_TRUE(tree.InsertKey("B", "first"));
   ASSERT_TRUE(tree.InsertKey("B", "second"));
-  tree.Root->Right->Deleted = true;  // the second B, below the first
+  // The tree gives its nodes out read-only and has no way to mark one: the marks are set here.
+  const auto mark = [](const TreeNode* node) { const_cast<TreeNode*>(node)->deleted = true; };
+  mark(tree.root()->right);  // the second B, below the first
   EXPECT_TRUE(tree.FindKey("B"));
-  tree.Root->Deleted = true;  // the first B, met first
+  mark(tree.root());  // the first B, met first
   EXPECT_FALSE(tree.FindKey("B"));
   EXPECT_TRUE(tree.FindKey("A"));
 }
@@ -226,7 +228,7 @@ TEST(StringTreeTest, BalanceHoldsForSortedRuns) {
   for (int i = 0; i < 1000; ++i) ASSERT_TRUE(tree.InsertKey(std::to_string(100000 + i), ""));
   for (int i = 999; i >= 0; --i) ASSERT_TRUE(tree.InsertKey(std::to_string(200000 + i), ""));
   ExpectSoundTree(tree, 2000);
-  EXPECT_LE(tree.Root->Height, 15);  // an AVL tree of 2000 nodes is at most 15 levels high
+  EXPECT_LE(tree.root()->height, 15);  // an AVL tree of 2000 nodes is at most 15 levels high
 }
 
 TEST(StringTreeTest, ReleaseEmptiesTheTreeForReuse) {
@@ -234,7 +236,7 @@ TEST(StringTreeTest, ReleaseEmptiesTheTreeForReuse) {
   tree.InitTree();
   for (const char* key : {"1", "2", "3"}) ASSERT_TRUE(tree.InsertKey(key, ""));
   tree.ReleaseTree();
-  EXPECT_EQ(tree.Root, nullptr);
+  EXPECT_EQ(tree.root(), nullptr);
   EXPECT_FALSE(tree.FindKey("2"));
   ASSERT_TRUE(tree.InsertKey("9", ""));
   EXPECT_TRUE(tree.FindKey("9"));
@@ -256,7 +258,7 @@ TEST(StringTreeTest, FailedAllocationLeavesTheTreeUnchanged) {
       tree.InitTree();
       for (int i = 0; i < existing; ++i) ASSERT_TRUE(tree.InsertKey(std::to_string(i), ""));
       const std::vector<std::string> before = InOrder(tree);
-      const TreeNode* root_before = tree.Root;
+      const TreeNode* root_before = tree.root();
 
       FailAllocationsAfter(failing);
       const bool inserted = tree.InsertKey(key, data);
@@ -264,7 +266,7 @@ TEST(StringTreeTest, FailedAllocationLeavesTheTreeUnchanged) {
 
       if (!inserted) {
         ++failures[failing];
-        EXPECT_EQ(tree.Root, root_before);
+        EXPECT_EQ(tree.root(), root_before);
         EXPECT_EQ(InOrder(tree), before);
         EXPECT_FALSE(tree.FindKey(key));
         ExpectSoundTree(tree, existing);

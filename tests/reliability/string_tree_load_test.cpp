@@ -33,14 +33,14 @@ struct Walk {
 // The height of the subtree, checking balance, stored heights and in-order key order.
 int WalkSubtree(const TreeNode* node, Walk& walk) {
   if (!node) return -1;
-  int left = WalkSubtree(node->Left, walk);
-  if (walk.previous && *walk.previous > node->Key) walk.ordered = false;
-  walk.previous = &node->Key;
+  int left = WalkSubtree(node->left, walk);
+  if (walk.previous && *walk.previous > node->key) walk.ordered = false;
+  walk.previous = &node->key;
   ++walk.nodes;
-  int right = WalkSubtree(node->Right, walk);
+  int right = WalkSubtree(node->right, walk);
   if (std::abs(left - right) > 1) walk.balanced = false;
   int height = 1 + std::max(left, right);
-  if (node->Height != height) walk.heights_right = false;
+  if (node->height != height) walk.heights_right = false;
   return height;
 }
 
@@ -75,7 +75,7 @@ TEST(StringTreeLoadTest, StaysBalancedUnderAHundredThousandKeys) {
     for (int i : order.keys) ASSERT_TRUE(tree.InsertKey(Key(i), Key(i)));
 
     Walk walk;
-    const int height = WalkSubtree(tree.Root, walk);
+    const int height = WalkSubtree(tree.root(), walk);
     EXPECT_EQ(walk.nodes, order.keys.size());
     EXPECT_TRUE(walk.balanced);
     EXPECT_TRUE(walk.heights_right);
@@ -91,7 +91,7 @@ TEST(StringTreeLoadTest, StaysBalancedUnderAHundredThousandKeys) {
     EXPECT_FALSE(tree.FindKey(Key(kKeys)));
     EXPECT_FALSE(tree.FindKey("555-"));
     tree.ReleaseTree();
-    EXPECT_EQ(tree.Root, nullptr);
+    EXPECT_EQ(tree.root(), nullptr);
     EXPECT_FALSE(tree.FindKey(Key(order.keys.front())));
   }
 }
