@@ -59,7 +59,7 @@ int FormatNumber(selvan::OutputFormat format) {
 void CheckNumeric(const char* what, const selvan::NumericCriterion& program,
                   const selvan::fuzz::ModelNumeric& model) {
   CheckSame(what, program.value, model.value);
-  CheckSame(what, program.op, model.op);
+  CheckSame(what, static_cast<int32_t>(program.op), model.op);
 }
 
 // Every field of the settings against the model, the output slots and their count included.
@@ -70,7 +70,7 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
   CheckSame("OUTPUT_HEADER_PATH", config.output_header_path, model.header_path);
   CheckSame("OUTPUT_FOOTER_PATH", config.output_footer_path, model.footer_path);
   CheckSame("SEARCH_AR flags", config.search_ar.flags, model.ar.set);
-  CheckSame("SEARCH_AR operator", config.search_ar.op, model.ar.op);
+  CheckSame("SEARCH_AR operator", static_cast<int32_t>(config.search_ar.op), model.ar.op);
   CheckNumeric("SEARCH_SL", config.search_sl, model.sl);
   CheckNumeric("SEARCH_DSL", config.search_dsl, model.dsl);
   CheckNumeric("SEARCH_AGE", config.search_age, model.age);

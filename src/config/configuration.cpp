@@ -162,14 +162,14 @@ uint8_t SingleLineValue(std::string_view value, ValueNotes* notes) {
 }
 
 // The phone field named by a selector value; an unknown name changes nothing.
-void SetPhoneSelector(std::string_view value, int16_t& selector, ValueNotes* notes) {
+void SetPhoneSelector(std::string_view value, PhoneSelector& selector, ValueNotes* notes) {
   value = TrimLeft(value);
   if (value.empty() || value == "PHONE") {
-    selector = kPhone;
+    selector = PhoneSelector::kPhone;
   } else if (value == "PHONE2") {
-    selector = kPhone2;
+    selector = PhoneSelector::kPhone2;
   } else if (value == "EXTRAPHONE") {
-    selector = kExtraPhone;
+    selector = PhoneSelector::kExtraPhone;
   } else if (notes != nullptr) {
     notes->Unknown({"PHONE", "PHONE2", "EXTRAPHONE"});
   }
@@ -199,10 +199,10 @@ bool ApplySettingsKeyword(KeywordMatch& match, SearchConfig& config, ValueNotes*
     config.search_user_number = NumberFromText(TrimLeft(match.value));
   } else if (match.Take("SEARCH_LAST_CALL_DAYS")) {
     SetNumericCriterion(match.value, config.search_last_call_days, 0, 2500, notes);
-  } else if (config.search_remote_phone == 0 && match.Take(kLocalPhone)) {
+  } else if (config.search_remote_phone == PhoneSelector::kOff && match.Take(kLocalPhone)) {
     // The first phone criterion that takes effect wins; one of the other kind is dropped.
     SetPhoneSelector(match.value, config.search_local_phone, notes);
-  } else if (config.search_local_phone == 0 && match.Take(kRemotePhone)) {
+  } else if (config.search_local_phone == PhoneSelector::kOff && match.Take(kRemotePhone)) {
     SetPhoneSelector(match.value, config.search_remote_phone, notes);
   } else {
     return false;
@@ -395,8 +395,8 @@ void RecordIgnoredLine(ConfigurationTrace& trace, std::string_view line,
   effect.kind = LineKind::kIgnored;
   // A phone criterion of the other kind than the one in force matches no keyword.
   for (const auto& [keyword, other, other_set] :
-       {std::tuple{kLocalPhone, kRemotePhone, config.search_remote_phone != 0},
-        std::tuple{kRemotePhone, kLocalPhone, config.search_local_phone != 0}}) {
+       {std::tuple{kLocalPhone, kRemotePhone, config.search_remote_phone != PhoneSelector::kOff},
+        std::tuple{kRemotePhone, kLocalPhone, config.search_local_phone != PhoneSelector::kOff}}) {
     if (other_set && line.starts_with(keyword)) {
       effect.ignored = IgnoredBecause::kOtherPhoneCriterion;
       effect.keyword = keyword;

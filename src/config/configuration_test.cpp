@@ -169,16 +169,16 @@ TEST(ApplyConfigurationLineTest, DefaultsOfANewSettingsRecord) {
   EXPECT_EQ(config.output_header_path, "");
   EXPECT_EQ(config.output_footer_path, "");
   EXPECT_EQ(config.search_ar.flags, 0u);
-  EXPECT_EQ(config.search_ar.op, kFlagsEqual);
+  EXPECT_EQ(config.search_ar.op, FlagOperator::kEqual);
   for (const NumericCriterion* criterion :
        {&config.search_sl, &config.search_dsl, &config.search_age, &config.search_last_call_days,
         &config.search_birthday_days}) {
     EXPECT_EQ(criterion->value, -1);
-    EXPECT_EQ(criterion->op, kNumericEqual);
+    EXPECT_EQ(criterion->op, NumericOperator::kEqual);
   }
   EXPECT_EQ(config.single_line, 0);
-  EXPECT_EQ(config.search_local_phone, kPhoneOff);
-  EXPECT_EQ(config.search_remote_phone, kPhoneOff);
+  EXPECT_EQ(config.search_local_phone, PhoneSelector::kOff);
+  EXPECT_EQ(config.search_remote_phone, PhoneSelector::kOff);
   EXPECT_EQ(config.search_user_number, 0);
   EXPECT_FALSE(config.show_passwords);
   EXPECT_EQ(config.output_format, OutputFormat::kText);
@@ -196,15 +196,15 @@ TEST(ApplyConfigurationLineTest, CriteriaGoToTheirFieldsWithTheirBounds) {
   });
   const SearchConfig& config = settings.config;
   EXPECT_EQ(config.search_sl.value, 255);
-  EXPECT_EQ(config.search_sl.op, kNumericGreaterOrEqual);
+  EXPECT_EQ(config.search_sl.op, NumericOperator::kGreaterOrEqual);
   EXPECT_EQ(config.search_dsl.value, 20);
-  EXPECT_EQ(config.search_dsl.op, kNumericLess);
+  EXPECT_EQ(config.search_dsl.op, NumericOperator::kLess);
   EXPECT_EQ(config.search_age.value, 21);
-  EXPECT_EQ(config.search_age.op, kNumericNotEqual);
+  EXPECT_EQ(config.search_age.op, NumericOperator::kNotEqual);
   EXPECT_EQ(config.search_last_call_days.value, 2500);
-  EXPECT_EQ(config.search_last_call_days.op, kNumericGreater);
+  EXPECT_EQ(config.search_last_call_days.op, NumericOperator::kGreater);
   EXPECT_EQ(config.search_ar.flags, (1u << 1) | (1u << 2));
-  EXPECT_EQ(config.search_ar.op, kFlagsInclude);
+  EXPECT_EQ(config.search_ar.op, FlagOperator::kInclude);
   EXPECT_EQ(settings.output_count, 0);
 }
 
@@ -243,29 +243,41 @@ TEST(ApplyConfigurationLineTest, SingleLineValues) {
 TEST(ApplyConfigurationLineTest, PhoneSelectorRules) {
   struct Case {
     std::vector<std::string> lines;
-    int16_t local;
-    int16_t remote;
+    PhoneSelector local;
+    PhoneSelector remote;
   };
   const Case cases[] = {
-      {{"SEARCH_LOCAL_PHONE"}, kPhone, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONE PHONE"}, kPhone, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONE PHONE2"}, kPhone2, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONEPHONE2"}, kPhone2, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONE   EXTRAPHONE"}, kExtraPhone, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONE PHONE 2"}, kPhoneOff, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONE PHONE_2"}, kPhoneOff, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONE EXTRA_PHONE"}, kPhoneOff, kPhoneOff},
-      {{"SEARCH_REMOTE_PHONE"}, kPhoneOff, kPhone},
-      {{"SEARCH_REMOTE_PHONE EXTRAPHONE"}, kPhoneOff, kExtraPhone},
+      {{"SEARCH_LOCAL_PHONE"}, PhoneSelector::kPhone, PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONE PHONE"}, PhoneSelector::kPhone, PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONE PHONE2"}, PhoneSelector::kPhone2, PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONEPHONE2"}, PhoneSelector::kPhone2, PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONE   EXTRAPHONE"}, PhoneSelector::kExtraPhone, PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONE PHONE 2"}, PhoneSelector::kOff, PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONE PHONE_2"}, PhoneSelector::kOff, PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONE EXTRA_PHONE"}, PhoneSelector::kOff, PhoneSelector::kOff},
+      {{"SEARCH_REMOTE_PHONE"}, PhoneSelector::kOff, PhoneSelector::kPhone},
+      {{"SEARCH_REMOTE_PHONE EXTRAPHONE"}, PhoneSelector::kOff, PhoneSelector::kExtraPhone},
       // The first phone criterion that takes effect wins over one of the other kind.
-      {{"SEARCH_REMOTE_PHONE PHONE2", "SEARCH_LOCAL_PHONE EXTRAPHONE"}, kPhoneOff, kPhone2},
-      {{"SEARCH_LOCAL_PHONE", "SEARCH_REMOTE_PHONE PHONE2"}, kPhone, kPhoneOff},
+      {{"SEARCH_REMOTE_PHONE PHONE2", "SEARCH_LOCAL_PHONE EXTRAPHONE"},
+       PhoneSelector::kOff,
+       PhoneSelector::kPhone2},
+      {{"SEARCH_LOCAL_PHONE", "SEARCH_REMOTE_PHONE PHONE2"},
+       PhoneSelector::kPhone,
+       PhoneSelector::kOff},
       // One that did not take effect leaves the way open.
-      {{"SEARCH_LOCAL_PHONE HOME", "SEARCH_REMOTE_PHONE"}, kPhoneOff, kPhone},
+      {{"SEARCH_LOCAL_PHONE HOME", "SEARCH_REMOTE_PHONE"},
+       PhoneSelector::kOff,
+       PhoneSelector::kPhone},
       // A later line of the same kind replaces the selector, unless its name is unknown.
-      {{"SEARCH_LOCAL_PHONE PHONE2", "SEARCH_LOCAL_PHONE EXTRAPHONE"}, kExtraPhone, kPhoneOff},
-      {{"SEARCH_LOCAL_PHONE PHONE2", "SEARCH_LOCAL_PHONE HOME"}, kPhone2, kPhoneOff},
-      {{"SEARCH_REMOTE_PHONE PHONE2", "SEARCH_REMOTE_PHONE"}, kPhoneOff, kPhone},
+      {{"SEARCH_LOCAL_PHONE PHONE2", "SEARCH_LOCAL_PHONE EXTRAPHONE"},
+       PhoneSelector::kExtraPhone,
+       PhoneSelector::kOff},
+      {{"SEARCH_LOCAL_PHONE PHONE2", "SEARCH_LOCAL_PHONE HOME"},
+       PhoneSelector::kPhone2,
+       PhoneSelector::kOff},
+      {{"SEARCH_REMOTE_PHONE PHONE2", "SEARCH_REMOTE_PHONE"},
+       PhoneSelector::kOff,
+       PhoneSelector::kPhone},
   };
   for (const Case& c : cases) {
     Settings settings = Apply(c.lines);
@@ -325,17 +337,19 @@ TEST(ApplyConfigurationLineTest, SearchBirthdayDaysIsReadAsTheOtherDayCriterion)
   struct Case {
     std::vector<std::string> lines;
     int32_t value;
-    int32_t op;
+    NumericOperator op;
   };
   const Case cases[] = {
-      {{"SEARCH_BIRTHDAY_DAYS <= 30"}, 30, kNumericLessOrEqual},
-      {{"SEARCH_BIRTHDAY_DAYS 0"}, 0, kNumericEqual},
-      {{"SEARCH_BIRTHDAY_DAYS < 3000"}, 2500, kNumericLess},
-      {{"SEARCH_BIRTHDAY_DAYS >"}, -1, kNumericGreater},  // no digits: off
-      {{"SEARCH_BIRTHDAY_DAYS"}, -1, kNumericEqual},
-      {{"SEARCH_BIRTHDAY_DAYS_SOON 7"}, 7, kNumericEqual},  // matched by its beginning
-      {{"SEARCH_BIRTHDAY_DAYS >= 50", "SEARCH_BIRTHDAY_DAYS => 10"}, 10, kNumericGreaterOrEqual},
-      {{"SEARCH_BIRTHDAY_DAYS >= 50", "SEARCH_BIRTHDAY_DAYS 10"}, 10, kNumericEqual},
+      {{"SEARCH_BIRTHDAY_DAYS <= 30"}, 30, NumericOperator::kLessOrEqual},
+      {{"SEARCH_BIRTHDAY_DAYS 0"}, 0, NumericOperator::kEqual},
+      {{"SEARCH_BIRTHDAY_DAYS < 3000"}, 2500, NumericOperator::kLess},
+      {{"SEARCH_BIRTHDAY_DAYS >"}, -1, NumericOperator::kGreater},  // no digits: off
+      {{"SEARCH_BIRTHDAY_DAYS"}, -1, NumericOperator::kEqual},
+      {{"SEARCH_BIRTHDAY_DAYS_SOON 7"}, 7, NumericOperator::kEqual},  // matched by its beginning
+      {{"SEARCH_BIRTHDAY_DAYS >= 50", "SEARCH_BIRTHDAY_DAYS => 10"},
+       10,
+       NumericOperator::kGreaterOrEqual},
+      {{"SEARCH_BIRTHDAY_DAYS >= 50", "SEARCH_BIRTHDAY_DAYS 10"}, 10, NumericOperator::kEqual},
   };
   for (const Case& c : cases) {
     Settings settings = Apply(c.lines);

@@ -50,18 +50,18 @@ std::string FlagText(const FlagCriterion& criterion) {
   return text;
 }
 
-std::string PhoneText(int16_t selector) {
+std::string PhoneText(PhoneSelector selector) {
   switch (selector) {
-    case kPhoneOff:
+    case PhoneSelector::kOff:
       return "off";
-    case kPhone:
+    case PhoneSelector::kPhone:
       return "PHONE (the PHONE field)";
-    case kPhone2:
+    case PhoneSelector::kPhone2:
       return "PHONE2 (the PHONE_2 field)";
-    case kExtraPhone:
+    case PhoneSelector::kExtraPhone:
       return "EXTRAPHONE (the EXTRA_PHONE field)";
     default:
-      return NumberToText(selector);
+      return NumberToText(static_cast<int16_t>(selector));
   }
 }
 

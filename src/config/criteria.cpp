@@ -48,19 +48,19 @@ void ParseNumericCriterion(std::string_view text, NumericCriterion& criterion, i
 
   bool known_operator = true;
   if (operator_text.empty()) {
-    criterion.op = kNumericEqual;
+    criterion.op = NumericOperator::kEqual;
   } else if (operator_text == "<") {
-    criterion.op = kNumericLess;
+    criterion.op = NumericOperator::kLess;
   } else if (operator_text == "<=") {
-    criterion.op = kNumericLessOrEqual;
+    criterion.op = NumericOperator::kLessOrEqual;
   } else if (operator_text == "=") {
-    criterion.op = kNumericEqual;
+    criterion.op = NumericOperator::kEqual;
   } else if (operator_text == "<>") {
-    criterion.op = kNumericNotEqual;
+    criterion.op = NumericOperator::kNotEqual;
   } else if (operator_text == ">=") {
-    criterion.op = kNumericGreaterOrEqual;
+    criterion.op = NumericOperator::kGreaterOrEqual;
   } else if (operator_text == ">") {
-    criterion.op = kNumericGreater;
+    criterion.op = NumericOperator::kGreater;
   } else {
     known_operator = false;  // an unknown operator keeps the one set before
   }
@@ -97,15 +97,15 @@ void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion,
 
   bool known_operator = true;
   if (operator_text.empty()) {
-    criterion.op = kFlagsEqual;
+    criterion.op = FlagOperator::kEqual;
   } else if (operator_text == "<=") {
-    criterion.op = kFlagsWithin;
+    criterion.op = FlagOperator::kWithin;
   } else if (operator_text == "=") {
-    criterion.op = kFlagsEqual;
+    criterion.op = FlagOperator::kEqual;
   } else if (operator_text == "<>") {
-    criterion.op = kFlagsDiffer;
+    criterion.op = FlagOperator::kDiffer;
   } else if (operator_text == ">=") {
-    criterion.op = kFlagsInclude;
+    criterion.op = FlagOperator::kInclude;
   } else {
     known_operator = false;  // an unknown one, a lone "<" or ">" included, keeps the one before
   }
@@ -115,68 +115,68 @@ void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion,
   criterion.flags = flags;
 }
 
-std::string_view NumericOperatorText(int32_t op) {
+std::string_view NumericOperatorText(NumericOperator op) {
   switch (op) {
-    case kNumericLess:
+    case NumericOperator::kLess:
       return "<";
-    case kNumericLessOrEqual:
+    case NumericOperator::kLessOrEqual:
       return "<=";
-    case kNumericEqual:
+    case NumericOperator::kEqual:
       return "=";
-    case kNumericNotEqual:
+    case NumericOperator::kNotEqual:
       return "<>";
-    case kNumericGreaterOrEqual:
+    case NumericOperator::kGreaterOrEqual:
       return ">=";
-    case kNumericGreater:
+    case NumericOperator::kGreater:
       return ">";
     default:
       return "?";
   }
 }
 
-std::string_view FlagOperatorText(int32_t op) {
+std::string_view FlagOperatorText(FlagOperator op) {
   switch (op) {
-    case kFlagsWithin:
+    case FlagOperator::kWithin:
       return "<=";
-    case kFlagsEqual:
+    case FlagOperator::kEqual:
       return "=";
-    case kFlagsDiffer:
+    case FlagOperator::kDiffer:
       return "<>";
-    case kFlagsInclude:
+    case FlagOperator::kInclude:
       return ">=";
     default:
       return "?";
   }
 }
 
-bool CompareNumeric(int32_t op, int32_t user, int32_t configured) {
+bool CompareNumeric(NumericOperator op, int32_t user, int32_t configured) {
   switch (op) {
-    case kNumericLess:
+    case NumericOperator::kLess:
       return user < configured;
-    case kNumericLessOrEqual:
+    case NumericOperator::kLessOrEqual:
       return user <= configured;
-    case kNumericEqual:
+    case NumericOperator::kEqual:
       return user == configured;
-    case kNumericNotEqual:
+    case NumericOperator::kNotEqual:
       return user != configured;
-    case kNumericGreaterOrEqual:
+    case NumericOperator::kGreaterOrEqual:
       return user >= configured;
-    case kNumericGreater:
+    case NumericOperator::kGreater:
       return user > configured;
     default:
       return false;
   }
 }
 
-bool CompareFlags(int32_t op, uint32_t user, uint32_t configured) {
+bool CompareFlags(FlagOperator op, uint32_t user, uint32_t configured) {
   switch (op) {
-    case kFlagsWithin:
+    case FlagOperator::kWithin:
       return (user & ~configured) == 0;
-    case kFlagsEqual:
+    case FlagOperator::kEqual:
       return user == configured;
-    case kFlagsDiffer:
+    case FlagOperator::kDiffer:
       return user != configured;
-    case kFlagsInclude:
+    case FlagOperator::kInclude:
       return (configured & ~user) == 0;
     default:
       return false;

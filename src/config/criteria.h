@@ -10,33 +10,33 @@
 namespace selvan {
 
 // Operator codes of a numeric criterion.
-enum NumericOperator : int32_t {
-  kNumericLess = 1,            // <
-  kNumericLessOrEqual = 2,     // <=
-  kNumericEqual = 3,           // =
-  kNumericNotEqual = 4,        // <>
-  kNumericGreaterOrEqual = 5,  // >=
-  kNumericGreater = 6,         // >
+enum class NumericOperator : int32_t {
+  kLess = 1,            // <
+  kLessOrEqual = 2,     // <=
+  kEqual = 3,           // =
+  kNotEqual = 4,        // <>
+  kGreaterOrEqual = 5,  // >=
+  kGreater = 6,         // >
 };
 
 // Operator codes of a flag criterion.
-enum FlagOperator : int32_t {
-  kFlagsWithin = 1,   // <= every flag of the user is in the configured set
-  kFlagsEqual = 2,    // =
-  kFlagsDiffer = 3,   // <>
-  kFlagsInclude = 4,  // >= the user has every configured flag
+enum class FlagOperator : int32_t {
+  kWithin = 1,   // <= every flag of the user is in the configured set
+  kEqual = 2,    // =
+  kDiffer = 3,   // <>
+  kInclude = 4,  // >= the user has every configured flag
 };
 
 struct NumericCriterion {
   int32_t value = -1;  // -1: off
-  int32_t op = kNumericEqual;
+  NumericOperator op = NumericOperator::kEqual;
 };
 
 // Bit n of `flags` stands for character code 64 + n (so A is bit 1, Z is bit 26): the layout
 // of the four stored bytes of a user's access-restriction flags read as a little-endian word.
 struct FlagCriterion {
   uint32_t flags = 0;  // empty: off
-  int32_t op = kFlagsEqual;
+  FlagOperator op = FlagOperator::kEqual;
 };
 
 // What a parser made of a criterion's text, for explaining a configuration line.
@@ -58,13 +58,12 @@ void ParseNumericCriterion(std::string_view text, NumericCriterion& criterion, i
 void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion,
                         CriterionReading* reading = nullptr);
 
-// How an operator code is written ("<=" for kNumericLessOrEqual); "?" for a code of neither
-// table.
-std::string_view NumericOperatorText(int32_t op);
-std::string_view FlagOperatorText(int32_t op);
+// How an operator is written ("<=" for kLessOrEqual); "?" for a code of neither table.
+std::string_view NumericOperatorText(NumericOperator op);
+std::string_view FlagOperatorText(FlagOperator op);
 
-bool CompareNumeric(int32_t op, int32_t user, int32_t configured);
-bool CompareFlags(int32_t op, uint32_t user, uint32_t configured);
+bool CompareNumeric(NumericOperator op, int32_t user, int32_t configured);
+bool CompareFlags(FlagOperator op, uint32_t user, uint32_t configured);
 
 // True when the criterion is off or the user's value satisfies it.
 bool NumericCriterionHolds(const NumericCriterion& criterion, int32_t user);

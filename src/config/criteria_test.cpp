@@ -18,31 +18,31 @@ uint32_t Flags(std::string_view letters) {
 TEST(ParseNumericCriterionTest, GathersOperatorAndDigitsWhereverTheyStand) {
   const struct {
     std::string text;
-    int32_t op;
+    NumericOperator op;
     int32_t value;
   } cases[] = {
-      {">= 50", kNumericGreaterOrEqual, 50},
-      {"50 >=", kNumericGreaterOrEqual, 50},
-      {"5>0=", kNumericGreaterOrEqual, 50},
-      {"50", kNumericEqual, 50},
-      {"", kNumericEqual, -1},
-      {">", kNumericGreater, -1},
-      {"<", kNumericLess, -1},
-      {"< 10", kNumericLess, 10},
-      {"<= 10", kNumericLessOrEqual, 10},
-      {"= 10", kNumericEqual, 10},
-      {"<> 10", kNumericNotEqual, 10},
-      {"> 10", kNumericGreater, 10},
-      {"-5", kNumericEqual, 5},  // the sign is skipped
-      {"1,000", kNumericEqual, 255},
-      {"1.5", kNumericEqual, 15},
-      {"AGE 21 YEARS", kNumericEqual, 21},
-      {"0", kNumericEqual, 0},
-      {"007", kNumericEqual, 7},
-      {"256", kNumericEqual, 255},
-      {"99999999999999999999", kNumericEqual, 255},  // too long for 32 bits
-      {"$FF", kNumericEqual, -1},                    // no hexadecimal here: no digit, so off
-      {"$10", kNumericEqual, 10},
+      {">= 50", NumericOperator::kGreaterOrEqual, 50},
+      {"50 >=", NumericOperator::kGreaterOrEqual, 50},
+      {"5>0=", NumericOperator::kGreaterOrEqual, 50},
+      {"50", NumericOperator::kEqual, 50},
+      {"", NumericOperator::kEqual, -1},
+      {">", NumericOperator::kGreater, -1},
+      {"<", NumericOperator::kLess, -1},
+      {"< 10", NumericOperator::kLess, 10},
+      {"<= 10", NumericOperator::kLessOrEqual, 10},
+      {"= 10", NumericOperator::kEqual, 10},
+      {"<> 10", NumericOperator::kNotEqual, 10},
+      {"> 10", NumericOperator::kGreater, 10},
+      {"-5", NumericOperator::kEqual, 5},  // the sign is skipped
+      {"1,000", NumericOperator::kEqual, 255},
+      {"1.5", NumericOperator::kEqual, 15},
+      {"AGE 21 YEARS", NumericOperator::kEqual, 21},
+      {"0", NumericOperator::kEqual, 0},
+      {"007", NumericOperator::kEqual, 7},
+      {"256", NumericOperator::kEqual, 255},
+      {"99999999999999999999", NumericOperator::kEqual, 255},  // too long for 32 bits
+      {"$FF", NumericOperator::kEqual, -1},  // no hexadecimal here: no digit, so off
+      {"$10", NumericOperator::kEqual, 10},
   };
   for (const auto& c : cases) {
     NumericCriterion criterion;
@@ -56,13 +56,13 @@ TEST(ParseNumericCriterionTest, UnknownOperatorKeepsTheEarlierOne) {
   for (const std::string unknown : {"=>", "=<", "><", "==", ">>", "<<", "<=>", ">=="}) {
     NumericCriterion fresh;
     ParseNumericCriterion(unknown + " 50", fresh, 0, 255);
-    EXPECT_EQ(fresh.op, kNumericEqual) << unknown;  // the default
+    EXPECT_EQ(fresh.op, NumericOperator::kEqual) << unknown;  // the default
     EXPECT_EQ(fresh.value, 50) << unknown;
 
     NumericCriterion earlier;
     ParseNumericCriterion(">= 50", earlier, 0, 255);
     ParseNumericCriterion(unknown + " 10", earlier, 0, 255);
-    EXPECT_EQ(earlier.op, kNumericGreaterOrEqual) << unknown;
+    EXPECT_EQ(earlier.op, NumericOperator::kGreaterOrEqual) << unknown;
     EXPECT_EQ(earlier.value, 10) << unknown;
   }
 }
@@ -71,11 +71,11 @@ TEST(ParseNumericCriterionTest, ALaterLineReplacesTheEarlierOne) {
   NumericCriterion criterion;
   ParseNumericCriterion(">= 50", criterion, 0, 255);
   ParseNumericCriterion("10", criterion, 0, 255);  // no operator text: back to equal
-  EXPECT_EQ(criterion.op, kNumericEqual);
+  EXPECT_EQ(criterion.op, NumericOperator::kEqual);
   EXPECT_EQ(criterion.value, 10);
 
   ParseNumericCriterion("<", criterion, 0, 255);  // no digits: off, whatever the operator
-  EXPECT_EQ(criterion.op, kNumericLess);
+  EXPECT_EQ(criterion.op, NumericOperator::kLess);
   EXPECT_EQ(criterion.value, -1);
 }
 
@@ -103,27 +103,27 @@ TEST(ParseNumericCriterionTest, BoundsTheValue) {
 TEST(CompareNumericTest, EveryOperatorBelowOnAndAboveTheValue) {
   // Expected results for the user values 49, 50 and 51 against the configured 50.
   const struct {
-    int32_t op;
+    NumericOperator op;
     bool below, on, above;
   } cases[] = {
-      {kNumericLess, true, false, false},
-      {kNumericLessOrEqual, true, true, false},
-      {kNumericEqual, false, true, false},
-      {kNumericNotEqual, true, false, true},
-      {kNumericGreaterOrEqual, false, true, true},
-      {kNumericGreater, false, false, true},
-      {0, false, false, false},
-      {7, false, false, false},
-      {-1, false, false, false},
+      {NumericOperator::kLess, true, false, false},
+      {NumericOperator::kLessOrEqual, true, true, false},
+      {NumericOperator::kEqual, false, true, false},
+      {NumericOperator::kNotEqual, true, false, true},
+      {NumericOperator::kGreaterOrEqual, false, true, true},
+      {NumericOperator::kGreater, false, false, true},
+      {static_cast<NumericOperator>(0), false, false, false},
+      {static_cast<NumericOperator>(7), false, false, false},
+      {static_cast<NumericOperator>(-1), false, false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CompareNumeric(c.op, 49, 50), c.below) << c.op;
-    EXPECT_EQ(CompareNumeric(c.op, 50, 50), c.on) << c.op;
-    EXPECT_EQ(CompareNumeric(c.op, 51, 50), c.above) << c.op;
+    EXPECT_EQ(CompareNumeric(c.op, 49, 50), c.below) << static_cast<int>(c.op);
+    EXPECT_EQ(CompareNumeric(c.op, 50, 50), c.on) << static_cast<int>(c.op);
+    EXPECT_EQ(CompareNumeric(c.op, 51, 50), c.above) << static_cast<int>(c.op);
   }
   // Signed comparison: a negative age is below every value.
-  EXPECT_TRUE(CompareNumeric(kNumericLess, -61, 0));
-  EXPECT_FALSE(CompareNumeric(kNumericGreaterOrEqual, -1, 0));
+  EXPECT_TRUE(CompareNumeric(NumericOperator::kLess, -61, 0));
+  EXPECT_FALSE(CompareNumeric(NumericOperator::kGreaterOrEqual, -1, 0));
 }
 
 TEST(NumericCriterionHoldsTest, OffHoldsForEveryUser) {
@@ -158,25 +158,25 @@ TEST(NumericCriterionHoldsTest, ParsedCriteriaChooseUsers) {
 TEST(ParseFlagCriterionTest, GathersLettersAndOperator) {
   const struct {
     std::string text;
-    int32_t op;
+    FlagOperator op;
     uint32_t flags;
   } cases[] = {
-      {"ABC", kFlagsEqual, Flags("ABC")},
-      {"CBA", kFlagsEqual, Flags("ABC")},
-      {">= A", kFlagsInclude, Flags("A")},
-      {"<= AB", kFlagsWithin, Flags("AB")},
-      {"<> AB", kFlagsDiffer, Flags("AB")},
-      {"= Z", kFlagsEqual, Flags("Z")},
-      {"A>B=", kFlagsInclude, Flags("AB")},
-      {"> A", kFlagsEqual, Flags("A")},  // a lone ">" is no flag operator
-      {"< A", kFlagsEqual, Flags("A")},
-      {"=> A", kFlagsEqual, Flags("A")},
-      {"123", kFlagsEqual, 0},
-      {"", kFlagsEqual, 0},
-      {">= 1", kFlagsInclude, 0},
-      {"@[\\]^_ ab", kFlagsEqual, 0},  // only A to Z are letters here
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", kFlagsEqual, 0x07FFFFFEu},
-      {"A, A, A", kFlagsEqual, Flags("A")},
+      {"ABC", FlagOperator::kEqual, Flags("ABC")},
+      {"CBA", FlagOperator::kEqual, Flags("ABC")},
+      {">= A", FlagOperator::kInclude, Flags("A")},
+      {"<= AB", FlagOperator::kWithin, Flags("AB")},
+      {"<> AB", FlagOperator::kDiffer, Flags("AB")},
+      {"= Z", FlagOperator::kEqual, Flags("Z")},
+      {"A>B=", FlagOperator::kInclude, Flags("AB")},
+      {"> A", FlagOperator::kEqual, Flags("A")},  // a lone ">" is no flag operator
+      {"< A", FlagOperator::kEqual, Flags("A")},
+      {"=> A", FlagOperator::kEqual, Flags("A")},
+      {"123", FlagOperator::kEqual, 0},
+      {"", FlagOperator::kEqual, 0},
+      {">= 1", FlagOperator::kInclude, 0},
+      {"@[\\]^_ ab", FlagOperator::kEqual, 0},  // only A to Z are letters here
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", FlagOperator::kEqual, 0x07FFFFFEu},
+      {"A, A, A", FlagOperator::kEqual, Flags("A")},
   };
   for (const auto& c : cases) {
     FlagCriterion criterion;
@@ -192,13 +192,13 @@ TEST(ParseFlagCriterionTest, ALaterLineReplacesTheSetAndKeepsAnUnknownOperator) 
   FlagCriterion criterion;
   ParseFlagCriterion(">= AB", criterion);
   ParseFlagCriterion("> C", criterion);
-  EXPECT_EQ(criterion.op, kFlagsInclude);
+  EXPECT_EQ(criterion.op, FlagOperator::kInclude);
   EXPECT_EQ(criterion.flags, Flags("C"));
   ParseFlagCriterion("<=", criterion);  // an empty set turns the criterion off
-  EXPECT_EQ(criterion.op, kFlagsWithin);
+  EXPECT_EQ(criterion.op, FlagOperator::kWithin);
   EXPECT_EQ(criterion.flags, 0u);
   ParseFlagCriterion("D", criterion);
-  EXPECT_EQ(criterion.op, kFlagsEqual);
+  EXPECT_EQ(criterion.op, FlagOperator::kEqual);
   EXPECT_EQ(criterion.flags, Flags("D"));
 }
 
@@ -216,16 +216,16 @@ TEST(CompareFlagsTest, SetRelations) {
   };
   for (const auto& c : cases) {
     const uint32_t user = Flags(c.user);
-    EXPECT_EQ(CompareFlags(kFlagsWithin, user, ab), c.within) << c.user;
-    EXPECT_EQ(CompareFlags(kFlagsEqual, user, ab), c.equal) << c.user;
-    EXPECT_EQ(CompareFlags(kFlagsDiffer, user, ab), c.differ) << c.user;
-    EXPECT_EQ(CompareFlags(kFlagsInclude, user, ab), c.include) << c.user;
-    EXPECT_FALSE(CompareFlags(0, user, ab)) << c.user;
-    EXPECT_FALSE(CompareFlags(5, user, ab)) << c.user;
+    EXPECT_EQ(CompareFlags(FlagOperator::kWithin, user, ab), c.within) << c.user;
+    EXPECT_EQ(CompareFlags(FlagOperator::kEqual, user, ab), c.equal) << c.user;
+    EXPECT_EQ(CompareFlags(FlagOperator::kDiffer, user, ab), c.differ) << c.user;
+    EXPECT_EQ(CompareFlags(FlagOperator::kInclude, user, ab), c.include) << c.user;
+    EXPECT_FALSE(CompareFlags(static_cast<FlagOperator>(0), user, ab)) << c.user;
+    EXPECT_FALSE(CompareFlags(static_cast<FlagOperator>(5), user, ab)) << c.user;
   }
   // All 32 members count: the highest bit stands for code 95.
-  EXPECT_FALSE(CompareFlags(kFlagsEqual, ab | 0x80000000u, ab));
-  EXPECT_FALSE(CompareFlags(kFlagsInclude, ab, ab | 0x80000000u));
+  EXPECT_FALSE(CompareFlags(FlagOperator::kEqual, ab | 0x80000000u, ab));
+  EXPECT_FALSE(CompareFlags(FlagOperator::kInclude, ab, ab | 0x80000000u));
 }
 
 TEST(FlagCriterionHoldsTest, EmptySetHoldsWhateverTheOperator) {

@@ -12,8 +12,8 @@
 namespace selvan {
 
 // Which phone field a phone criterion looks at.
-enum PhoneSelector : int16_t {
-  kPhoneOff = 0,
+enum class PhoneSelector : int16_t {
+  kOff = 0,
   kPhone = 1,       // PHONE
   kPhone2 = 2,      // PHONE_2
   kExtraPhone = 3,  // EXTRA_PHONE
@@ -46,8 +46,8 @@ struct SearchConfig {
   NumericCriterion search_dsl;
   NumericCriterion search_age;
   uint8_t single_line = 0;  // 0: a block per user; n: one line per user, columns n apart
-  int16_t search_local_phone = kPhoneOff;
-  int16_t search_remote_phone = kPhoneOff;
+  PhoneSelector search_local_phone = PhoneSelector::kOff;
+  PhoneSelector search_remote_phone = PhoneSelector::kOff;
   int32_t search_user_number = 0;  // 0 or less: all users
   NumericCriterion search_last_call_days;
   bool show_passwords = false;  // passwords are masked unless the sysop asks for them
@@ -73,7 +73,8 @@ struct Settings {
 };
 
 inline bool PhoneCriterionSet(const SearchConfig& config) {
-  return config.search_local_phone > 0 || config.search_remote_phone > 0;
+  return config.search_local_phone != PhoneSelector::kOff ||
+         config.search_remote_phone != PhoneSelector::kOff;
 }
 
 // The keys that order the list, the main one first: the first four SORT_BY lines, leaving out

@@ -33,12 +33,13 @@ std::string RecordString(const uint8_t* record, std::size_t offset, std::size_t 
 
 }  // namespace
 
-uint8_t OpenModeFor(uint8_t share_class, int dos_major, uint8_t current) {
-  if (share_class > ShareWriteDenyNone) return current;
-  return dos_major >= 3 ? kModeDos3[share_class] : kModeBeforeDos3[share_class];
+uint8_t OpenModeFor(ShareClass share_class, int dos_major, uint8_t current) {
+  if (share_class > ShareClass::kWriteDenyNone) return current;
+  const auto index = static_cast<std::size_t>(share_class);
+  return dos_major >= 3 ? kModeDos3[index] : kModeBeforeDos3[index];
 }
 
-void SetFileSharing(FileSystem& files, uint8_t share_class) {
+void SetFileSharing(FileSystem& files, ShareClass share_class) {
   const int dos_major = files.DosMajorVersion();
   files.SetOpenMode(OpenModeFor(share_class, dos_major, files.OpenMode()));
 }
@@ -69,7 +70,7 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   const std::string name = config.status_path + "\\" + std::string(kStatusFileName);
   if (reading != nullptr) reading->file_name = name;
 
-  SetFileSharing(files, ShareReadDenyNone);
+  SetFileSharing(files, ShareClass::kReadDenyNone);
   std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, kStatusRecordSize);
   if (!file) {
     if (reading != nullptr) reading->open_failure = files.FailureReason();
@@ -77,7 +78,7 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
     return false;
   }
   if (reading != nullptr) reading->opened = true;
-  SetFileSharing(files, ShareCompatible);
+  SetFileSharing(files, ShareClass::kCompatible);
 
   std::array<uint8_t, kStatusRecordSize> record;
   std::size_t records = 0;

@@ -15,20 +15,20 @@ namespace selvan {
 inline constexpr std::size_t kStatusRecordSize = 6253;
 
 // Sharing classes for SetFileSharing.
-enum ShareClass : uint8_t {
-  ShareReadDenyWrite = 0,
-  ShareWriteExclusive = 1,
-  ShareCompatible = 2,
-  ShareReadDenyNone = 3,
-  ShareWriteDenyNone = 4,
+enum class ShareClass : uint8_t {
+  kReadDenyWrite = 0,
+  kWriteExclusive = 1,
+  kCompatible = 2,
+  kReadDenyNone = 3,
+  kWriteDenyNone = 4,
 };
 
 // The open mode byte for `share_class` under file services of major version `dos_major`;
 // `current` for an unknown class.
-uint8_t OpenModeFor(uint8_t share_class, int dos_major, uint8_t current);
+uint8_t OpenModeFor(ShareClass share_class, int dos_major, uint8_t current);
 
 // Sets the open mode for the next record-file opens.
-void SetFileSharing(FileSystem& files, uint8_t share_class);
+void SetFileSharing(FileSystem& files, ShareClass share_class);
 
 // True when the file can be opened for reading (with the sharing bits of the open mode in
 // force) and closed again; false for an empty name. The open mode is left as it was.

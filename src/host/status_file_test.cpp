@@ -14,21 +14,23 @@ namespace {
 
 TEST(OpenModeTest, ClassesGiveTheDosOpenModes) {
   struct Case {
-    uint8_t share_class;
+    ShareClass share_class;
     uint8_t before_dos3;
     uint8_t from_dos3;
   };
   const Case cases[] = {
-      {ShareReadDenyWrite, 0x00, 0x20}, {ShareWriteExclusive, 0x01, 0x11},
-      {ShareCompatible, 0x02, 0x02},    {ShareReadDenyNone, 0x00, 0x40},
-      {ShareWriteDenyNone, 0x01, 0x41},
+      {ShareClass::kReadDenyWrite, 0x00, 0x20}, {ShareClass::kWriteExclusive, 0x01, 0x11},
+      {ShareClass::kCompatible, 0x02, 0x02},    {ShareClass::kReadDenyNone, 0x00, 0x40},
+      {ShareClass::kWriteDenyNone, 0x01, 0x41},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OpenModeFor(c.share_class, 2, 0x77), c.before_dos3) << int{c.share_class};
-    EXPECT_EQ(OpenModeFor(c.share_class, 3, 0x77), c.from_dos3) << int{c.share_class};
-    EXPECT_EQ(OpenModeFor(c.share_class, 7, 0x77), c.from_dos3) << int{c.share_class};
+    EXPECT_EQ(OpenModeFor(c.share_class, 2, 0x77), c.before_dos3)
+        << static_cast<int>(c.share_class);
+    EXPECT_EQ(OpenModeFor(c.share_class, 3, 0x77), c.from_dos3) << static_cast<int>(c.share_class);
+    EXPECT_EQ(OpenModeFor(c.share_class, 7, 0x77), c.from_dos3) << static_cast<int>(c.share_class);
   }
-  for (const uint8_t unknown : {5, 6, 128, 255}) {
+  for (const int code : {5, 6, 128, 255}) {
+    const auto unknown = static_cast<ShareClass>(code);
     EXPECT_EQ(OpenModeFor(unknown, 7, 0x77), 0x77);
     EXPECT_EQ(OpenModeFor(unknown, 2, 0x41), 0x41);
   }
@@ -46,14 +48,14 @@ class VersionCountingFiles : public MemoryFileSystem {
 
 TEST(OpenModeTest, SetFileSharingAsksTheVersionEachTime) {
   VersionCountingFiles files;
-  SetFileSharing(files, ShareReadDenyNone);
+  SetFileSharing(files, ShareClass::kReadDenyNone);
   EXPECT_EQ(files.OpenMode(), 0x40);
   files.dos_major = 2;
-  SetFileSharing(files, ShareReadDenyNone);
+  SetFileSharing(files, ShareClass::kReadDenyNone);
   EXPECT_EQ(files.OpenMode(), 0x00);
-  SetFileSharing(files, ShareCompatible);
+  SetFileSharing(files, ShareClass::kCompatible);
   EXPECT_EQ(files.OpenMode(), 0x02);
-  SetFileSharing(files, 9);  // unknown: unchanged
+  SetFileSharing(files, static_cast<ShareClass>(9));  // unknown: unchanged
   EXPECT_EQ(files.OpenMode(), 0x02);
   EXPECT_EQ(files.queries, 4);
 }

@@ -8,20 +8,20 @@ namespace selvan {
 namespace {
 
 // The text of the phone field a phone criterion names; empty for a selector that names none.
-std::string_view PhoneText(const UserRecord& record, int16_t selector) {
+std::string_view PhoneText(const UserRecord& record, PhoneSelector selector) {
   switch (selector) {
-    case kPhone:
+    case PhoneSelector::kPhone:
       return record.Get(user_field::PHONE);
-    case kPhone2:
+    case PhoneSelector::kPhone2:
       return record.Get(user_field::PHONE_2);
-    case kExtraPhone:
+    case PhoneSelector::kExtraPhone:
       return record.Get(user_field::EXTRA_PHONE);
     default:
       return {};
   }
 }
 
-bool ExchangeListed(const UserRecord& record, int16_t selector, const StringTree* exchanges) {
+bool ExchangeListed(const UserRecord& record, PhoneSelector selector, const StringTree* exchanges) {
   // Without a loaded tree no exchange is local.
   return exchanges != nullptr && exchanges->FindKey(PhoneKey(PhoneText(record, selector)));
 }
@@ -59,11 +59,11 @@ bool SelectUser(const UserRecord& record, const SelectionContext& context) {
                              DaysSinceLastCall(record, *context.today))) {
     return false;
   }
-  if (config.search_local_phone > 0 &&
+  if (config.search_local_phone != PhoneSelector::kOff &&
       !ExchangeListed(record, config.search_local_phone, context.exchanges)) {
     return false;
   }
-  if (config.search_remote_phone > 0 &&
+  if (config.search_remote_phone != PhoneSelector::kOff &&
       ExchangeListed(record, config.search_remote_phone, context.exchanges)) {
     return false;
   }

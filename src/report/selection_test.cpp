@@ -46,19 +46,19 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
     std::function<void(UserRecordBytes&)> user;
     bool selected;
   };
-  auto sl = [](int32_t value, int32_t op) {
+  auto sl = [](int32_t value, NumericOperator op) {
     return [=](SearchConfig& c) { c.search_sl = {value, op}; };
   };
-  auto dsl = [](int32_t value, int32_t op) {
+  auto dsl = [](int32_t value, NumericOperator op) {
     return [=](SearchConfig& c) { c.search_dsl = {value, op}; };
   };
-  auto age = [](int32_t value, int32_t op) {
+  auto age = [](int32_t value, NumericOperator op) {
     return [=](SearchConfig& c) { c.search_age = {value, op}; };
   };
-  auto days = [](int32_t value, int32_t op) {
+  auto days = [](int32_t value, NumericOperator op) {
     return [=](SearchConfig& c) { c.search_last_call_days = {value, op}; };
   };
-  auto ar = [](uint32_t flags, int32_t op) {
+  auto ar = [](uint32_t flags, FlagOperator op) {
     return [=](SearchConfig& c) { c.search_ar = {flags, op}; };
   };
   auto level = [](uint8_t v) { return [=](UserRecordBytes& r) { r.Set(f::SECURITY_LEVEL, v); }; };
@@ -77,46 +77,50 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
   constexpr uint32_t A = 1u << 1, B = 1u << 2, C = 1u << 3;
 
   const Case cases[] = {
-      {"SL 0 = is a working criterion", sl(0, kNumericEqual), level(0), true},
-      {"SL 0 = rejects 1", sl(0, kNumericEqual), level(1), false},
-      {"SL < below", sl(10, kNumericLess), level(9), true},
-      {"SL < at", sl(10, kNumericLess), level(10), false},
-      {"SL <= at", sl(10, kNumericLessOrEqual), level(10), true},
-      {"SL <= above", sl(10, kNumericLessOrEqual), level(11), false},
-      {"SL <> at", sl(10, kNumericNotEqual), level(10), false},
-      {"SL <> other", sl(10, kNumericNotEqual), level(3), true},
-      {"SL >= a high byte is not negative", sl(50, kNumericGreaterOrEqual), level(200), true},
-      {"SL >= below", sl(50, kNumericGreaterOrEqual), level(49), false},
-      {"SL > at", sl(50, kNumericGreater), level(50), false},
-      {"SL > above", sl(50, kNumericGreater), level(255), true},
-      {"SL unknown operator fails", sl(10, 9), level(10), false},
-      {"DSL = ", dsl(20, kNumericEqual), dlevel(20), true},
-      {"DSL = other", dsl(20, kNumericEqual), dlevel(21), false},
-      {"DSL > high byte", dsl(100, kNumericGreater), dlevel(250), true},
-      {"AR empty set with <> is off", ar(0, kFlagsDiffer), flags("QZ"), true},
-      {"AR {A,B} <= no flags", ar(A | B, kFlagsWithin), flags(""), true},
-      {"AR {A,B} <= A and C", ar(A | B, kFlagsWithin), flags("AC"), false},
-      {"AR {A,B} >= A, B and C", ar(A | B, kFlagsInclude), flags("ABC"), true},
-      {"AR {A,B} >= A alone", ar(A | B, kFlagsInclude), flags("A"), false},
-      {"AR {A,C} = equal", ar(A | C, kFlagsEqual), flags("CA"), true},
-      {"AR {A,C} = more", ar(A | C, kFlagsEqual), flags("ACZ"), false},
-      {"AR {A} <> differ", ar(A, kFlagsDiffer), flags("B"), true},
-      {"AR {A} <> same", ar(A, kFlagsDiffer), flags("A"), false},
-      {"AR unknown operator", ar(A, 7), flags("A"), false},
-      {"age on the birthday", age(66, kNumericEqual), born(1960, 11, 1), true},
-      {"age the day before the birthday", age(66, kNumericEqual), born(1960, 11, 2), false},
-      {"age the day before the birthday is one less", age(65, kNumericEqual), born(1960, 11, 2),
+      {"SL 0 = is a working criterion", sl(0, NumericOperator::kEqual), level(0), true},
+      {"SL 0 = rejects 1", sl(0, NumericOperator::kEqual), level(1), false},
+      {"SL < below", sl(10, NumericOperator::kLess), level(9), true},
+      {"SL < at", sl(10, NumericOperator::kLess), level(10), false},
+      {"SL <= at", sl(10, NumericOperator::kLessOrEqual), level(10), true},
+      {"SL <= above", sl(10, NumericOperator::kLessOrEqual), level(11), false},
+      {"SL <> at", sl(10, NumericOperator::kNotEqual), level(10), false},
+      {"SL <> other", sl(10, NumericOperator::kNotEqual), level(3), true},
+      {"SL >= a high byte is not negative", sl(50, NumericOperator::kGreaterOrEqual), level(200),
        true},
-      {"age across the century", age(30, kNumericGreaterOrEqual), born(1996, 1, 1), true},
-      {"age too young", age(30, kNumericGreaterOrEqual), born(2000, 1, 1), false},
-      {"age < for a child", age(18, kNumericLess), born(2015, 5, 5), true},
-      {"days 0 for a call today", days(0, kNumericEqual), called(2026, 11, 1), true},
-      {"days > 30 at 30", days(30, kNumericGreater), called(2026, 10, 2), false},
-      {"days > 30 at 31", days(30, kNumericGreater), called(2026, 10, 1), true},
-      {"days <= 7", days(7, kNumericLessOrEqual), called(2026, 10, 25), true},
-      {"days <= 7 at 8", days(7, kNumericLessOrEqual), called(2026, 10, 24), false},
-      {"days from the last century", days(2500, kNumericGreater), called(1999, 12, 31), true},
-      {"a call after today is negative days", days(0, kNumericLess), called(2026, 11, 5), true},
+      {"SL >= below", sl(50, NumericOperator::kGreaterOrEqual), level(49), false},
+      {"SL > at", sl(50, NumericOperator::kGreater), level(50), false},
+      {"SL > above", sl(50, NumericOperator::kGreater), level(255), true},
+      {"SL unknown operator fails", sl(10, static_cast<NumericOperator>(9)), level(10), false},
+      {"DSL = ", dsl(20, NumericOperator::kEqual), dlevel(20), true},
+      {"DSL = other", dsl(20, NumericOperator::kEqual), dlevel(21), false},
+      {"DSL > high byte", dsl(100, NumericOperator::kGreater), dlevel(250), true},
+      {"AR empty set with <> is off", ar(0, FlagOperator::kDiffer), flags("QZ"), true},
+      {"AR {A,B} <= no flags", ar(A | B, FlagOperator::kWithin), flags(""), true},
+      {"AR {A,B} <= A and C", ar(A | B, FlagOperator::kWithin), flags("AC"), false},
+      {"AR {A,B} >= A, B and C", ar(A | B, FlagOperator::kInclude), flags("ABC"), true},
+      {"AR {A,B} >= A alone", ar(A | B, FlagOperator::kInclude), flags("A"), false},
+      {"AR {A,C} = equal", ar(A | C, FlagOperator::kEqual), flags("CA"), true},
+      {"AR {A,C} = more", ar(A | C, FlagOperator::kEqual), flags("ACZ"), false},
+      {"AR {A} <> differ", ar(A, FlagOperator::kDiffer), flags("B"), true},
+      {"AR {A} <> same", ar(A, FlagOperator::kDiffer), flags("A"), false},
+      {"AR unknown operator", ar(A, static_cast<FlagOperator>(7)), flags("A"), false},
+      {"age on the birthday", age(66, NumericOperator::kEqual), born(1960, 11, 1), true},
+      {"age the day before the birthday", age(66, NumericOperator::kEqual), born(1960, 11, 2),
+       false},
+      {"age the day before the birthday is one less", age(65, NumericOperator::kEqual),
+       born(1960, 11, 2), true},
+      {"age across the century", age(30, NumericOperator::kGreaterOrEqual), born(1996, 1, 1), true},
+      {"age too young", age(30, NumericOperator::kGreaterOrEqual), born(2000, 1, 1), false},
+      {"age < for a child", age(18, NumericOperator::kLess), born(2015, 5, 5), true},
+      {"days 0 for a call today", days(0, NumericOperator::kEqual), called(2026, 11, 1), true},
+      {"days > 30 at 30", days(30, NumericOperator::kGreater), called(2026, 10, 2), false},
+      {"days > 30 at 31", days(30, NumericOperator::kGreater), called(2026, 10, 1), true},
+      {"days <= 7", days(7, NumericOperator::kLessOrEqual), called(2026, 10, 25), true},
+      {"days <= 7 at 8", days(7, NumericOperator::kLessOrEqual), called(2026, 10, 24), false},
+      {"days from the last century", days(2500, NumericOperator::kGreater), called(1999, 12, 31),
+       true},
+      {"a call after today is negative days", days(0, NumericOperator::kLess), called(2026, 11, 5),
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,8 +133,8 @@ TEST_F(SelectionTest, CriteriaAndTheirOperators) {
 }
 
 TEST_F(SelectionTest, EveryCriterionMustHold) {
-  config.search_sl = {10, kNumericGreaterOrEqual};
-  config.search_age = {18, kNumericGreaterOrEqual};
+  config.search_sl = {10, NumericOperator::kGreaterOrEqual};
+  config.search_age = {18, NumericOperator::kGreaterOrEqual};
   UserRecordBytes user;
   user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 1, 1);
   EXPECT_TRUE(Selected(user));
@@ -147,21 +151,21 @@ TEST_F(SelectionTest, BirthdayWindowAcrossTheTurnOfTheYearAndLeapDays) {
     int year, month, day;  // the birthday
     bool selected;
   };
-  const NumericCriterion within_30 = {30, kNumericLessOrEqual};
+  const NumericCriterion within_30 = {30, NumericOperator::kLessOrEqual};
   const Case cases[] = {
       {{2026, 12, 20}, within_30, 1960, 12, 20, true},  // today: 0 days
       {{2026, 12, 20}, within_30, 1960, 12, 31, true},
       {{2026, 12, 20}, within_30, 1960, 1, 19, true},  // 30 days, in the new year
       {{2026, 12, 20}, within_30, 1960, 1, 20, false},
       {{2026, 12, 20}, within_30, 1960, 12, 19, false},  // yesterday: 364 days
-      {{2026, 12, 20}, {364, kNumericEqual}, 1960, 12, 19, true},
-      {{2027, 2, 27}, {1, kNumericEqual}, 1960, 2, 29, true},   // 28 February 2027
-      {{2027, 3, 1}, {365, kNumericEqual}, 1960, 2, 29, true},  // 29 February 2028
-      {{2028, 2, 28}, {1, kNumericEqual}, 1960, 2, 29, true},
+      {{2026, 12, 20}, {364, NumericOperator::kEqual}, 1960, 12, 19, true},
+      {{2027, 2, 27}, {1, NumericOperator::kEqual}, 1960, 2, 29, true},   // 28 February 2027
+      {{2027, 3, 1}, {365, NumericOperator::kEqual}, 1960, 2, 29, true},  // 29 February 2028
+      {{2028, 2, 28}, {1, NumericOperator::kEqual}, 1960, 2, 29, true},
       // A birthday that is no date never matches, whatever the criterion.
-      {{2026, 12, 20}, {5, kNumericNotEqual}, 1961, 2, 29, false},
-      {{2026, 12, 20}, {2500, kNumericLess}, 1960, 4, 31, false},
-      {{2026, 12, 20}, {0, kNumericGreaterOrEqual}, 1960, 0, 0, false},
+      {{2026, 12, 20}, {5, NumericOperator::kNotEqual}, 1961, 2, 29, false},
+      {{2026, 12, 20}, {2500, NumericOperator::kLess}, 1960, 4, 31, false},
+      {{2026, 12, 20}, {0, NumericOperator::kGreaterOrEqual}, 1960, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day) + " on " +
@@ -181,9 +185,9 @@ TEST_F(SelectionTest, BirthdayWindowAcrossTheTurnOfTheYearAndLeapDays) {
 
 TEST_F(SelectionTest, BirthdayWindowHoldsBesideTheOtherCriteria) {
   today = MakeToday({2026, 12, 20});
-  config.search_birthday_days = {30, kNumericLessOrEqual};
-  config.search_sl = {10, kNumericGreaterOrEqual};
-  config.search_age = {18, kNumericGreaterOrEqual};
+  config.search_birthday_days = {30, NumericOperator::kLessOrEqual};
+  config.search_sl = {10, NumericOperator::kGreaterOrEqual};
+  config.search_age = {18, NumericOperator::kGreaterOrEqual};
   UserRecordBytes user;
   user.Set(f::SECURITY_LEVEL, 20).Set(f::BIRTHDAY, 1990, 1, 5);
   EXPECT_TRUE(Selected(user));
@@ -246,12 +250,14 @@ class PhoneSelectionTest : public SelectionTest {
 
 TEST_F(PhoneSelectionTest, LocalAndRemoteLookAtTheChosenField) {
   struct Case {
-    int16_t selector;
+    PhoneSelector selector;
     host_bytes::TextAt field;
   };
-  const Case cases[] = {{kPhone, f::PHONE}, {kPhone2, f::PHONE_2}, {kExtraPhone, f::EXTRA_PHONE}};
+  const Case cases[] = {{PhoneSelector::kPhone, f::PHONE},
+                        {PhoneSelector::kPhone2, f::PHONE_2},
+                        {PhoneSelector::kExtraPhone, f::EXTRA_PHONE}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.selector);
+    SCOPED_TRACE(static_cast<int>(c.selector));
     UserRecordBytes local = UserWith(c.field, "555-456-0000");
     UserRecordBytes distant = UserWith(c.field, "555-789-0000");
     config = SearchConfig();
@@ -266,7 +272,7 @@ TEST_F(PhoneSelectionTest, LocalAndRemoteLookAtTheChosenField) {
 }
 
 TEST_F(PhoneSelectionTest, KeyIsTheWholeFirstSevenCharacters) {
-  config.search_local_phone = kPhone;
+  config.search_local_phone = PhoneSelector::kPhone;
   EXPECT_TRUE(Selected(UserWith(f::PHONE, "555-123")));
   EXPECT_FALSE(Selected(UserWith(f::PHONE, "555-12")));  // shorter: used whole
   EXPECT_FALSE(Selected(UserWith(f::PHONE, "555 123-4567")));
@@ -274,8 +280,8 @@ TEST_F(PhoneSelectionTest, KeyIsTheWholeFirstSevenCharacters) {
 }
 
 TEST_F(PhoneSelectionTest, PhoneTestComesAfterTheOtherCriteria) {
-  config.search_local_phone = kPhone;
-  config.search_sl = {10, kNumericEqual};
+  config.search_local_phone = PhoneSelector::kPhone;
+  config.search_sl = {10, NumericOperator::kEqual};
   UserRecordBytes user = UserWith(f::PHONE, "555-123-0000");
   user.Set(f::SECURITY_LEVEL, 10);
   EXPECT_TRUE(Selected(user));
@@ -288,10 +294,10 @@ TEST_F(SelectionTest, EmptyExchangeListSelectsNobodyLocalAndEverybodyRemote) {
   exchanges_loaded = true;
   UserRecordBytes user;
   user.Set(f::PHONE, "555-123-4567");
-  config.search_local_phone = kPhone;
+  config.search_local_phone = PhoneSelector::kPhone;
   EXPECT_FALSE(Selected(user));
   config = SearchConfig();
-  config.search_remote_phone = kPhone;
+  config.search_remote_phone = PhoneSelector::kPhone;
   EXPECT_TRUE(Selected(user));
 }
 

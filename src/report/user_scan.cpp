@@ -31,9 +31,9 @@ void WriteUserFileError(Console& console, std::string_view what) {
 // Opens the user file read-only, letting the host go on reading and writing it, and puts the
 // default open mode back for the opens that follow.
 std::unique_ptr<RecordInput> OpenUserFile(FileSystem& files, const std::string& name) {
-  SetFileSharing(files, ShareReadDenyNone);
+  SetFileSharing(files, ShareClass::kReadDenyNone);
   std::unique_ptr<RecordInput> users = files.OpenRecordFile(name, kUserRecordSize);
-  SetFileSharing(files, ShareCompatible);
+  SetFileSharing(files, ShareClass::kCompatible);
   return users;
 }
 

@@ -87,7 +87,7 @@ TEST_F(UserScanTest, HostFilesAreOpenedReadOnlyAndTheDefaultModeIsRestored) {
 
 TEST_F(UserScanTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
   settings.config.single_line = 2;
-  settings.config.search_sl = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   settings.config.output_header_path = kHeader;
   settings.config.output_footer_path = kFooter;
   files.AddFile(kHeader, "TOP\r\n");
@@ -122,7 +122,7 @@ TEST_F(UserScanTest, WritingPassReadsTheFileAfresh) {
 
 TEST_F(UserScanTest, NobodySelectedGivesTheNoMatchLine) {
   settings.config.single_line = 3;
-  settings.config.search_sl = {200, kNumericEqual};
+  settings.config.search_sl = {200, NumericOperator::kEqual};
   files.AddFile(kOutput, std::string(10000, 'x'));
   files.AddFile(kUsers, NumberedUsers(5));
   ASSERT_TRUE(Scan());
@@ -141,7 +141,7 @@ TEST_F(UserScanTest, CsvRunHasNoMeasuringPass) {
 
   // Nobody selected: the column names alone, and the console reports the run as always.
   console = RecordingConsole();
-  settings.config.search_sl = {200, kNumericEqual};
+  settings.config.search_sl = {200, NumericOperator::kEqual};
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "USER_NAME\r\n");
   EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
@@ -264,7 +264,7 @@ TEST_F(UserScanTest, SingleUserModeChecksTheUserAndTheCriteria) {
   EXPECT_EQ(Output(), "Five \r\n");
   EXPECT_EQ(console.spinner, (std::vector<uint32_t>{5, 5}));
 
-  settings.config.search_sl = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), kNoMatch);
 }
@@ -276,11 +276,11 @@ TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
   files.AddFile(kUsers,
                 UserFile({UserRecordBytes().Number(1).Name("NEAR").Set(f::PHONE, "555-123-0001"),
                           UserRecordBytes().Number(2).Name("FAR").Set(f::PHONE, "555-777-0002")}));
-  settings.config.search_local_phone = kPhone;
+  settings.config.search_local_phone = PhoneSelector::kPhone;
   ASSERT_TRUE(Scan(&exchanges));
   EXPECT_EQ(Output(), Blocks({"Near"}));
-  settings.config.search_local_phone = kPhoneOff;
-  settings.config.search_remote_phone = kPhone;
+  settings.config.search_local_phone = PhoneSelector::kOff;
+  settings.config.search_remote_phone = PhoneSelector::kPhone;
   ASSERT_TRUE(Scan(&exchanges));
   EXPECT_EQ(Output(), Blocks({"Far"}));
   exchanges.ReleaseTree();
@@ -329,7 +329,7 @@ TEST_F(SortedScanTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
 }
 
 TEST_F(SortedScanTest, NobodySelectedGivesTheNoMatchLine) {
-  settings.config.search_sl = {200, kNumericEqual};
+  settings.config.search_sl = {200, NumericOperator::kEqual};
   Sort({{1, false}});
   files.AddFile(kUsers, NumberedUsers(5));
   ASSERT_TRUE(Scan());
@@ -339,7 +339,7 @@ TEST_F(SortedScanTest, NobodySelectedGivesTheNoMatchLine) {
 // The host may write the user file while the list is written: the users are read again in list
 // order, and a record that is no longer that user, or no longer selected, is left out.
 TEST_F(SortedScanTest, HostChangesBetweenTheScanAndTheReading) {
-  settings.config.search_sl = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   Sort({{1, true}});  // by name, descending
   const std::string before = UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10),
                                        User(4, "DOT", 10), User(5, "EVE", 10)});
@@ -456,7 +456,7 @@ TEST_F(SortedScanTest, ChunksAreReadInFileOrder) {
 
   // Gaps: of 16 records read through, of 17 left to a request of their own.
   static_assert(kGatherReadRecords == 128 && kGatherGapRecords == 16);
-  settings.config.search_sl = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   std::vector<UserRecordBytes> users;
   for (int n = 1; n <= 60; ++n) {
     const bool listed = n <= 2 || n == 19 || n == 37 || n == 60;
@@ -522,7 +522,7 @@ TEST_F(SortedScanTest, ListsLongerThanAChunk) {
 // Each chunk holds the file as it was when the chunk was read: a change between two chunks is
 // seen by the later one only.
 TEST_F(SortedScanTest, HostChangesBetweenTwoChunks) {
-  settings.config.search_sl = {10, kNumericGreaterOrEqual};
+  settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   settings.output_order[46] = 0;
   settings.output_count = 1;
   Sort({{1, false}});  // by name
@@ -609,7 +609,7 @@ TEST_F(UserScanTest, JsonLinesRun) {
 
   // Nobody selected: an existing file is emptied and stays empty.
   files.AddFile(kOutput, std::string(1000, 'x'));
-  settings.config.search_sl = {200, kNumericEqual};
+  settings.config.search_sl = {200, NumericOperator::kEqual};
   console = RecordingConsole();
   ASSERT_TRUE(Scan());
   EXPECT_TRUE(files.HasFile(kOutput));

@@ -191,7 +191,8 @@ void ReportExchanges(const Findings& found, FileSystem& files, Report& report) {
   const ExchangeReading& reading = found.trace.exchanges;
   const SearchConfig& config = found.settings.config;
   report.Heading(std::string(kExchangeFileName) + " (for " +
-                 (config.search_local_phone > 0 ? "SEARCH_LOCAL_PHONE" : "SEARCH_REMOTE_PHONE") +
+                 (config.search_local_phone != PhoneSelector::kOff ? "SEARCH_LOCAL_PHONE"
+                                                                   : "SEARCH_REMOTE_PHONE") +
                  ")");
   report.Field(2, "path", Sys(files.ResolvePath(kExchangeFileName)));
   if (!reading.opened) {
