@@ -205,10 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selvan::RecordingConsole console;
   selvan::Settings settings;
   selvan::StringTree exchanges;
-  bool exchanges_loaded = false;
   const selvan::CalendarDate today{2026, 11, 1};
-  const bool ok =
-      selvan::ReadConfiguration({}, today, files, console, settings, exchanges, exchanges_loaded);
+  const bool ok = selvan::ReadConfiguration({}, today, files, console, settings, exchanges);
 
   // The transcript: the progress line, then at most the reader's one verdict.
   const std::string& transcript = console.transcript;
@@ -246,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (!phone) {
     FUZZ_CHECK(ok);
     FUZZ_CHECK(rest.empty());
-    FUZZ_CHECK(!exchanges_loaded);
+    FUZZ_CHECK(!exchanges.loaded());
     FUZZ_CHECK(console.spinner.size() == lines);
   } else if (!exchange_file) {
     FUZZ_CHECK(!ok);
@@ -255,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Area code, a skipped line, then one exchange per line.
     FUZZ_CHECK(ok);
     FUZZ_CHECK(rest == "Reading SELVAN.FON ... Done!\n");
-    FUZZ_CHECK(exchanges_loaded);
+    FUZZ_CHECK(exchanges.loaded());
     const std::vector<std::string> exchange_lines =
         selvan::fuzz::ModelLines(selvan::fuzz::WithoutByteOrderMark(exchanges_text));
     const std::size_t entries = exchange_lines.size() > 2 ? exchange_lines.size() - 2 : 0;
@@ -273,7 +271,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(exchanges.FindKey(entry));
     }
   }
-  if (exchanges_loaded) exchanges.ReleaseTree();
 
   // The recording form that `selvan --check` reads with: the same transcript and the very same
   // settings, and one effect record for every line.
@@ -283,16 +280,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selvan::RecordingConsole traced_console;
   selvan::Settings traced;
   selvan::StringTree traced_exchanges;
-  bool traced_loaded = false;
   selvan::ConfigurationTrace trace;
   const bool traced_ok = selvan::ReadConfiguration({}, today, traced_files, traced_console, traced,
-                                                   traced_exchanges, traced_loaded, &trace);
-  FUZZ_CHECK(traced_ok == ok && traced_loaded == exchanges_loaded);
+                                                   traced_exchanges, &trace);
+  FUZZ_CHECK(traced_ok == ok && traced_exchanges.loaded() == exchanges.loaded());
   FUZZ_CHECK(traced_console.transcript == console.transcript);
   FUZZ_CHECK(traced_console.spinner == console.spinner);
   CheckSameSettings(traced, settings);
   FUZZ_CHECK(trace.opened && trace.read);
   CheckTrace(trace, model);
-  if (traced_loaded) traced_exchanges.ReleaseTree();
   return 0;
 }

@@ -524,7 +524,7 @@ void ReadConfigurationLine(std::string_view line, Settings& settings, Configurat
 
 bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate& today,
                        FileSystem& files, Console& console, Settings& settings,
-                       StringTree& exchanges, bool& exchanges_loaded, ConfigurationTrace* trace) {
+                       StringTree& exchanges, ConfigurationTrace* trace) {
   console.SetMessageWindow();
   const std::string path = ConfigurationFileName(args);
   const std::string name = ShortFileName(path);
@@ -553,8 +553,7 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
   }
 
   if (PhoneCriterionSet(settings.config)) {
-    return LoadExchanges(files, console, exchanges, exchanges_loaded,
-                         trace != nullptr ? &trace->exchanges : nullptr);
+    return LoadExchanges(files, console, exchanges, trace != nullptr ? &trace->exchanges : nullptr);
   }
   return true;
 }

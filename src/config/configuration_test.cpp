@@ -36,14 +36,13 @@ class ReadConfigurationTest : public ::testing::Test {
     return ReadArgs({});
   }
   bool ReadArgs(const std::vector<std::string>& args) {
-    return ReadConfiguration(args, kToday, files_, console_, settings_, exchanges_, loaded_);
+    return ReadConfiguration(args, kToday, files_, console_, settings_, exchanges_);
   }
 
   MemoryFileSystem files_;
   RecordingConsole console_;
   Settings settings_;
   StringTree exchanges_;
-  bool loaded_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -577,7 +576,7 @@ TEST_F(ReadConfigurationTest, StartsFromTheDefaultsAndTakesToday) {
   EXPECT_EQ(settings_.today.month, 12);
   EXPECT_EQ(settings_.today.day, 22);
   EXPECT_EQ(console_.windows, 1);
-  EXPECT_FALSE(loaded_);
+  EXPECT_FALSE(exchanges_.loaded());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -623,11 +622,10 @@ TEST_F(ReadConfigurationTest, FailureTranscripts) {
     }
     Settings settings;
     StringTree exchanges;
-    bool loaded = false;
-    EXPECT_FALSE(ReadConfiguration({}, kToday, files, console, settings, exchanges, loaded));
+    EXPECT_FALSE(ReadConfiguration({}, kToday, files, console, settings, exchanges));
     EXPECT_EQ(console.transcript, c.transcript);
     EXPECT_EQ(console.windows, 1);
-    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(exchanges.loaded());
   }
 }
 
@@ -650,7 +648,7 @@ TEST_F(ReadConfigurationTest, PhoneCriterionLoadsTheExchanges) {
   ASSERT_TRUE(Read("SEARCH_REMOTE_PHONE\r\nUSER_NAME\r\n"));
   EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\nReading SELVAN.FON ... Done!\n");
   EXPECT_EQ(console_.spinner, (std::vector<uint32_t>{1, 2, 1}));
-  EXPECT_TRUE(loaded_);
+  EXPECT_TRUE(exchanges_.loaded());
   EXPECT_TRUE(exchanges_.FindKey("555-123"));
 }
 
@@ -659,14 +657,14 @@ TEST_F(ReadConfigurationTest, WithoutPhoneCriterionTheExchangeFileIsNeverOpened)
   files_.FaultsFor("SELVAN.FON").open = true;
   ASSERT_TRUE(Read("SEARCH_LOCAL_PHONE HOME\r\nUSER_NAME\r\n"));
   EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
-  EXPECT_FALSE(loaded_);
+  EXPECT_FALSE(exchanges_.loaded());
 }
 
 TEST_F(ReadConfigurationTest, MissingExchangeFileStopsAfterTheConfigurationLine) {
   EXPECT_FALSE(Read("SEARCH_LOCAL_PHONE PHONE2\r\nUSER_NAME\r\n"));
   EXPECT_EQ(console_.transcript,
             "Reading SELVAN.CFG ... Done!\n\a\a\aUnable to access SELVAN.FON!\n");
-  EXPECT_FALSE(loaded_);
+  EXPECT_FALSE(exchanges_.loaded());
 }
 
 TEST_F(ReadConfigurationTest, OutputCheckComesBeforeTheExchanges) {
@@ -674,7 +672,7 @@ TEST_F(ReadConfigurationTest, OutputCheckComesBeforeTheExchanges) {
   EXPECT_FALSE(Read("SEARCH_LOCAL_PHONE\r\n"));
   EXPECT_EQ(console_.transcript,
             "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
-  EXPECT_FALSE(loaded_);
+  EXPECT_FALSE(exchanges_.loaded());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace selvan {
 
-bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& tree_made,
+bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
                    ExchangeReading* reading) {
   if (reading != nullptr) reading->attempted = true;
   std::unique_ptr<TextInput> input = files.OpenTextInput(kExchangeFileName);
@@ -21,7 +21,6 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree, bool& 
   console.WriteMessage("Reading " + std::string(kExchangeFileName) + " ... ");
 
   tree.InitTree();
-  tree_made = true;
 
   // Line 1 is the area code; line 2 is free text (a note of the sysop's) and never makes an
   // entry. Both are read even past the end of the file, and neither turns the spinner. A

@@ -26,10 +26,10 @@ struct ExchangeReading {
   std::vector<std::string> entries;  // area code, "-", exchange: one per exchange line
 };
 
-// Reads SELVAN.FON with its progress line into `tree`; `tree_made` is set once the tree exists.
+// Reads SELVAN.FON with its progress line into `tree`, which is loaded() once the file is open.
 // On failure the messages are written and false is returned. `reading`, when given, is told
 // what the file held.
 [[nodiscard]] bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
-                                 bool& tree_made, ExchangeReading* reading = nullptr);
+                                 ExchangeReading* reading = nullptr);
 
 }  // namespace selvan

@@ -32,20 +32,19 @@ class LoadExchangesTest : public ::testing::Test {
  protected:
   bool Load(std::string contents) {
     files_.AddFile("SELVAN.FON", std::move(contents));
-    return LoadExchanges(files_, console_, tree_, tree_made_);
+    return LoadExchanges(files_, console_, tree_);
   }
 
   MemoryFileSystem files_;
   RecordingConsole console_;
   StringTree tree_;
-  bool tree_made_ = false;
 };
 
 TEST_F(LoadExchangesTest, EntriesAreAreaCodeDashExchange) {
   ASSERT_TRUE(Load("555\r\nlocal exchanges\r\n123\r\n456\r\n"));
   EXPECT_EQ(console_.transcript, kDone);
   EXPECT_EQ(console_.spinner, (std::vector<uint32_t>{1, 2}));
-  EXPECT_TRUE(tree_made_);
+  EXPECT_TRUE(tree_.loaded());
   EXPECT_EQ(Keys(tree_), (std::vector<std::string>{"555-123", "555-456"}));
   EXPECT_TRUE(tree_.FindKey("555-456"));
   EXPECT_FALSE(tree_.FindKey("555-789"));
@@ -89,11 +88,11 @@ TEST_F(LoadExchangesTest, LinesAreTakenExactlyAsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console_ = RecordingConsole{};
-    tree_made_ = false;
+    tree_.ReleaseTree();
     ASSERT_TRUE(Load(c.contents));
     EXPECT_EQ(console_.transcript, kDone);
     EXPECT_EQ(console_.spinner.size(), c.spinner_steps);
-    EXPECT_TRUE(tree_made_);
+    EXPECT_TRUE(tree_.loaded());
     EXPECT_EQ(Keys(tree_), c.keys);
   }
 }
@@ -159,10 +158,9 @@ TEST(LoadExchangesFailureTest, Transcripts) {
       files.FaultsFor("SELVAN.FON") = c.faults;
     }
     StringTree tree;
-    bool tree_made = false;
-    EXPECT_FALSE(LoadExchanges(files, console, tree, tree_made));
+    EXPECT_FALSE(LoadExchanges(files, console, tree));
     EXPECT_EQ(console.transcript, c.transcript);
-    EXPECT_EQ(tree_made, c.tree_made);
+    EXPECT_EQ(tree.loaded(), c.tree_made);
   }
 }
 

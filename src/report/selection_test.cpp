@@ -16,14 +16,13 @@ namespace f = host_bytes::user;
 class SelectionTest : public ::testing::Test {
  protected:
   bool Selected(const UserRecordBytes& user) {
-    SelectionContext context{&config, &today, exchanges_loaded ? &exchanges : nullptr};
+    SelectionContext context{&config, &today, exchanges.loaded() ? &exchanges : nullptr};
     return SelectUser(UserRecord(user.data()), context);
   }
 
   SearchConfig config;
   Today today = MakeToday({2026, 11, 1});
   StringTree exchanges;
-  bool exchanges_loaded = false;
 };
 
 TEST_F(SelectionTest, EveryUserPassesWhenNoCriterionIsSet) {
@@ -235,9 +234,7 @@ class PhoneSelectionTest : public SelectionTest {
   void SetUp() override {
     exchanges.InitTree();
     for (const char* entry : {"555-123", "555-456"}) ASSERT_TRUE(exchanges.InsertKey(entry, entry));
-    exchanges_loaded = true;
   }
-  void TearDown() override { exchanges.ReleaseTree(); }
 
   // A user whose three phone fields are in other exchanges except the one given.
   static UserRecordBytes UserWith(host_bytes::TextAt field, std::string_view phone) {
@@ -291,7 +288,6 @@ TEST_F(PhoneSelectionTest, PhoneTestComesAfterTheOtherCriteria) {
 
 TEST_F(SelectionTest, EmptyExchangeListSelectsNobodyLocalAndEverybodyRemote) {
   exchanges.InitTree();
-  exchanges_loaded = true;
   UserRecordBytes user;
   user.Set(f::PHONE, "555-123-4567");
   config.search_local_phone = PhoneSelector::kPhone;

@@ -283,7 +283,6 @@ TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
   settings.config.search_remote_phone = PhoneSelector::kPhone;
   ASSERT_TRUE(Scan(&exchanges));
   EXPECT_EQ(Output(), Blocks({"Far"}));
-  exchanges.ReleaseTree();
 }
 
 // Sorted lists: the scan's console line, spinner and widths are those of an unsorted run.

@@ -91,7 +91,6 @@ struct Findings {
   MessageLog configuration_log;
   bool configuration_ok = false;
   StringTree exchanges;
-  bool exchanges_loaded = false;
   UserCensus census;
   MessageLog census_log;
   bool census_ok = false;
@@ -426,9 +425,8 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
   Findings found;
   found.names = args;
   // The configuration, read by the run's reader, which records what it does with each line.
-  found.configuration_ok =
-      ReadConfiguration(args, today, files, found.configuration_log, found.settings,
-                        found.exchanges, found.exchanges_loaded, &found.trace);
+  found.configuration_ok = ReadConfiguration(args, today, files, found.configuration_log,
+                                             found.settings, found.exchanges, &found.trace);
   // The settings are complete once every line was read, even when a run would stop right
   // after (no output field, SELVAN.FON).
   found.configuration_read = found.trace.read;
@@ -454,7 +452,6 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
     ReportHeaderAndFooter(found, files, report);
     ReportOutput(found, report);
   }
-  if (found.exchanges_loaded) found.exchanges.ReleaseTree();
   ReportDrives(files, report);
 
   const std::vector<std::string> stop = Stop(found);

@@ -10,10 +10,9 @@ namespace selvan {
 
 namespace {
 
-// The end of a run after a fatal error: its messages are already on the console. The exchange
-// tree goes if it was made, the cursor comes back, and the run reports failure.
-int FatalStop(Console& console, StringTree& exchanges, bool exchanges_loaded) {
-  if (exchanges_loaded) exchanges.ReleaseTree();
+// The end of a run after a fatal error: its messages are already on the console. The cursor
+// comes back, and the run reports failure.
+int FatalStop(Console& console) {
   console.RestoreCursor();
   return 1;
 }
@@ -23,19 +22,17 @@ int FatalStop(Console& console, StringTree& exchanges, bool exchanges_loaded) {
 int RunProgram(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
                Console& console, std::size_t sorted_chunk_users) {
   Settings settings;
-  StringTree exchanges;
-  bool exchanges_loaded = false;
+  StringTree exchanges;  // SELVAN.FON, when a phone criterion asks for it
 
   console.HideCursor();
   ShowTitleScreen(console);
-  if (!ReadConfiguration(args, today, files, console, settings, exchanges, exchanges_loaded)) {
-    return FatalStop(console, exchanges, exchanges_loaded);
+  if (!ReadConfiguration(args, today, files, console, settings, exchanges)) {
+    return FatalStop(console);
   }
-  if (!ScanUserFile(settings, exchanges_loaded ? &exchanges : nullptr, files, console,
+  if (!ScanUserFile(settings, exchanges.loaded() ? &exchanges : nullptr, files, console,
                     sorted_chunk_users)) {
-    return FatalStop(console, exchanges, exchanges_loaded);
+    return FatalStop(console);
   }
-  if (exchanges_loaded) exchanges.ReleaseTree();
   console.RestoreCursor();
   return 0;
 }

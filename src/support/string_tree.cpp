@@ -100,6 +100,7 @@ void InsertNode(TreeNode* node, TreeNode*& link) {
 void StringTree::InitTree() {
   root_ = nullptr;
   nodes_.clear();
+  loaded_ = true;
 }
 
 bool StringTree::InsertKey(std::string_view key, std::string_view data) {
@@ -130,6 +131,7 @@ bool StringTree::FindKey(std::string_view key) const {
 void StringTree::ReleaseTree() {
   root_ = nullptr;
   nodes_.clear();
+  loaded_ = false;
 }
 
 }  // namespace selvan

@@ -233,9 +233,12 @@ TEST(StringTreeTest, BalanceHoldsForSortedRuns) {
 
 TEST(StringTreeTest, ReleaseEmptiesTheTreeForReuse) {
   StringTree tree;
+  EXPECT_FALSE(tree.loaded());  // no file was read into it yet
   tree.InitTree();
+  EXPECT_TRUE(tree.loaded());
   for (const char* key : {"1", "2", "3"}) ASSERT_TRUE(tree.InsertKey(key, ""));
   tree.ReleaseTree();
+  EXPECT_FALSE(tree.loaded());
   EXPECT_EQ(tree.root(), nullptr);
   EXPECT_FALSE(tree.FindKey("2"));
   ASSERT_TRUE(tree.InsertKey("9", ""));
