@@ -70,7 +70,6 @@ class CheckE2eTest : public ::testing::Test {
     const auto before = Snapshot(dir_.path());
     ProcessResult result = RunSelvan({"--check"}, options);
     EXPECT_TRUE(Snapshot(dir_.path()) == before) << "a file changed";
-    EXPECT_NE(result.exit_status, kCouldNotSwitchUser);
     EXPECT_EQ(result.standard_error, "");
     ExpectNoControlCharacters(result.standard_output);
     return result;
@@ -141,6 +140,7 @@ TEST_F(CheckE2eTest, AnUnreadableUserFileAndAnUnwritableDirectoryAsAnotherAccoun
   ASSERT_EQ(chmod(Path("c/BBS/DATA/USER.LST").c_str(), 0600), 0);
   run_as_ = kNobody;
   ProcessResult result = Check("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n");
+  ASSERT_NE(result.exit_status, kCouldNotStart);
   EXPECT_EQ(result.exit_status, 1);
   const std::string& report = result.standard_output;
   EXPECT_TRUE(Holds(report, "    path          " + Path("c/BBS/DATA/USER.LST"))) << report;

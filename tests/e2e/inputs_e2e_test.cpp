@@ -64,7 +64,7 @@ TEST(ReadOnlyHostDataE2eTest, AnAccountThatMayOnlyReadListsFromDataPath) {
     options.environment = {{"SELVAN_DRIVE_C", (dir.path() / "c").string()}};
     options.run_as = kNobody;
     ProcessResult result = RunSelvan({}, options);
-    ASSERT_NE(result.exit_status, kCouldNotSwitchUser);
+    ASSERT_NE(result.exit_status, kCouldNotStart);
     EXPECT_EQ(result.standard_error,
               std::string(kConfigLine) + "Reading USER.LST and Writing LIST.TXT ... Done!\n");
     EXPECT_EQ(result.exit_status, 0);

@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -23,6 +25,41 @@ namespace {
 bool SwitchUser(uid_t id) {
   return setgroups(0, nullptr) == 0 && setgid(static_cast<gid_t>(id)) == 0 && setuid(id) == 0 &&
          geteuid() == id;
+}
+
+// The step at which a child gave up before its program started.
+enum ChildStep : int { kOpenOutput, kSwitchUser, kEnterDirectory, kExecute };
+
+// In the child: tells the parent, down the close-on-exec pipe `report`, at which step it gave
+// up and why, then ends.
+[[noreturn]] void GiveUp(int report, ChildStep step, int status) {
+  const int failure[2] = {step, errno != 0 ? errno : EPERM};
+  ssize_t ignored = write(report, failure, sizeof failure);
+  (void)ignored;
+  _exit(status);
+}
+
+// What the child wrote down `report` before it ended or started its program: empty when the
+// program started, else the reason it did not.
+std::string ReasonNotStarted(int report, const ProcessOptions& options) {
+  int failure[2] = {0, 0};
+  ssize_t got;
+  do {
+    got = read(report, failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  if (got == 0) return "";
+  if (got != static_cast<ssize_t>(sizeof failure)) return "the child ended without a word";
+  const std::string error = std::strerror(failure[1]);
+  switch (failure[0]) {
+    case kOpenOutput:
+      return "cannot open " + options.standard_output_file.string() + ": " + error;
+    case kSwitchUser:
+      return "cannot give up root (setgroups, setgid or setuid): " + error;
+    case kEnterDirectory:
+      return "cannot enter " + options.directory.string() + ": " + error;
+    default:
+      return error;
+  }
 }
 
 }  // namespace
@@ -49,8 +86,9 @@ bool CanRunAs(uid_t id, std::string& why) {
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options) {
-  int out_pipe[2], err_pipe[2], in_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0) {
+  int out_pipe[2], err_pipe[2], in_pipe[2], report_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(in_pipe) != 0 ||
+      pipe2(report_pipe, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C", "TERM=dumb"};
@@ -62,17 +100,23 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1],
+                   report_pipe[0]}) {
       close(fd);
     }
+    const int report = report_pipe[1];
+    errno = 0;
     if (!options.standard_output_file.empty()) {
       int file = open(options.standard_output_file.c_str(), O_WRONLY | O_APPEND);
-      if (file < 0 || dup2(file, 1) != 1) _exit(126);
+      if (file < 0 || dup2(file, 1) != 1) GiveUp(report, kOpenOutput, 126);
       close(file);
     }
     for (int fd : options.closed_descriptors) close(fd);
-    if (options.run_as && !SwitchUser(*options.run_as)) _exit(kCouldNotSwitchUser);
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+    errno = 0;
+    if (options.run_as && !SwitchUser(*options.run_as)) GiveUp(report, kSwitchUser, 125);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+      GiveUp(report, kEnterDirectory, 126);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -81,13 +125,17 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     for (auto& entry : env_strings) envp.push_back(entry.data());
     envp.push_back(nullptr);
     execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
+    GiveUp(report, kExecute, 127);
   }
+  close(report_pipe[1]);
   close(out_pipe[1]);
   close(err_pipe[1]);
   close(in_pipe[0]);
+  // Whether the program started: the report pipe ends at execve, or carries why not.
+  const std::string not_started = ReasonNotStarted(report_pipe[0], options);
+  close(report_pipe[0]);
   // The input is small; write it whole, then close so the child sees its end.
-  if (!options.standard_input.empty()) {
+  if (not_started.empty() && !options.standard_input.empty()) {
     ssize_t ignored =
         write(in_pipe[1], options.standard_input.data(), options.standard_input.size());
     (void)ignored;
@@ -115,7 +163,11 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) {
+  if (!not_started.empty()) {
+    ADD_FAILURE() << "could not run " << program << " as uid "
+                  << (options.run_as ? *options.run_as : geteuid()) << ": " << not_started;
+    result.exit_status = kCouldNotStart;
+  } else if (WIFEXITED(status)) {
     result.exit_status = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     result.exit_status = 128 + WTERMSIG(status);

@@ -13,8 +13,13 @@
 
 namespace selvan::testing {
 
+// The exit status of a child that never started its program (the runner has already reported
+// why as a test failure).
+inline constexpr int kCouldNotStart = -2;
+
 struct ProcessResult {
-  int exit_status = -1;  // the exit code, or 128 + the signal that ended the process
+  // The exit code, 128 + the signal that ended the process, or kCouldNotStart.
+  int exit_status = -1;
   std::string standard_output;
   std::string standard_error;
 };
@@ -41,9 +46,10 @@ inline constexpr uid_t kNobody = 65534;
 // false, with the reason in `why`.
 bool CanRunAs(uid_t id, std::string& why);
 
-// The exit status of a child that could not give up root (run_as).
-inline constexpr int kCouldNotSwitchUser = 125;
-
+// Runs `program`. When the child cannot start it (no such file, a directory on the way that the
+// account may not pass, a working directory it cannot enter, a switch of user refused), the
+// test fails with "could not run <program> as uid N: <reason>" and the result's exit status is
+// kCouldNotStart.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options);
 
