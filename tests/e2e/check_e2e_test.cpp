@@ -51,7 +51,8 @@ void ExpectNoControlCharacters(const std::string& report) {
   }
 }
 
-// A host BBS under c/ (drive C:) and a working directory work/.
+// A host BBS under c/ (drive C:) and a working directory work/, in a directory that every
+// account can pass through (for the check made by another account).
 class CheckE2eTest : public ::testing::Test {
  protected:
   CheckE2eTest() {
@@ -86,7 +87,7 @@ class CheckE2eTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_.path() / name).string(); }
 
-  TempDir dir_;
+  TempDir dir_{TempDir::Reach::kEveryAccount};
   std::map<std::string, std::string> environment_;
   std::optional<uid_t> run_as_;
 };
@@ -135,7 +136,6 @@ TEST_F(CheckE2eTest, AnUnmappedDriveShowsWhereThePathLed) {
 TEST_F(CheckE2eTest, AnUnreadableUserFileAndAnUnwritableDirectoryAsAnotherAccount) {
   std::string why;
   if (!CanRunAs(kNobody, why)) GTEST_SKIP() << why;
-  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   dir_.Write("work/SELVAN.CFG", "");
   ASSERT_EQ(chmod(Path("c/BBS/DATA/USER.LST").c_str(), 0600), 0);
   run_as_ = kNobody;

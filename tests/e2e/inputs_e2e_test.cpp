@@ -47,8 +47,7 @@ TEST(ReadOnlyHostDataE2eTest, AnAccountThatMayOnlyReadListsFromDataPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.data_mode));
-    TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    TempDir dir(TempDir::Reach::kEveryAccount);
     dir.Write("c/BBS/STATUS.DAT", CheckedStatusRecord("C:\\BBS\\DATA\\", "C:\\BBS\\OLD\\"));
     dir.Write("c/BBS/DATA/USER.LST", host_bytes::UserFileOfNames({"ANNE SMITH", "BOB JONES"}));
     dir.Write("c/BBS/OLD/USER.LST", host_bytes::UserFileOfNames({"STALE COPY"}));

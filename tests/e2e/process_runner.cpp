@@ -21,6 +21,8 @@ namespace selvan::testing {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // In the child: gives up root for `id`; false when any step fails.
 bool SwitchUser(uid_t id) {
   return setgroups(0, nullptr) == 0 && setgid(static_cast<gid_t>(id)) == 0 && setuid(id) == 0 &&
@@ -60,6 +62,59 @@ std::string ReasonNotStarted(int report, const ProcessOptions& options) {
     default:
       return error;
   }
+}
+
+// True when every directory on the way to `dir`, as named and with its links resolved, lets
+// accounts other than its owner and group search it.
+bool EveryoneCanPass(const fs::path& dir) {
+  std::error_code error;
+  const fs::path resolved = fs::canonical(dir, error);
+  if (error) return false;
+  for (const fs::path& path : {fs::absolute(dir), resolved}) {
+    fs::path prefix;
+    for (const fs::path& part : path) {
+      prefix /= part;
+      struct stat info {};
+      if (stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+          (info.st_mode & S_IXOTH) == 0) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A temporary directory that every account can pass through.
+fs::path SharedTemporaryDirectory() {
+  std::error_code error;
+  fs::path from_environment = fs::temp_directory_path(error);
+  std::vector<fs::path> candidates = {"/tmp", "/var/tmp"};
+  if (!error) candidates.insert(candidates.begin(), from_environment);
+  for (const fs::path& candidate : candidates) {
+    if (EveryoneCanPass(candidate)) return candidate;
+  }
+  throw std::runtime_error(
+      "no temporary directory that every account can pass through: neither TMPDIR, /tmp nor "
+      "/var/tmp");
+}
+
+// The program that RunSelvan runs.
+std::string BuiltProgram() {
+  const char* chosen = std::getenv("SELVAN_TEST_PROGRAM");
+  return chosen != nullptr && *chosen != '\0' ? chosen : SELVAN_BINARY;
+}
+
+// A copy of `program`, mode 0755, in a directory of mode 0755 that every account can pass
+// through; made once for the test process and removed at its end.
+const std::string& SharedCopyOf(const std::string& program) {
+  static const TempDir dir(TempDir::Reach::kEveryAccount);
+  static const std::string copy = [&] {
+    const fs::path path = dir.path() / fs::path(program).filename();
+    fs::copy_file(program, path);
+    if (chmod(path.c_str(), 0755) != 0) throw std::runtime_error("cannot chmod " + path.string());
+    return path.string();
+  }();
+  return copy;
 }
 
 }  // namespace
@@ -197,13 +252,19 @@ std::map<std::string, EntryState> Snapshot(const std::filesystem::path& root) {
 }
 
 ProcessResult RunSelvan(const std::vector<std::string>& args, const ProcessOptions& options) {
-  return RunProcess(SELVAN_BINARY, args, options);
+  const std::string program = BuiltProgram();
+  return RunProcess(options.run_as ? SharedCopyOf(program) : program, args, options);
 }
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "selvan-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+TempDir::TempDir(Reach reach) {
+  const fs::path base =
+      reach == Reach::kEveryAccount ? SharedTemporaryDirectory() : fs::temp_directory_path();
+  std::string pattern = (base / "selvan-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " + base.string());
   path_ = pattern;
+  if (reach == Reach::kEveryAccount && chmod(path_.c_str(), 0755) != 0) {
+    throw std::runtime_error("cannot chmod " + path_.string());
+  }
 }
 
 TempDir::~TempDir() {
@@ -212,11 +273,21 @@ TempDir::~TempDir() {
 }
 
 void TempDir::Write(const std::string& name, const std::string& contents) const {
-  std::filesystem::path file = path_ / name;
-  std::filesystem::create_directories(file.parent_path());
+  const fs::path file = path_ / name;
+  fs::path dir = path_;
+  for (const fs::path& part : fs::path(name).parent_path()) {
+    dir /= part;
+    if (fs::create_directory(dir) && chmod(dir.c_str(), 0755) != 0) {
+      throw std::runtime_error("cannot chmod " + dir.string());
+    }
+  }
+  const bool made = !fs::exists(file);
   std::ofstream out(file, std::ios::binary);
   out << contents;
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+  if (made && chmod(file.c_str(), 0644) != 0) {
+    throw std::runtime_error("cannot chmod " + file.string());
+  }
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {

@@ -53,7 +53,9 @@ bool CanRunAs(uid_t id, std::string& why);
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const ProcessOptions& options);
 
-// Runs the selvan binary of this build.
+// Runs the selvan binary of this build, or the one that the environment variable
+// SELVAN_TEST_PROGRAM names. With run_as it runs a copy of that binary in a directory that every
+// account can pass through, so that the other account reaches it wherever the build lies.
 ProcessResult RunSelvan(const std::vector<std::string>& args, const ProcessOptions& options);
 
 // An entry of a directory tree as far as a program could change it: its kind, bytes, size and
@@ -69,18 +71,29 @@ struct EntryState {
 // Every entry below `root` (links not followed), by its path relative to `root`.
 std::map<std::string, EntryState> Snapshot(const std::filesystem::path& root);
 
-// A fresh temporary directory, removed when the object goes.
 // The whole contents of a file, empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
+// A fresh temporary directory, removed when the object goes.
 class TempDir {
  public:
-  TempDir();
+  enum class Reach {
+    // Mode 0700 in the temporary directory of the environment (TMPDIR).
+    kThisAccount,
+    // Mode 0755 in a temporary directory that every account can pass through: TMPDIR when
+    // every directory on its path lets others search it, else /tmp or /var/tmp. For the files
+    // that a test hands to another account.
+    kEveryAccount,
+  };
+
+  explicit TempDir(Reach reach = Reach::kThisAccount);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  // Writes `contents` to `name` below the directory (making directories on the way).
+  // Writes `contents` to `name` below the directory, making directories on the way. What it
+  // makes has the mode 0755 (a directory) or 0644 (the file), whatever the umask; a test
+  // that wants less for another account sets it.
   void Write(const std::string& name, const std::string& contents) const;
   std::string Read(const std::string& name) const;
 

@@ -50,5 +50,26 @@ TEST(ProcessRunnerTest, AChildThatCannotStartItsProgramSaysWhy) {
   }
 }
 
+// The fault of a checkout in a private directory: the other account cannot reach the program
+// there. The runner names the program and the account, and the reason.
+TEST(ProcessRunnerTest, AProgramBelowAPrivateDirectoryIsOutOfAnotherAccountsReach) {
+  std::string why;
+  if (!CanRunAs(kNobody, why)) GTEST_SKIP() << why;
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+  const fs::path program = dir.path() / "bin" / "selvan";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(SELVAN_BINARY, program);
+  ASSERT_EQ(chmod(program.parent_path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  ProcessOptions options;
+  options.run_as = kNobody;
+  ExpectNotStarted(program.string(), options, kNobody, "Permission denied");
+
+  // Run by this account, the same copy starts.
+  options.run_as.reset();
+  EXPECT_EQ(RunProcess(program.string(), {"--version"}, options).exit_status, 0);
+}
+
 }  // namespace
 }  // namespace selvan::testing
