@@ -5,13 +5,16 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/locale_text.h"
 #include "platform/plain_console.h"
 #include "platform/process.h"
 #include "support/cp437.h"
@@ -49,6 +52,27 @@ constexpr char32_t kControlGlyphs[32] = {
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
 constexpr char32_t kDeleteGlyph = U'\u2302';
+
+// Code page 437's line-drawing characters, bytes 179 to 218, by the names the alternate
+// character set gives its lines (terminfo's acsc: q horizontal, x vertical, l k m j the
+// corners, t u w v the tees, n the cross). That set has single lines only: a double or mixed
+// line is drawn with its single counterpart.
+constexpr uint8_t kFirstLineByte = 0xB3;
+constexpr std::string_view kLineNames = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
+
+// The same lines in ASCII, for a terminal without the alternate character set.
+char AsciiLine(char name) {
+  if (name == 'q') return '-';
+  if (name == 'x') return '|';
+  return '+';
+}
+
+// How one code page 437 character is drawn in one cell.
+struct Glyph {
+  std::string text;
+  bool alternate = false;  // `text` is meant for the alternate character set
+};
+using Glyphs = std::array<Glyph, 256>;
 
 // tputs hands every byte to a plain function; it lands in the buffer of the one screen console.
 std::string* tputs_sink = nullptr;
@@ -88,24 +112,88 @@ struct TerminalStrings {
   const char* civis = nullptr;
   const char* cnorm = nullptr;
   const char* sgr0 = nullptr;
+  const char* op = nullptr;
+  const char* bold = nullptr;
   const char* foreground = nullptr;  // setaf, or setf
   const char* background = nullptr;  // setab, or setb
   bool ansi_colours = true;          // setaf/setab number colours the ANSI way (blue = 4)
   int colours = 0;
+  // The alternate character set: how to enter and leave it, what makes it usable, and which
+  // of its characters the terminal has (pairs of a name and the character that draws it).
+  const char* smacs = nullptr;
+  const char* rmacs = nullptr;
+  const char* enacs = nullptr;
+  const char* acsc = nullptr;
+};
+
+// How each code page 437 byte is drawn: in UTF-8 in a UTF-8 locale. Otherwise the lines (the
+// box, two of the spinner's frames) through the terminal's alternate character set, or in
+// ASCII where it has none, and every other character in the locale's character set, "?" where
+// it has no such character. Control bytes never reach the terminal as controls.
+Glyphs MakeGlyphs(bool utf8, const TerminalStrings& t) {
+  std::u32string code_points(256, U' ');
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t& code_point = code_points[static_cast<std::size_t>(byte)];
+    if (byte < 32) {
+      code_point = kControlGlyphs[byte];
+    } else if (byte == 127) {
+      code_point = kDeleteGlyph;
+    } else {
+      code_point = Cp437CodePoint(static_cast<uint8_t>(byte));
+    }
+  }
+  Glyphs glyphs;
+  if (utf8) {
+    for (std::size_t byte = 0; byte < 256; ++byte) AppendUtf8(glyphs[byte].text, code_points[byte]);
+    return glyphs;
+  }
+  const std::vector<std::string> local = EncodeInLocale(code_points);
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    bool shown = !local[byte].empty();
+    for (char c : local[byte]) {
+      if (static_cast<uint8_t>(c) < 32 || c == 127) shown = false;
+    }
+    glyphs[byte].text = shown ? local[byte] : "?";
+  }
+  std::array<char, 128> alternate{};
+  if (t.smacs != nullptr && t.rmacs != nullptr && t.acsc != nullptr) {
+    for (const char* pair = t.acsc; pair[0] != '\0' && pair[1] != '\0'; pair += 2) {
+      if (static_cast<uint8_t>(pair[0]) < 128) alternate[static_cast<uint8_t>(pair[0])] = pair[1];
+    }
+  }
+  for (std::size_t i = 0; i < kLineNames.size(); ++i) {
+    const char name = kLineNames[i];
+    Glyph& glyph = glyphs[kFirstLineByte + i];
+    const char drawn = alternate[static_cast<uint8_t>(name)];
+    glyph.alternate = drawn != '\0';
+    glyph.text = std::string(1, glyph.alternate ? drawn : AsciiLine(name));
+  }
+  return glyphs;
+}
+
+// Bytes for the terminal, and whether the alternate character set is on at their end.
+struct Output {
+  std::string bytes;
+  bool alternate = false;
 };
 
 class ScreenConsole : public Console {
  public:
-  ScreenConsole(int fd, int rows, bool utf8, const TerminalStrings& strings, SteadyClock clock)
-      : fd_(fd), rows_(rows), utf8_(utf8), t_(strings), clock_(clock) {
+  ScreenConsole(int fd, int rows, const Glyphs& glyphs, const TerminalStrings& strings,
+                SteadyClock clock)
+      : fd_(fd), rows_(rows), glyphs_(glyphs), t_(strings), clock_(clock) {
     // On a terminal of fewer than 25 rows the window ends on its last row but one, as row 24
     // does on the classic screen.
     window_bottom_ = rows_ >= kClassicRows ? kClassicRows - 2 : rows_ - 2;
+    for (const Glyph& glyph : glyphs_) uses_alternate_ = uses_alternate_ || glyph.alternate;
     if (t_.colours >= 8 && t_.foreground != nullptr && t_.background != nullptr) {
       int white = t_.colours >= 16 ? 15 : 7;
       int blue = t_.ansi_colours ? 4 : 1;
-      white_on_black_ = Colours(white, 0);
-      white_on_blue_ = Colours(white, blue);
+      title_colours_ = Colours(white, blue);
+      // White on black is drawn in the terminal's own colours, so that a light terminal is
+      // not left painted black; bold stands for the bright white.
+      window_colours_ =
+          CapabilityBytes(t_.sgr0 != nullptr ? t_.sgr0 : t_.op) + CapabilityBytes(t_.bold);
     }
     UpdateRestoreBytes();
   }
@@ -114,8 +202,9 @@ class ScreenConsole : public Console {
 
   void HideCursor() override {
     restored_ = false;
-    Emit(t_.civis);
+    Emit(out_, t_.civis);
     Flush();
+    UpdateRestoreBytes();
   }
 
   // Idempotent: the run's end and the process's way out both restore.
@@ -124,13 +213,15 @@ class ScreenConsole : public Console {
     restored_ = true;
     DrawPendingSpinner();
     if (drawn_) {
-      out_ += RestoreSequence();
+      EndAlternate(out_);
+      out_.bytes += RestoreSequence();
       row_ = RestoreRow();
       col_ = 0;
       row_used_ = false;
     } else {
-      Emit(t_.sgr0);
-      Emit(t_.cnorm);
+      EndAlternate(out_);
+      Emit(out_, t_.sgr0);
+      Emit(out_, t_.cnorm);
     }
     Flush();
     UpdateRestoreBytes();
@@ -139,30 +230,8 @@ class ScreenConsole : public Console {
   void ShowTitleScreen(const TitleBox& box) override {
     restored_ = false;
     DrawPendingSpinner();
-    Emit(t_.sgr0);
-    out_ += white_on_black_;
-    if (t_.clear != nullptr) {
-      Emit(t_.clear);
-    } else {
-      for (int row = 0; row < rows_; ++row) {
-        Move(row, 0);
-        Emit(t_.el);
-      }
-    }
-    out_ += white_on_blue_;
-    for (int row = 0; row < kTitleRows; ++row) {
-      Move(row, 0);
-      std::string_view line = box[static_cast<std::size_t>(row)];
-      for (std::size_t i = 0; i < line.size() && i < kScreenWidth; ++i) {
-        AppendCell(static_cast<uint8_t>(line[i]));
-      }
-    }
-    Move(kTitleRows, 0);
-    out_.append(kScreenWidth, ' ');
-    out_ += white_on_black_;
-    Move(kTitleRows + 1, 0);
-    out_.append(kScreenWidth, ' ');
-    Move(kWindowTop, 0);
+    DrawTitle(out_, box);
+    Move(out_, kWindowTop, 0);
     row_ = kWindowTop;
     col_ = 0;
     row_used_ = false;
@@ -175,9 +244,11 @@ class ScreenConsole : public Console {
   void SetMessageWindow() override {
     restored_ = false;
     DrawPendingSpinner();
-    out_ += white_on_black_;
-    out_ += Parameterised(t_.csr, kWindowTop, window_bottom_);
-    Move(kWindowTop, 0);
+    EndAlternate(out_);
+    if (uses_alternate_) Emit(out_, t_.enacs);
+    out_.bytes += window_colours_;
+    out_.bytes += Parameterised(t_.csr, kWindowTop, window_bottom_);
+    Move(out_, kWindowTop, 0);
     row_ = kWindowTop;
     col_ = 0;
     row_used_ = false;
@@ -221,10 +292,17 @@ class ScreenConsole : public Console {
   }
 
  private:
-  void Emit(const char* capability) {
+  // Appends the terminal's bytes for a capability without parameters.
+  static void Emit(Output& out, const char* capability) {
     if (capability == nullptr) return;
-    tputs_sink = &out_;
+    tputs_sink = &out.bytes;
     tputs(capability, 1, PutToSink);
+  }
+
+  static std::string CapabilityBytes(const char* capability) {
+    Output out;
+    Emit(out, capability);
+    return out.bytes;
   }
 
   std::string Parameterised(const char* capability, int first, int second) {
@@ -243,26 +321,55 @@ class ScreenConsole : public Console {
     return text;
   }
 
-  void Move(int row, int col) { out_ += Parameterised(t_.cup, row, col); }
+  void Move(Output& out, int row, int col) { out.bytes += Parameterised(t_.cup, row, col); }
 
-  // One code page 437 character in one cell: UTF-8 in a UTF-8 locale, else the byte itself.
-  // Control bytes never reach the terminal as controls.
-  void AppendCell(uint8_t byte) {
-    if (utf8_) {
-      if (byte < 32) {
-        AppendUtf8(out_, kControlGlyphs[byte]);
-      } else if (byte == 127) {
-        AppendUtf8(out_, kDeleteGlyph);
-      } else if (byte < 128) {
-        out_.push_back(static_cast<char>(byte));
-      } else {
-        AppendUtf8(out_, Cp437CodePoint(byte));
-      }
-    } else {
-      // Bytes 128 to 159 would be C1 controls on an eight-bit terminal.
-      bool control = byte < 32 || (byte >= 127 && byte < 160);
-      out_.push_back(control ? '?' : static_cast<char>(byte));
+  // Back to the normal character set, before anything that may not expect the alternate one:
+  // other attributes, the end of a write, the bytes of a signal handler.
+  void EndAlternate(Output& out) {
+    if (!out.alternate) return;
+    Emit(out, t_.rmacs);
+    out.alternate = false;
+  }
+
+  // One code page 437 character in one cell.
+  void AppendCell(Output& out, uint8_t byte) {
+    const Glyph& glyph = glyphs_[byte];
+    if (glyph.alternate != out.alternate) {
+      Emit(out, glyph.alternate ? t_.smacs : t_.rmacs);
+      out.alternate = glyph.alternate;
     }
+    out.bytes += glyph.text;
+  }
+
+  // The whole screen cleared in the window's colours, the box in rows 1 to 5 and a blue row 6,
+  // the cursor where the last blank of row 7 left it.
+  void DrawTitle(Output& out, const TitleBox& box) {
+    EndAlternate(out);
+    if (uses_alternate_) Emit(out, t_.enacs);
+    Emit(out, t_.sgr0);
+    out.bytes += window_colours_;
+    if (t_.clear != nullptr) {
+      Emit(out, t_.clear);
+    } else {
+      for (int row = 0; row < rows_; ++row) {
+        Move(out, row, 0);
+        Emit(out, t_.el);
+      }
+    }
+    out.bytes += title_colours_;
+    for (int row = 0; row < kTitleRows; ++row) {
+      Move(out, row, 0);
+      std::string_view line = box[static_cast<std::size_t>(row)];
+      for (std::size_t i = 0; i < line.size() && i < kScreenWidth; ++i) {
+        AppendCell(out, static_cast<uint8_t>(line[i]));
+      }
+    }
+    EndAlternate(out);
+    Move(out, kTitleRows, 0);
+    out.bytes.append(kScreenWidth, ' ');
+    out.bytes += window_colours_;
+    Move(out, kTitleRows + 1, 0);
+    out.bytes.append(kScreenWidth, ' ');
   }
 
   void Put(std::string_view text) {
@@ -276,9 +383,9 @@ class ScreenConsole : public Console {
       switch (byte) {
         case '\a':
           if (t_.bel != nullptr) {
-            Emit(t_.bel);
+            Emit(out_, t_.bel);
           } else {
-            out_.push_back('\a');
+            out_.bytes.push_back('\a');
           }
           break;
         case '\n':
@@ -286,18 +393,18 @@ class ScreenConsole : public Console {
           break;
         case '\r':
           col_ = 0;
-          Move(row_, col_);
+          Move(out_, row_, col_);
           break;
         case '\b':
           if (col_ > 0) {
             col_ = col_ > kScreenWidth - 1 ? kScreenWidth - 1 : col_ - 1;
-            Move(row_, col_);
+            Move(out_, row_, col_);
           }
           break;
         default:
           // The window is 80 columns wide on any terminal: the 81st character starts a new row.
           if (col_ >= kScreenWidth) LineEnd();
-          AppendCell(byte);
+          AppendCell(out_, byte);
           ++col_;
           row_used_ = true;
           break;
@@ -310,14 +417,14 @@ class ScreenConsole : public Console {
   void LineEnd() {
     if (row_ < window_bottom_) {
       ++row_;
-      Move(row_, 0);
+      Move(out_, row_, 0);
     } else {
       row_ = window_bottom_;
-      Move(row_, 0);
+      Move(out_, row_, 0);
       if (t_.ind != nullptr) {
-        Emit(t_.ind);
+        Emit(out_, t_.ind);
       } else {
-        out_.push_back('\n');
+        out_.bytes.push_back('\n');
       }
     }
     col_ = 0;
@@ -329,25 +436,26 @@ class ScreenConsole : public Console {
     if (!spinner_pending_) return;
     spinner_pending_ = false;
     if (col_ >= kScreenWidth) LineEnd();
-    AppendCell(static_cast<uint8_t>(spinner_char_));
+    AppendCell(out_, static_cast<uint8_t>(spinner_char_));
     row_used_ = true;
-    Move(row_, col_);
+    Move(out_, row_, col_);
   }
 
-  // Writes the buffer in full. The three ending signals wait meanwhile, so that the bytes a
-  // signal handler writes never land inside an escape sequence.
+  // Writes the buffer in full, in the normal character set. The three ending signals wait
+  // meanwhile, so that the bytes a signal handler writes never land inside an escape sequence.
   void Flush() {
     DrawPendingSpinner();
+    EndAlternate(out_);
     last_flush_ = clock_();
-    if (out_.empty()) return;
+    if (out_.bytes.empty()) return;
     sigset_t ending, previous;
     sigemptyset(&ending);
     sigaddset(&ending, SIGINT);
     sigaddset(&ending, SIGTERM);
     sigaddset(&ending, SIGHUP);
     sigprocmask(SIG_BLOCK, &ending, &previous);
-    const char* data = out_.data();
-    std::size_t size = out_.size();
+    const char* data = out_.bytes.data();
+    std::size_t size = out_.bytes.size();
     while (size > 0) {
       ssize_t written = write(fd_, data, size);
       if (written < 0) {
@@ -358,7 +466,7 @@ class ScreenConsole : public Console {
       size -= static_cast<std::size_t>(written);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    out_.clear();
+    out_.bytes.clear();
   }
 
   // The row that follows the last message, where the shell prompt is to appear.
@@ -394,13 +502,14 @@ class ScreenConsole : public Console {
 
   int fd_;
   int rows_;
-  bool utf8_;
+  Glyphs glyphs_;
   TerminalStrings t_;
+  bool uses_alternate_ = false;
   int window_bottom_ = 0;
-  std::string white_on_black_;
-  std::string white_on_blue_;
+  std::string title_colours_;   // white on blue
+  std::string window_colours_;  // white on black: the terminal's own, in bold
 
-  std::string out_;
+  Output out_;
   int row_ = 0;  // the cursor, counted from 0; col_ reaches 80 after the window's last column
   int col_ = 0;
   bool row_used_ = false;  // something is drawn on the cursor's row
@@ -453,6 +562,8 @@ std::unique_ptr<Console> MakeScreenConsole(SteadyClock clock) {
   t.civis = Capability("civis");
   t.cnorm = Capability("cnorm");
   t.sgr0 = Capability("sgr0");
+  t.op = Capability("op");
+  t.bold = Capability("bold");
   t.colours = tigetnum("colors");
   t.foreground = Capability("setaf");
   t.background = Capability("setab");
@@ -461,11 +572,15 @@ std::unique_ptr<Console> MakeScreenConsole(SteadyClock clock) {
     t.background = Capability("setb");
     t.ansi_colours = false;
   }
+  t.smacs = Capability("smacs");
+  t.rmacs = Capability("rmacs");
+  t.enacs = Capability("enacs");
+  t.acsc = Capability("acsc");
   // NO_COLOR, set and not empty, is how a user tells programs that colour by default to leave
   // it: the same screen in the terminal's own colours.
   const char* no_color = std::getenv("NO_COLOR");
   if (no_color != nullptr && *no_color != '\0') t.colours = 0;
-  return std::make_unique<ScreenConsole>(fd, height, LocaleIsUtf8(), t,
+  return std::make_unique<ScreenConsole>(fd, height, MakeGlyphs(LocaleIsUtf8(), t), t,
                                          clock != nullptr ? clock : SystemMonotonicNanoseconds);
 }
 

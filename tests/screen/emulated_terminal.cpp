@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,9 +50,23 @@ EmulatedTerminal::EmulatedTerminal(const TerminalOptions& options,
     : rows_(options.rows), cols_(options.cols) {
   vterm_ = vterm_new(rows_, cols_);
   std::string lang = options.lang;
-  bool utf8 = lang.find("UTF-8") != std::string::npos || lang.find("utf8") != std::string::npos;
+  bool utf8 = options.utf8.value_or(lang.find("UTF-8") != std::string::npos ||
+                                    lang.find("utf8") != std::string::npos);
   vterm_set_utf8(vterm_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vterm_);
+  if (options.default_foreground || options.default_background) {
+    VTermState* state = vterm_obtain_state(vterm_);
+    VTermColor foreground;
+    VTermColor background;
+    vterm_state_get_default_colors(state, &foreground, &background);
+    if (const auto& c = options.default_foreground) {
+      vterm_color_rgb(&foreground, c->red, c->green, c->blue);
+    }
+    if (const auto& c = options.default_background) {
+      vterm_color_rgb(&background, c->red, c->green, c->blue);
+    }
+    vterm_state_set_default_colors(state, &foreground, &background);
+  }
   vterm_screen_enable_altscreen(screen_, 1);
   callbacks_.settermprop = &EmulatedTerminal::OnSetTermProp;
   callbacks_.bell = &EmulatedTerminal::OnBell;
@@ -68,12 +83,15 @@ EmulatedTerminal::EmulatedTerminal(const TerminalOptions& options,
   if (pid_ == 0) {
     // A child of a background job may have inherited ignored or blocked signals; a terminal's
     // program starts with the defaults.
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP}) {
       signal(signal_number, SIG_DFL);
     }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    // SIGQUIT and SIGXFSZ end a process with a core dump; the tests leave none behind.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     clearenv();
     setenv("TERM", options.term.c_str(), 1);
     setenv("LANG", lang.c_str(), 1);
@@ -163,6 +181,15 @@ void EmulatedTerminal::Signal(int signal_number) const {
   kill(pid_, signal_number);
 }
 
+void EmulatedTerminal::Type(std::string_view keys) const {
+  while (!keys.empty()) {
+    ssize_t written = write(master_, keys.data(), keys.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw std::runtime_error("cannot type on the terminal");
+    keys.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 void EmulatedTerminal::Feed(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
@@ -191,6 +218,32 @@ VTermPos EmulatedTerminal::Cursor() const {
   return pos;
 }
 
+Rgb EmulatedTerminal::Shown(VTermColor colour) const {
+  vterm_screen_convert_color_to_rgb(screen_, &colour);
+  return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+}
+
+std::string EmulatedTerminal::Picture() const {
+  std::string picture;
+  for (int row = 0; row < rows_; ++row) {
+    for (int col = 0; col < cols_; ++col) {
+      VTermScreenCell cell = Cell(row, col);
+      AppendUtf8(picture, Char(row, col));
+      Rgb fg = Shown(cell.fg);
+      Rgb bg = Shown(cell.bg);
+      for (uint8_t part : {fg.red, fg.green, fg.blue, bg.red, bg.green, bg.blue}) {
+        picture.push_back(static_cast<char>(part));
+      }
+      picture.push_back(
+          static_cast<char>(cell.attrs.bold | cell.attrs.reverse << 1 | cell.attrs.underline << 2));
+    }
+    picture.push_back('\n');
+  }
+  VTermPos at = Cursor();
+  picture += std::to_string(at.row) + "," + std::to_string(at.col) + (cursor_visible_ ? "+" : "-");
+  return picture;
+}
+
 int EmulatedTerminal::OnSetTermProp(VTermProp prop, VTermValue* value, void* self) {
   auto* terminal = static_cast<EmulatedTerminal*>(self);
   if (prop == VTERM_PROP_CURSORVISIBLE) {
@@ -217,7 +270,7 @@ bool IsPaletteColour(const VTermColor& colour, int index) {
          !VTERM_COLOR_IS_DEFAULT_BG(&colour) && colour.indexed.idx == index;
 }
 
-std::vector<std::string> TitleBoxRows(bool utf8) {
+std::vector<std::string> TitleBoxRows(BoxLines lines) {
   auto repeat = [](const char* text, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += text;
@@ -226,12 +279,18 @@ std::vector<std::string> TitleBoxRows(bool utf8) {
   const std::string version =
       std::string(11, ' ') + "SELVAN.EXE Version 1.0" + std::string(45, ' ');
   const std::string title = std::string(29, ' ') + "Selvan for BBS v2.6e" + std::string(29, ' ');
-  if (utf8) {
-    return {"╔" + repeat("═", 78) + "╗", "║" + version + "║", "╟" + repeat("─", 78) + "╢",
-            "║" + title + "║", "╚" + repeat("═", 78) + "╝"};
+  switch (lines) {
+    case BoxLines::kUtf8:
+      return {"╔" + repeat("═", 78) + "╗", "║" + version + "║", "╟" + repeat("─", 78) + "╢",
+              "║" + title + "║", "╚" + repeat("═", 78) + "╝"};
+    case BoxLines::kAlternate:
+      return {"┌" + repeat("─", 78) + "┐", "│" + version + "│", "├" + repeat("─", 78) + "┤",
+              "│" + title + "│", "└" + repeat("─", 78) + "┘"};
+    case BoxLines::kAscii:
+      break;
   }
-  return {"I" + std::string(78, 'M') + ";", ":" + version + ":", "G" + std::string(78, 'D') + "6",
-          ":" + title + ":", "H" + std::string(78, 'M') + "<"};
+  return {"+" + std::string(78, '-') + "+", "|" + version + "|", "+" + std::string(78, '-') + "+",
+          "|" + title + "|", "+" + std::string(78, '-') + "+"};
 }
 
 void ExpectTerminalRestored(EmulatedTerminal& terminal) {
@@ -242,6 +301,7 @@ void ExpectTerminalRestored(EmulatedTerminal& terminal) {
   VTermScreenCell cell = terminal.Cell(at.row, at.col);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  EXPECT_EQ(cell.attrs.bold, 0u);
   int before = terminal.lines_scrolled_off();
   terminal.Feed(std::string(static_cast<std::size_t>(terminal.rows() - at.row), '\n'));
   EXPECT_EQ(terminal.lines_scrolled_off(), before + 1);

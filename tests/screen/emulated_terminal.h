@@ -7,20 +7,58 @@
 #include <sys/wait.h>
 #include <vterm.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace selvan::testing {
+
+struct Rgb {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  bool operator==(const Rgb&) const = default;
+};
 
 struct TerminalOptions {
   int rows = 25;
   int cols = 80;
   std::string term = "xterm-256color";
-  std::string lang = "C.UTF-8";  // the emulator decodes UTF-8 unless this names another set
+  std::string lang = "C.UTF-8";
+  // Whether the emulator decodes UTF-8; unset, it does when `lang` names UTF-8.
+  std::optional<bool> utf8;
+  // The terminal's own colours, for text that asks for none: the emulator's light grey on
+  // black unless set.
+  std::optional<Rgb> default_foreground;
+  std::optional<Rgb> default_background;
 };
+
+// A terminal of `rows` by `cols` of type `term` under locale `lang`; the emulator decodes UTF-8
+// as `utf8` says, or as the locale says when it is unset.
+inline TerminalOptions TerminalOf(std::string term, std::string lang,
+                                  std::optional<bool> utf8 = std::nullopt, int rows = 25,
+                                  int cols = 80) {
+  TerminalOptions options;
+  options.term = std::move(term);
+  options.lang = std::move(lang);
+  options.utf8 = utf8;
+  options.rows = rows;
+  options.cols = cols;
+  return options;
+}
+
+// A light terminal: black text on white.
+inline TerminalOptions LightTerminal() {
+  TerminalOptions options;
+  options.default_foreground = Rgb{0, 0, 0};
+  options.default_background = Rgb{255, 255, 255};
+  return options;
+}
 
 class EmulatedTerminal {
  public:
@@ -42,6 +80,9 @@ class EmulatedTerminal {
   static void FinishAll(const std::vector<EmulatedTerminal*>& terminals, int timeout_ms = 20000);
 
   void Signal(int signal_number) const;
+  // Sends `keys` as if they were typed on the terminal: a Ctrl-C ("\x03") or Ctrl-Z ("\x1a")
+  // reaches the terminal's foreground process group as its signal.
+  void Type(std::string_view keys) const;
   // Feeds `bytes` to the emulator as if they came from the terminal's side (a shell after the
   // program, say).
   void Feed(std::string_view bytes);
@@ -54,6 +95,11 @@ class EmulatedTerminal {
   // The row as UTF-8, trailing blanks removed.
   std::string RowText(int row) const;
   VTermPos Cursor() const;
+  // A colour of a cell as the terminal shows it, its own colours included.
+  Rgb Shown(VTermColor colour) const;
+  // Every cell, its colours and attributes, and the cursor: equal when the screen looks the
+  // same.
+  std::string Picture() const;
   bool cursor_visible() const { return cursor_visible_; }
   // Every change of cursor visibility, in order.
   const std::vector<bool>& visibility_changes() const { return visibility_changes_; }
@@ -104,14 +150,16 @@ inline int ExitCode(const EmulatedTerminal& terminal) {
 // The first row of the message window: row 8, counting from 0.
 inline constexpr int kWindowTop = 7;
 
-// The five rows of the title box as the terminal shows them. Outside UTF-8 the code page 437
-// bytes go out as they are, one cell each, and this emulator shows a byte above 127 as the
-// ASCII character of its low seven bits.
-std::vector<std::string> TitleBoxRows(bool utf8);
+// How the box is drawn: its own characters in UTF-8, the alternate character set's single
+// lines (which this emulator shows as Unicode lines), or ASCII.
+enum class BoxLines { kUtf8, kAlternate, kAscii };
+
+// The five rows of the title box as the terminal shows them.
+std::vector<std::string> TitleBoxRows(BoxLines lines);
 
 // After the run a shell finds the terminal as it was: the cursor shown, the normal screen, its
-// own colours for new text, and line ends from the row the cursor was left on scroll the whole
-// screen by one row.
+// own colours and no bold for new text, and line ends from the row the cursor was left on
+// scroll the whole screen by one row.
 void ExpectTerminalRestored(EmulatedTerminal& terminal);
 
 // One of the four spinner characters as a UTF-8 terminal shows them.

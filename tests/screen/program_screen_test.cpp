@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -17,28 +18,12 @@
 
 #include "emulated_terminal.h"
 #include "host_bytes/host_bytes.h"
+#include "temp_directory.h"
 
 namespace selvan::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "selvan-screen-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void WriteFile(const fs::path& path, const std::string& contents) {
   fs::create_directories(path.parent_path());
@@ -76,21 +61,11 @@ std::function<void()> RunSelvanIn(const fs::path& dir, const char* list_file = n
   };
 }
 
-// The box cell by cell and the colours of rows 1 to 7; `white` is the palette entry the
-// terminal type gives for bright white.
-void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
-  const std::vector<std::string> box = TitleBoxRows(utf8);
-  if (!utf8) {
-    // The frame lines as the program sent them, in code page 437.
-    auto frame = [](char left, char right) {
-      std::string line(1, left);
-      line.append(78, '\xCD');
-      line.push_back(right);
-      return line;
-    };
-    EXPECT_NE(terminal.output().find(frame('\xC9', '\xBB')), std::string::npos);
-    EXPECT_NE(terminal.output().find(frame('\xC8', '\xBC')), std::string::npos);
-  }
+// The box cell by cell and the colours of rows 1 to 7: white on blue in rows 1 to 6 and 80
+// columns, where `white` is the palette entry the terminal type gives for bright white (-1: a
+// terminal without colours); every other cell in the terminal's own background.
+void ExpectTitleBox(const EmulatedTerminal& terminal, BoxLines lines, int white) {
+  const std::vector<std::string> box = TitleBoxRows(lines);
   for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << "row " << row;
   // SELVAN.EXE fills its 15 columns with five blanks in front; the title has 29 on each side.
   for (int col = 7; col < 12; ++col) EXPECT_EQ(terminal.Char(1, col), U' ');
@@ -105,12 +80,12 @@ void ExpectTitleBox(const EmulatedTerminal& terminal, bool utf8, int white) {
     for (int col = 0; col < terminal.cols(); ++col) {
       VTermScreenCell cell = terminal.Cell(row, col);
       SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
-      if (col >= 80) {
-        EXPECT_FALSE(IsPaletteColour(cell.bg, 4));
-        continue;
+      if (white >= 0 && row < 6 && col < 80) {
+        EXPECT_TRUE(IsPaletteColour(cell.fg, white));
+        EXPECT_TRUE(IsPaletteColour(cell.bg, 4));
+      } else {
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
       }
-      EXPECT_TRUE(IsPaletteColour(cell.fg, white));
-      EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
     }
   }
 }
@@ -130,20 +105,17 @@ constexpr const char* kListToStandardOutput =
     "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\nSINGLE_LINE\r\nUSER_NUMBER\r\n";
 
 const ScreenRun kRuns[] = {
-    {"SuccessInUtf8", {25, 80, "xterm-256color", "C.UTF-8"}, true},
-    {"SuccessOutsideUtf8OnAnEightColourTerminal", {25, 80, "xterm", "C"}, true},
-    {"ErrorRingsThreeTimesAndLeavesTheMessage", {25, 80, "xterm-256color", "C.UTF-8"}, false},
-    {"SuccessOnAWiderAndTallerTerminal", {40, 100, "xterm-256color", "C.UTF-8"}, true},
-    {"SuccessOnTwentyFourRows", {24, 80, "xterm-256color", "C.UTF-8"}, true},
-    {"ListOnTheTerminalComesWithPlainLines",
-     {25, 80, "xterm-256color", "C.UTF-8"},
-     true,
-     kListToStandardOutput},
-    {"ListOnStandardOutputElsewhereKeepsTheScreen",
-     {25, 80, "xterm-256color", "C.UTF-8"},
-     true,
-     kListToStandardOutput,
-     "LIST.OUT"},
+    {"SuccessInUtf8", {}, true},
+    {"SuccessOutsideUtf8OnAnEightColourTerminal", TerminalOf("xterm", "C"), true},
+    {"BoxThroughTheAlternateSetUnderTheCLocale", TerminalOf("vt100", "C", true), true},
+    {"AsciiBoxOnATerminalWithoutAnAlternateSet", TerminalOf("xterm-r5", "C", true), true},
+    {"LightTerminalShowsItsOwnBackgroundAfterTheRun", LightTerminal(), true},
+    {"ErrorRingsThreeTimesAndLeavesTheMessage", {}, false},
+    {"SuccessOnAWiderAndTallerTerminal", TerminalOf("xterm-256color", "C.UTF-8", {}, 40, 100),
+     true},
+    {"SuccessOnTwentyFourRows", TerminalOf("xterm-256color", "C.UTF-8", {}, 24), true},
+    {"ListOnTheTerminalComesWithPlainLines", {}, true, kListToStandardOutput},
+    {"ListOnStandardOutputElsewhereKeepsTheScreen", {}, true, kListToStandardOutput, "LIST.OUT"},
 };
 
 class ProgramScreenTest : public ::testing::Test {
@@ -190,9 +162,11 @@ class ProgramScreenTest : public ::testing::Test {
   }
 
   // A run that succeeded: the box, two progress lines, the prompt's row right below them.
-  static void ExpectSuccess(EmulatedTerminal& terminal, bool utf8, int white) {
+  // `hides_cursor`: the terminal type can hide the cursor.
+  static void ExpectSuccess(EmulatedTerminal& terminal, BoxLines lines, int white,
+                            bool hides_cursor = true) {
     ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
-    ExpectTitleBox(terminal, utf8, white);
+    ExpectTitleBox(terminal, lines, white);
     EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
     EXPECT_EQ(terminal.RowText(kWindowTop + 1),
               "Reading USER.LST and Writing SELVAN.TXT ... Done!");
@@ -201,7 +175,9 @@ class ProgramScreenTest : public ::testing::Test {
     }
     EXPECT_EQ(terminal.bells(), 0);
     // Hidden before the title, shown again at the end.
-    EXPECT_EQ(terminal.visibility_changes(), (std::vector<bool>{false, true}));
+    const std::vector<bool> hidden_then_shown = {false, true};
+    EXPECT_EQ(terminal.visibility_changes(),
+              hides_cursor ? hidden_then_shown : std::vector<bool>());
     EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
     EXPECT_EQ(terminal.Cursor().col, 0);
     ExpectTerminalRestored(terminal);
@@ -226,25 +202,55 @@ std::vector<std::unique_ptr<TempDirectory>> ProgramScreenTest::dirs_;
 std::vector<std::unique_ptr<EmulatedTerminal>> ProgramScreenTest::terminals_;
 
 TEST_F(ProgramScreenTest, SuccessInUtf8) {
-  ExpectSuccess(Terminal(), true, 15);
+  ExpectSuccess(Terminal(), BoxLines::kUtf8, 15);
 }
 
 TEST_F(ProgramScreenTest, SuccessOutsideUtf8OnAnEightColourTerminal) {
-  ExpectSuccess(Terminal(), false, 7);
+  ExpectSuccess(Terminal(), BoxLines::kAlternate, 7);
+}
+
+// LANG=C (sudo, ssh, env -i) on a UTF-8 terminal: the box in the alternate character set's
+// single lines, nothing but ASCII sent.
+TEST_F(ProgramScreenTest, BoxThroughTheAlternateSetUnderTheCLocale) {
+  EmulatedTerminal& terminal = Terminal();
+  ExpectSuccess(terminal, BoxLines::kAlternate, -1, false);
+  const std::string& output = terminal.output();
+  EXPECT_TRUE(std::all_of(output.begin(), output.end(),
+                          [](char byte) { return static_cast<uint8_t>(byte) < 128; }));
+}
+
+TEST_F(ProgramScreenTest, AsciiBoxOnATerminalWithoutAnAlternateSet) {
+  ExpectSuccess(Terminal(), BoxLines::kAscii, -1, false);
+}
+
+// Black on white: after the run only the box is coloured; every other cell, the messages',
+// the gap's and row 25's, shows the terminal's own white.
+TEST_F(ProgramScreenTest, LightTerminalShowsItsOwnBackgroundAfterTheRun) {
+  EmulatedTerminal& terminal = Terminal();
+  ExpectSuccess(terminal, BoxLines::kUtf8, 15);
+  for (int row = 6; row < terminal.rows(); ++row) {
+    for (int col = 0; col < terminal.cols(); ++col) {
+      VTermScreenCell cell = terminal.Cell(row, col);
+      ASSERT_EQ(terminal.Shown(cell.bg), (Rgb{255, 255, 255})) << row << "," << col;
+      if (terminal.Char(row, col) != U' ') {
+        ASSERT_EQ(terminal.Shown(cell.fg), (Rgb{0, 0, 0})) << row << "," << col;
+      }
+    }
+  }
 }
 
 TEST_F(ProgramScreenTest, SuccessOnAWiderAndTallerTerminal) {
-  ExpectSuccess(Terminal(), true, 15);
+  ExpectSuccess(Terminal(), BoxLines::kUtf8, 15);
 }
 
 TEST_F(ProgramScreenTest, SuccessOnTwentyFourRows) {
-  ExpectSuccess(Terminal(), true, 15);
+  ExpectSuccess(Terminal(), BoxLines::kUtf8, 15);
 }
 
 TEST_F(ProgramScreenTest, ErrorRingsThreeTimesAndLeavesTheMessage) {
   EmulatedTerminal& terminal = Terminal();
   EXPECT_EQ(ExitCode(terminal), 1);
-  ExpectTitleBox(terminal, true, 15);
+  ExpectTitleBox(terminal, BoxLines::kUtf8, 15);
   EXPECT_EQ(terminal.RowText(kWindowTop), "Unable to access SELVAN.CFG!");
   EXPECT_EQ(terminal.RowText(kWindowTop + 1), "");
   EXPECT_EQ(terminal.bells(), 3);
@@ -278,7 +284,7 @@ TEST_F(ProgramScreenTest, ListOnTheTerminalComesWithPlainLines) {
 TEST_F(ProgramScreenTest, ListOnStandardOutputElsewhereKeepsTheScreen) {
   EmulatedTerminal& terminal = Terminal();
   ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
-  ExpectTitleBox(terminal, true, 15);
+  ExpectTitleBox(terminal, BoxLines::kUtf8, 15);
   EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
   EXPECT_EQ(terminal.RowText(kWindowTop + 1), "Reading USER.LST ... Done!");
   EXPECT_EQ(terminal.RowText(kWindowTop + 2), "Reading USER.LST and Writing  ... Done!");
@@ -304,7 +310,7 @@ TEST(ProgramSignalTest, InterruptInTheMiddleOfAScan) {
   EXPECT_FALSE(terminal.cursor_visible());
   EXPECT_EQ(terminal.Cursor().row, kWindowTop + 1);
   EXPECT_EQ(terminal.Cursor().col, cell);
-  terminal.Signal(SIGINT);
+  terminal.Type("\x03");  // Ctrl-C: SIGINT to the foreground process group
   terminal.Finish();
 
   ASSERT_TRUE(WIFEXITED(terminal.wait_status()));

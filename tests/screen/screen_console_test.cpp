@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/process.h"
 #include "run/title_screen.h"
+#include "temp_directory.h"
 
 namespace selvan::testing {
 namespace {
@@ -36,7 +40,7 @@ std::function<void()> WithScreenConsole(std::function<void(Console&)> script) {
 
 // The box as a UTF-8 terminal shows it, row by row.
 void ExpectTitleRows(const EmulatedTerminal& terminal) {
-  std::vector<std::string> box = TitleBoxRows(true);
+  std::vector<std::string> box = TitleBoxRows(BoxLines::kUtf8);
   for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << "row " << row;
   EXPECT_EQ(terminal.RowText(5), "");
   EXPECT_EQ(terminal.RowText(6), "");
@@ -116,6 +120,8 @@ TEST(ScreenConsoleTest, WindowScrollsAndWrapsBelowTheTitle) {
   }
 }
 
+// The box white on blue in rows 1 to 6 and 80 columns; row 7 and the messages in the
+// terminal's own colours, the messages in bold for the bright white.
 TEST(ScreenConsoleTest, TitleColoursFillEightyColumns) {
   TerminalOptions options;
   options.rows = 30;
@@ -132,17 +138,57 @@ TEST(ScreenConsoleTest, TitleColoursFillEightyColumns) {
     for (int col = 0; col < 100; ++col) {
       VTermScreenCell cell = terminal.Cell(row, col);
       SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
-      if (col >= 80) {
-        EXPECT_FALSE(IsPaletteColour(cell.bg, 4));
-      } else {
+      if (col < 80 && row < 6) {
         EXPECT_TRUE(IsPaletteColour(cell.fg, 15));
-        EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
+        EXPECT_TRUE(IsPaletteColour(cell.bg, 4));
+      } else {
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
       }
     }
   }
   EXPECT_EQ(terminal.RowText(7), "First");
-  EXPECT_TRUE(IsPaletteColour(terminal.Cell(7, 0).fg, 15));
-  EXPECT_TRUE(IsPaletteColour(terminal.Cell(7, 0).bg, 0));
+  VTermScreenCell text = terminal.Cell(7, 0);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&text.fg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&text.bg));
+  EXPECT_EQ(text.attrs.bold, 1u);
+}
+
+// On a light terminal (black on white) nothing is left painted black after the run: only the
+// box is coloured, every other cell shows the terminal's own white, and the messages its own
+// black text.
+TEST(ScreenConsoleTest, LightTerminalKeepsItsOwnBackground) {
+  const Rgb black{0, 0, 0};
+  const Rgb white{255, 255, 255};
+  EmulatedTerminal terminal(LightTerminal(), WithScreenConsole([](Console& console) {
+                              console.HideCursor();
+                              console.ShowTitleScreen(TitleBoxLines());
+                              console.SetMessageWindow();
+                              console.WriteMessage("Reading A ... ");
+                              console.AdvanceSpinner(1);
+                              console.WriteMessageLine("Done!");
+                              console.WriteMessageLine("\a\a\aUnable to read B!");
+                              console.RestoreCursor();
+                            }));
+  terminal.Finish();
+  ASSERT_EQ(ExitCode(terminal), 0);
+  EXPECT_EQ(terminal.RowText(kWindowTop), "Reading A ... Done!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1), "Unable to read B!");
+  for (int row = 0; row < terminal.rows(); ++row) {
+    for (int col = 0; col < terminal.cols(); ++col) {
+      VTermScreenCell cell = terminal.Cell(row, col);
+      SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
+      if (row < 6) {
+        EXPECT_TRUE(IsPaletteColour(cell.bg, 4));
+      } else {
+        EXPECT_EQ(terminal.Shown(cell.bg), white);
+      }
+      if (row >= kWindowTop && terminal.Char(row, col) != U' ') {
+        EXPECT_EQ(terminal.Shown(cell.fg), black);
+        EXPECT_EQ(cell.attrs.bold, 1u);
+      }
+    }
+  }
+  ExpectRestoredBelowTheBox(terminal);
 }
 
 // NO_COLOR set and not empty: the same screen, every cell in the terminal's own colours.
@@ -173,13 +219,14 @@ TEST(ScreenConsoleTest, NoColorLeavesTheTerminalsColours) {
     ASSERT_EQ(ExitCode(terminal), 0);
     ExpectTitleRows(terminal);
     EXPECT_EQ(terminal.RowText(kWindowTop), "First");
+    EXPECT_EQ(terminal.Cell(kWindowTop, 0).attrs.bold, cases[i].coloured ? 1u : 0u);
     for (int row = 0; row <= kWindowTop; ++row) {
       for (int col = 0; col < 80; col += 13) {
         VTermScreenCell cell = terminal.Cell(row, col);
         SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
-        if (cases[i].coloured) {
+        if (cases[i].coloured && row < 6) {
           EXPECT_TRUE(IsPaletteColour(cell.fg, 15));
-          EXPECT_TRUE(IsPaletteColour(cell.bg, row < 6 ? 4 : 0));
+          EXPECT_TRUE(IsPaletteColour(cell.bg, 4));
         } else {
           EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
           EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
@@ -352,6 +399,67 @@ TEST(ScreenConsoleTest, InheritedIgnoredSignalsStayIgnored) {
   terminal.Finish();
   ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
   EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 128 + SIGTERM);
+}
+
+// Outside a UTF-8 locale the box and the spinner are drawn through the terminal's alternate
+// character set, in single lines, or in ASCII on a terminal without one; other characters in
+// the locale's character set, "?" where it has none (C: ASCII only).
+TEST(ScreenConsoleTest, LinesOutsideUtf8) {
+  struct Case {
+    const char* name;
+    TerminalOptions options;
+    BoxLines lines;
+  } cases[] = {
+      {"vt100 on a UTF-8 terminal", TerminalOf("vt100", "C", true), BoxLines::kAlternate},
+      {"xterm, eight bits", TerminalOf("xterm", "C"), BoxLines::kAlternate},
+      {"no alternate set", TerminalOf("xterm-r5", "C", true), BoxLines::kAscii},
+      {"POSIX locale", TerminalOf("xterm-256color", "POSIX", true), BoxLines::kAlternate},
+  };
+  std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
+  std::vector<EmulatedTerminal*> all;
+  for (const Case& c : cases) {
+    terminals.push_back(std::make_unique<EmulatedTerminal>(c.options, [] {
+      std::unique_ptr<Console> console = MakeScreenConsole(TestClock);
+      if (!console) _exit(kNoScreen);
+      console->HideCursor();
+      console->ShowTitleScreen(TitleBoxLines());
+      console->SetMessageWindow();
+      // Each frame of the wheel stays behind on a row of its own.
+      for (int frame = 0; frame < 4; ++frame) {
+        console->WriteMessage("S");
+        test_clock_now += 60'000'000;
+        console->AdvanceSpinner(1);
+        console->WriteMessageLine("");
+      }
+      console->WriteMessageLine("Caf\x82 \x9C\x35 \xB0 \x01 \xC9\xCD\xBB");
+      console->RestoreCursor();
+      _exit(0);
+    }));
+    all.push_back(terminals.back().get());
+  }
+  EmulatedTerminal::FinishAll(all);
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    const Case& c = cases[i];
+    EmulatedTerminal& terminal = *terminals[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(ExitCode(terminal), 0);
+    const std::vector<std::string> box = TitleBoxRows(c.lines);
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(terminal.RowText(row), box[row]) << row;
+    const bool ascii = c.lines == BoxLines::kAscii;
+    const std::vector<std::string> frames = ascii ? std::vector<std::string>{"\\", "|", "/", "-"}
+                                                  : std::vector<std::string>{"\\", "│", "/", "─"};
+    for (int frame = 0; frame < 4; ++frame) {
+      EXPECT_EQ(terminal.RowText(kWindowTop + frame), "S" + frames[frame]) << frame;
+    }
+    EXPECT_EQ(terminal.RowText(kWindowTop + 4), ascii ? "Caf? ?5 ? ? +-+" : "Caf? ?5 ? ? ┌─┐");
+    // Nothing but ASCII reached the terminal, and the alternate set was left at the end.
+    const std::string& output = terminal.output();
+    EXPECT_TRUE(std::all_of(output.begin(), output.end(),
+                            [](char byte) { return static_cast<uint8_t>(byte) < 128; }));
+    terminal.Feed("q");
+    EXPECT_EQ(terminal.Char(terminal.Cursor().row, terminal.Cursor().col - 1), U'q');
+    ExpectTerminalRestored(terminal);
+  }
 }
 
 // The one way out restores the console; restoring twice leaves the cursor where the first
