@@ -1,6 +1,5 @@
 #include "platform/screen_console.h"
 
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -185,6 +184,8 @@ class ScreenConsole : public Console {
     // On a terminal of fewer than 25 rows the window ends on its last row but one, as row 24
     // does on the classic screen.
     window_bottom_ = rows_ >= kClassicRows ? kClassicRows - 2 : rows_ - 2;
+    window_cells_.assign(static_cast<std::size_t>(window_bottom_ - kWindowTop + 1),
+                         std::string(kScreenWidth, ' '));
     for (const Glyph& glyph : glyphs_) uses_alternate_ = uses_alternate_ || glyph.alternate;
     if (t_.colours >= 8 && t_.foreground != nullptr && t_.background != nullptr) {
       int white = t_.colours >= 16 ? 15 : 7;
@@ -195,22 +196,24 @@ class ScreenConsole : public Console {
       window_colours_ =
           CapabilityBytes(t_.sgr0 != nullptr ? t_.sgr0 : t_.op) + CapabilityBytes(t_.bold);
     }
-    UpdateRestoreBytes();
+    UpdateSignalBytes();
   }
 
   ~ScreenConsole() override { Flush(); }
 
   void HideCursor() override {
     restored_ = false;
+    cursor_hidden_ = true;
     Emit(out_, t_.civis);
     Flush();
-    UpdateRestoreBytes();
+    UpdateSignalBytes();
   }
 
   // Idempotent: the run's end and the process's way out both restore.
   void RestoreCursor() override {
     if (restored_ && !spinner_pending_) return;
     restored_ = true;
+    cursor_hidden_ = false;
     DrawPendingSpinner();
     if (drawn_) {
       EndAlternate(out_);
@@ -224,12 +227,15 @@ class ScreenConsole : public Console {
       Emit(out_, t_.cnorm);
     }
     Flush();
-    UpdateRestoreBytes();
+    UpdateSignalBytes();
   }
 
   void ShowTitleScreen(const TitleBox& box) override {
     restored_ = false;
     DrawPendingSpinner();
+    title_ = box;
+    title_shown_ = true;
+    for (std::string& row : window_cells_) row.assign(kScreenWidth, ' ');
     DrawTitle(out_, box);
     Move(out_, kWindowTop, 0);
     row_ = kWindowTop;
@@ -237,7 +243,7 @@ class ScreenConsole : public Console {
     row_used_ = false;
     drawn_ = true;
     Flush();
-    UpdateRestoreBytes();
+    UpdateSignalBytes();
     HoldOneSecond();
   }
 
@@ -255,20 +261,20 @@ class ScreenConsole : public Console {
     drawn_ = true;
     window_set_ = true;
     Flush();
-    UpdateRestoreBytes();
+    UpdateSignalBytes();
   }
 
   void WriteMessage(std::string_view text) override {
     Put(text);
     Flush();
-    UpdateRestoreBytes();
+    UpdateSignalBytes();
   }
 
   void WriteMessageLine(std::string_view text) override {
     Put(text);
     LineEnd();
     Flush();
-    UpdateRestoreBytes();
+    UpdateSignalBytes();
   }
 
   // The count does not choose the frame: the wheel turns one frame with every redraw, so that
@@ -289,6 +295,7 @@ class ScreenConsole : public Console {
     spinner_char_ = kSpinnerWheel[spinner_frame_];
     spinner_pending_ = true;
     Flush();
+    UpdateSignalBytes();
   }
 
  private:
@@ -372,6 +379,15 @@ class ScreenConsole : public Console {
     out.bytes.append(kScreenWidth, ' ');
   }
 
+  // Draws `byte` at the cursor and keeps it in the window's copy.
+  void DrawAtCursor(uint8_t byte) {
+    AppendCell(out_, byte);
+    if (window_set_ && row_ >= kWindowTop && row_ <= window_bottom_ && col_ < kScreenWidth) {
+      window_cells_[static_cast<std::size_t>(row_ - kWindowTop)][static_cast<std::size_t>(col_)] =
+          static_cast<char>(byte);
+    }
+  }
+
   void Put(std::string_view text) {
     restored_ = false;
     if (!window_set_) SetMessageWindow();
@@ -404,7 +420,7 @@ class ScreenConsole : public Console {
         default:
           // The window is 80 columns wide on any terminal: the 81st character starts a new row.
           if (col_ >= kScreenWidth) LineEnd();
-          AppendCell(out_, byte);
+          DrawAtCursor(byte);
           ++col_;
           row_used_ = true;
           break;
@@ -426,6 +442,10 @@ class ScreenConsole : public Console {
       } else {
         out_.bytes.push_back('\n');
       }
+      if (window_set_) {
+        window_cells_.erase(window_cells_.begin());
+        window_cells_.emplace_back(kScreenWidth, ' ');
+      }
     }
     col_ = 0;
     row_used_ = false;
@@ -436,24 +456,19 @@ class ScreenConsole : public Console {
     if (!spinner_pending_) return;
     spinner_pending_ = false;
     if (col_ >= kScreenWidth) LineEnd();
-    AppendCell(out_, static_cast<uint8_t>(spinner_char_));
+    DrawAtCursor(static_cast<uint8_t>(spinner_char_));
     row_used_ = true;
     Move(out_, row_, col_);
   }
 
-  // Writes the buffer in full, in the normal character set. The three ending signals wait
-  // meanwhile, so that the bytes a signal handler writes never land inside an escape sequence.
+  // Writes the buffer in full, in the normal character set. The signals whose handlers write
+  // to the terminal wait meanwhile, so that their bytes never land inside an escape sequence.
   void Flush() {
     DrawPendingSpinner();
     EndAlternate(out_);
     last_flush_ = clock_();
     if (out_.bytes.empty()) return;
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    sigaddset(&ending, SIGINT);
-    sigaddset(&ending, SIGTERM);
-    sigaddset(&ending, SIGHUP);
-    sigprocmask(SIG_BLOCK, &ending, &previous);
+    SignalsHeld held;
     const char* data = out_.bytes.data();
     std::size_t size = out_.bytes.size();
     while (size > 0) {
@@ -465,7 +480,6 @@ class ScreenConsole : public Console {
       data += written;
       size -= static_cast<std::size_t>(written);
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
     out_.bytes.clear();
   }
 
@@ -483,9 +497,42 @@ class ScreenConsole : public Console {
     return text;
   }
 
-  // Keeps the bytes of the signal handlers in step with the screen; rebuilt only when the row
-  // they would put the cursor on changes.
-  void UpdateRestoreBytes() {
+  // The screen set up again after a stop, as it stood: the cursor hidden, the title box, the
+  // window's scroll region, its rows and the cursor where it was.
+  std::string ResumeSequence() {
+    Output out;
+    if (cursor_hidden_) Emit(out, t_.civis);
+    if (!drawn_) return out.bytes;
+    if (title_shown_) {
+      DrawTitle(out, title_);
+    } else {
+      if (uses_alternate_) Emit(out, t_.enacs);
+      Emit(out, t_.sgr0);
+      out.bytes += window_colours_;
+    }
+    if (window_set_) {
+      out.bytes += Parameterised(t_.csr, kWindowTop, window_bottom_);
+      for (std::size_t i = 0; i < window_cells_.size(); ++i) {
+        const std::string& cells = window_cells_[i];
+        std::size_t end = cells.find_last_not_of(' ');
+        Move(out, kWindowTop + static_cast<int>(i), 0);
+        if (!title_shown_) Emit(out, t_.el);
+        if (end == std::string::npos) continue;
+        for (std::size_t col = 0; col <= end; ++col) {
+          AppendCell(out, static_cast<uint8_t>(cells[col]));
+        }
+      }
+      EndAlternate(out);
+    }
+    Move(out, row_, col_);
+    return out.bytes;
+  }
+
+  // Keeps the bytes of the signal handlers in step with the screen. The restore bytes are
+  // rebuilt only when the row they would put the cursor on changes; after a restore there is
+  // nothing to set up again.
+  void UpdateSignalBytes() {
+    SetSignalResumeBytes(restored_ ? std::string() : ResumeSequence());
     int key = drawn_ ? RestoreRow() : -1;
     if (key == restore_key_) return;
     restore_key_ = key;
@@ -516,7 +563,13 @@ class ScreenConsole : public Console {
   bool drawn_ = false;     // the screen shows the title or messages
   bool window_set_ = false;
   bool restored_ = false;  // nothing has been drawn since the last RestoreCursor
+  bool cursor_hidden_ = false;
   int restore_key_ = -2;
+  // What the screen shows, to draw it again after a stop: the box and the window's rows, in
+  // code page 437.
+  TitleBox title_;
+  bool title_shown_ = false;
+  std::vector<std::string> window_cells_;
 
   SteadyClock clock_;
   bool spinner_pending_ = false;  // a redraw of the spinner waits for the next flush

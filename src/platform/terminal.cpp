@@ -16,6 +16,7 @@ std::unique_ptr<Console> MakeConsole(const std::function<bool()>& list_to_standa
     // The screen console drew nothing yet; the bytes it left for the signal handlers go with it.
     screen.reset();
     SetSignalRestoreBytes("");
+    SetSignalResumeBytes("");
     return std::make_unique<PlainConsole>(stderr, LocaleIsUtf8(), true);
   }
   return std::make_unique<PlainConsole>(stderr, LocaleIsUtf8());

@@ -17,49 +17,13 @@
 #include <vector>
 
 #include "emulated_terminal.h"
-#include "host_bytes/host_bytes.h"
+#include "sample_bbs.h"
 #include "temp_directory.h"
 
 namespace selvan::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& contents) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << contents;
-  if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
-}
-
-// A host BBS below `dir`, reached as drive C: the configuration asks for user names, the status
-// file names C:\BBS\ as the data directory, and USER.LST holds `records` records, record n with
-// user number n. With `sparse_size` the user file is then stretched (without using disk space)
-// to that many records of zeros, for a scan that takes a while.
-void WriteSampleBbs(const fs::path& dir, int records, int64_t sparse_size = 0) {
-  WriteFile(dir / "SELVAN.CFG", "STATUS_PATH C:\\BBS\r\nUSER_NAME\r\n");
-  WriteFile(dir / "BBS" / "STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\").bytes());
-  std::vector<host_bytes::UserRecordBytes> users(static_cast<std::size_t>(records - 1));
-  for (int n = 1; n < records; ++n) users[static_cast<std::size_t>(n - 1)].Number(n);
-  fs::path user_file = dir / "BBS" / "USER.LST";
-  WriteFile(user_file, host_bytes::UserFile(users));
-  if (sparse_size > 0) fs::resize_file(user_file, host_bytes::kUserRecordLength * sparse_size);
-}
-
-// Runs selvan in `dir`; with `list_file`, its standard output goes to that file of `dir`
-// instead of the terminal.
-std::function<void()> RunSelvanIn(const fs::path& dir, const char* list_file = nullptr) {
-  return [dir, list_file] {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (list_file != nullptr) {
-      int fd = open(list_file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-      if (fd < 0 || dup2(fd, 1) != 1) _exit(126);
-      close(fd);
-    }
-    execl(SELVAN_BINARY, "selvan", static_cast<char*>(nullptr));
-    _exit(127);
-  };
-}
 
 // The box cell by cell and the colours of rows 1 to 7: white on blue in rows 1 to 6 and 80
 // columns, where `white` is the palette entry the terminal type gives for bright white (-1: a
@@ -295,7 +259,7 @@ TEST_F(ProgramScreenTest, ListOnStandardOutputElsewhereKeepsTheScreen) {
 }
 
 // Ctrl-C while the spinner turns: the terminal comes back clean under the messages, and the
-// status tells the signal.
+// process ends by SIGINT.
 TEST(ProgramSignalTest, InterruptInTheMiddleOfAScan) {
   TempDirectory dir;
   WriteSampleBbs(dir.path(), 4, 20'000'000);
@@ -313,8 +277,8 @@ TEST(ProgramSignalTest, InterruptInTheMiddleOfAScan) {
   terminal.Type("\x03");  // Ctrl-C: SIGINT to the foreground process group
   terminal.Finish();
 
-  ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
-  EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 130);
+  ASSERT_TRUE(WIFSIGNALED(terminal.wait_status())) << terminal.wait_status();
+  EXPECT_EQ(WTERMSIG(terminal.wait_status()), SIGINT);
   EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
   EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
   EXPECT_EQ(terminal.Cursor().col, 0);

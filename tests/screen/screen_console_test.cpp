@@ -328,23 +328,31 @@ TEST(ScreenConsoleTest, SpinnerTurnsOneFrameEachRedraw) {
   EXPECT_EQ(WheelFrames(terminal.output(), "Reading C ... "), U"");
 }
 
-// Whatever signal ends the run, the terminal is restored and the status is 128 + the signal.
-TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
+// Whatever signal ends the run, the unfinished file is removed, the terminal restored, and
+// the process ends by that same signal. A file registered and forgotten again stays.
+TEST(ScreenConsoleTest, EndingSignalsRemoveTheUnfinishedFileAndRestoreTheTerminal) {
   struct Case {
     int signal_number;
     bool during_title;  // during the title's hold, before any message
   } cases[] = {
       {SIGINT, true},  // first, since the others are awaited during its one-second hold
-      {SIGINT, false},
-      {SIGTERM, false},
-      {SIGHUP, false},
+      {SIGINT, false},  {SIGTERM, false}, {SIGHUP, false},
+      {SIGQUIT, false}, {SIGPIPE, false}, {SIGXFSZ, false},
   };
   const int head = static_cast<int>(std::string("Reading B ... ").size());
+  TempDirectory dir;
   std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
   std::vector<EmulatedTerminal*> all;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string unfinished = (dir.path() / ("unfinished " + std::to_string(i))).string();
+    const std::string finished = (dir.path() / ("finished " + std::to_string(i))).string();
     terminals.push_back(std::make_unique<EmulatedTerminal>(
-        TerminalOptions{}, WithScreenConsole([](Console& console) {
+        TerminalOptions{}, WithScreenConsole([unfinished, finished](Console& console) {
+          for (const std::string& path : {unfinished, finished}) {
+            if (!RegisterUnfinishedFile(path)) _exit(97);
+            std::ofstream(path) << "half";
+          }
+          ForgetUnfinishedFile(finished);
           SetExitConsole(&console);
           InstallSignalHandlers();
           console.HideCursor();
@@ -373,8 +381,10 @@ TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
     EmulatedTerminal& terminal = *terminals[i];
     SCOPED_TRACE(std::string(strsignal(cases[i].signal_number)) +
                  (cases[i].during_title ? " during the title" : " during the spinner"));
-    ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
-    EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 128 + cases[i].signal_number);
+    ASSERT_TRUE(WIFSIGNALED(terminal.wait_status())) << terminal.wait_status();
+    EXPECT_EQ(WTERMSIG(terminal.wait_status()), cases[i].signal_number);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / ("unfinished " + std::to_string(i))));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / ("finished " + std::to_string(i))));
     if (cases[i].during_title) {
       EXPECT_EQ(terminal.RowText(kWindowTop), "");
       EXPECT_EQ(terminal.Cursor().row, kWindowTop);
@@ -387,18 +397,33 @@ TEST(ScreenConsoleTest, EndingSignalsRestoreTheTerminal) {
   }
 }
 
-// A signal the parent ignored (nohup, say) stays ignored; the others end the process.
+// A signal the parent ignored (nohup, a background job, a caller that ignores SIGPIPE) stays
+// ignored; the others are handled.
 TEST(ScreenConsoleTest, InheritedIgnoredSignalsStayIgnored) {
-  EmulatedTerminal terminal({}, [] {
-    signal(SIGHUP, SIG_IGN);
-    InstallSignalHandlers();
-    raise(SIGHUP);
-    raise(SIGTERM);
-    _exit(0);
-  });
-  terminal.Finish();
-  ASSERT_TRUE(WIFEXITED(terminal.wait_status()));
-  EXPECT_EQ(WEXITSTATUS(terminal.wait_status()), 128 + SIGTERM);
+  constexpr int kStillRunning = 42;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP};
+  std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
+  std::vector<EmulatedTerminal*> all;
+  for (int ignored : signals) {
+    terminals.push_back(std::make_unique<EmulatedTerminal>(TerminalOptions{}, [&signals, ignored] {
+      signal(ignored, SIG_IGN);
+      InstallSignalHandlers();
+      raise(ignored);
+      for (int other : signals) {
+        struct sigaction action;
+        sigaction(other, nullptr, &action);
+        bool ignoring = action.sa_handler == SIG_IGN;
+        bool handled = action.sa_handler != SIG_IGN && action.sa_handler != SIG_DFL;
+        if (other == ignored ? !ignoring : !handled) _exit(other);
+      }
+      _exit(kStillRunning);
+    }));
+    all.push_back(terminals.back().get());
+  }
+  EmulatedTerminal::FinishAll(all);
+  for (std::size_t i = 0; i < terminals.size(); ++i) {
+    EXPECT_EQ(ExitCode(*terminals[i]), kStillRunning) << strsignal(signals[i]);
+  }
 }
 
 // Outside a UTF-8 locale the box and the spinner are drawn through the terminal's alternate
@@ -459,6 +484,77 @@ TEST(ScreenConsoleTest, LinesOutsideUtf8) {
     terminal.Feed("q");
     EXPECT_EQ(terminal.Char(terminal.Cursor().row, terminal.Cursor().col - 1), U'q');
     ExpectTerminalRestored(terminal);
+  }
+}
+
+// Ctrl-Z leaves the terminal as the shell wants it; when the run goes on, the screen is set up
+// again and drawn as it stood: the box, the window's rows (scrolled ones too), the spinner's
+// cell, the hidden cursor in its place. Here the stop itself does not happen (the child's
+// process group has no shell to continue it, so the system lets it run on), which shows the
+// two halves back to back; a real stop is tried with the program under a shell.
+TEST(ScreenConsoleTest, StopAndGoOnDrawsTheScreenAgain) {
+  struct Case {
+    const char* name;
+    TerminalOptions options;
+    bool hides_cursor;  // the terminal type can hide the cursor (vt100 cannot)
+    char32_t side;      // the box's side as the terminal shows it
+  } cases[] = {
+      {"UTF-8", {}, true, U'║'},
+      {"vt100, C locale", TerminalOf("vt100", "C", true), false, U'│'},
+  };
+  const int head = static_cast<int>(std::string("Reading B ... ").size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    EmulatedTerminal terminal(
+        c.options, WithScreenConsole([&](Console& console) {
+          close(go[1]);
+          SetExitConsole(&console);
+          InstallSignalHandlers();
+          console.HideCursor();
+          console.ShowTitleScreen(TitleBoxLines());
+          console.SetMessageWindow();
+          for (int line = 1; line <= 20; ++line) {
+            console.WriteMessageLine("Line " + std::to_string(line) + " \xB3\x82");
+          }
+          console.WriteMessage("Reading B ... ");
+          for (uint32_t count = 1; count < 200; ++count) {
+            console.AdvanceSpinner(count);
+            usleep(1000);
+          }
+          char byte;
+          if (read(go[0], &byte, 1) != 1) _exit(98);
+          console.WriteMessageLine("Done!");
+          console.RestoreCursor();
+        }));
+    close(go[0]);
+    ASSERT_TRUE(terminal.PumpUntil([&] {
+      return terminal.RowText(kWindowTop + 16).starts_with("Reading B ... ") &&
+             terminal.Char(kWindowTop + 16, head) != U' ';
+    })) << terminal.RowText(kWindowTop + 16);
+    // Once the spinner stops turning, the screen stands still.
+    terminal.PumpUntil([] { return false; }, 400);
+    const std::string before = terminal.Picture();
+    const std::size_t visibility = terminal.visibility_changes().size();
+    // What a shell shows meanwhile.
+    terminal.Feed("\x1b[r\x1b[m\x1b[2J\x1b[H[1]+  Stopped\r\n$ fg\r\n");
+    terminal.Signal(SIGTSTP);
+    EXPECT_TRUE(terminal.PumpUntil([&] { return terminal.Picture() == before; }, 5000));
+    // Shown for the shell, hidden again for the run.
+    const std::vector<bool> shown_then_hidden = {true, false};
+    EXPECT_EQ(std::vector<bool>(terminal.visibility_changes().begin() + visibility,
+                                terminal.visibility_changes().end()),
+              c.hides_cursor ? shown_then_hidden : std::vector<bool>());
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    terminal.Finish();
+    ASSERT_EQ(ExitCode(terminal), 0);
+    // The window still scrolls below the box.
+    EXPECT_EQ(terminal.RowText(kWindowTop + 15), "Reading B ... Done!");
+    EXPECT_EQ(terminal.RowText(kWindowTop), c.options.lang == "C" ? "Line 6 │?" : "Line 6 │é");
+    ExpectTerminalRestored(terminal);
+    EXPECT_EQ(terminal.Char(0, 0), c.side);
   }
 }
 
