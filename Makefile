@@ -9,10 +9,11 @@ DESTDIR ?=
 
 # The Debian packages each kind of work needs. tools/ensure-deps.sh installs the missing ones
 # when run as root and names them otherwise; the program itself needs only the first set.
-BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev
+BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev pkg-config libcairo2-dev libpango1.0-dev \
+  fonts-liberation2
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 TEST_LIBRARIES := pkg-config libgtest-dev libgmock-dev libvterm-dev python3
-TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian jq
+TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian jq poppler-utils qpdf
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) $(TEST_LIBRARIES) clang-14 libclang-rt-14-dev
 
