@@ -77,6 +77,7 @@ struct Run {
 
 struct ShapedText {
   int64_t width = 0;  // Pango units at kShapeSize
+  int missing = 0;    // characters without a glyph in any font
   std::vector<Run> runs;
   std::vector<Glyph> glyphs;
 };
@@ -105,6 +106,13 @@ class FontTable {
     const auto [found, added] = by_key_.try_emplace(key, static_cast<uint32_t>(entries_.size()));
     if (added) entries_.push_back({FcPatternDuplicate(pattern), nullptr});
     return found->second;
+  }
+
+  std::string File(uint32_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    FcChar8* file = nullptr;
+    FcPatternGetString(entries_[index].pattern, FC_FILE, 0, &file);
+    return file != nullptr ? reinterpret_cast<const char*>(file) : "";
   }
 
   // The face that draws font `index`, made on first use (by the drawing thread only).
@@ -172,6 +180,7 @@ class Shaper {
         const PangoGlyphInfo& info = glyphs->glyphs[i];
         const bool drawn =
             info.glyph != PANGO_GLYPH_EMPTY && (info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0;
+        if ((info.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) ++shaped.missing;
         if (drawn) {
           shaped.glyphs.push_back({info.glyph, static_cast<int32_t>(x + info.geometry.x_offset),
                                    info.geometry.y_offset});
@@ -300,6 +309,19 @@ class CairoPdfCanvas final : public PdfCanvas {
     }
     work(main_shaper_);
     for (std::thread& thread : pool) thread.join();
+  }
+
+  Coverage CoverageOf(std::string_view text) override {
+    const ShapedText& shaped = Shaped(text);
+    Coverage coverage;
+    coverage.missing = shaped.missing;
+    for (const Run& run : shaped.runs) {
+      std::string file = fonts_.File(run.font);
+      if (std::find(coverage.files.begin(), coverage.files.end(), file) == coverage.files.end()) {
+        coverage.files.push_back(std::move(file));
+      }
+    }
+    return coverage;
   }
 
   double Width(std::string_view text, double size) override {

@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selvan {
 
@@ -59,6 +60,14 @@ class PdfCanvas {
   // Shapes the texts not yet shaped, spread over the threads (one line of UTF-8 each, no
   // control characters). Texts that are not prepared are shaped when first measured or drawn.
   virtual void Prepare(std::span<const std::string_view> texts) = 0;
+
+  // The font files that set `text`, in order of first use, and how many of its characters no
+  // font has a glyph for (they are left out of the drawing).
+  struct Coverage {
+    std::vector<std::string> files;
+    int missing = 0;
+  };
+  virtual Coverage CoverageOf(std::string_view text) = 0;
 
   // The advance width of a line at `size` points.
   virtual double Width(std::string_view text, double size) = 0;
