@@ -18,7 +18,7 @@ BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES := $(BUILD_PACKAGES) $(TEST_LIBRARIES) clang-14 libclang-rt-14-dev
 
 .PHONY: all build build-deps package-deps test-deps test-build test demo install uninstall package bench \
-  fuzz clean clean-checked-builds asan-build differential
+  fuzz clean clean-checked-builds asan-build tsan-build differential
 
 all: build
 
@@ -57,7 +57,8 @@ package: package-deps $(BUILD)/build.ninja
 	cd $(BUILD) && cpack
 
 # `make test` runs the whole suite twice: in the normal build, then in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails its test.
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails its test; and the
+# threaded tests once more under ThreadSanitizer.
 ASAN_BUILD := build-asan
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:exitcode=99 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=99
@@ -73,9 +74,20 @@ asan-build: test-deps
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DSELVAN_SANITIZE=ON -DSELVAN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-test: test-build asan-build
+# The tests labelled "threaded" (ctest -L threaded) run a third time, in a build with
+# ThreadSanitizer, where any data race fails its test.
+TSAN_BUILD := build-tsan
+TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
+
+tsan-build: test-deps
+	@grep -qs '$(TESTS_ON)' $(TSAN_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(TSAN_BUILD) -G Ninja -DSELVAN_TSAN=ON -DSELVAN_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+
+test: test-build asan-build tsan-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(TSAN_ENV) ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L threaded
 
 # `make differential`: the renderer and the report writer held against the reference copy of the
 # earlier renderer over a hundred times as many random records as in `make test` (some 400
@@ -104,7 +116,7 @@ bench:
 
 clean: clean-checked-builds
 clean-checked-builds:
-	rm -rf $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 clean:
 	rm -rf $(BUILD)

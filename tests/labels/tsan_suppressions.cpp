@@ -1,0 +1,18 @@
+// ThreadSanitizer's suppressions for the threaded label tests, built into them.
+//
+// glib, pango, fontconfig, cairo, HarfBuzz and FreeType are not built with ThreadSanitizer,
+// and glib's locks wait on futexes that it does not see: pango loads the font configuration
+// on a thread of its own, and every later read of what that thread wrote looks like a race.
+// Races with a frame of these libraries are theirs to keep straight; a race between two
+// accesses of our own code is still reported.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:libglib-2.0.so\n"
+         "race:libgobject-2.0.so\n"
+         "race:libpango-1.0.so\n"
+         "race:libpangoft2-1.0.so\n"
+         "race:libpangocairo-1.0.so\n"
+         "race:libfontconfig.so\n"
+         "race:libcairo.so\n"
+         "race:libharfbuzz.so\n"
+         "race:libfreetype.so\n";
+}
