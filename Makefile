@@ -14,7 +14,7 @@ BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev pkg-config libcairo2
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 TEST_LIBRARIES := pkg-config libgtest-dev libgmock-dev libvterm-dev python3
 TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian jq poppler-utils qpdf
-BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev glabels
 FUZZ_PACKAGES := $(BUILD_PACKAGES) $(TEST_LIBRARIES) clang-14 libclang-rt-14-dev
 
 .PHONY: all build build-deps package-deps test-deps test-build test demo install uninstall package bench \
@@ -105,7 +105,8 @@ fuzz:
 	@bash fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # `make bench`: a Release build of its own with the benchmarks, then the end-to-end benchmark
-# (65,535-record user file, all fields, every user) and the rendering micro benchmarks.
+# (65,535-record user file, all fields, every user) and the rendering micro benchmarks; first the
+# address labels of the densest user file, beside glabels-3-batch on the same labels.
 BENCH_BUILD := build-bench
 
 bench:
