@@ -1,4 +1,5 @@
-// ThreadSanitizer's suppressions for the threaded label tests, built into them.
+// Sanitizer suppressions for the findings that belong to the font and drawing libraries, built
+// into the label tests.
 //
 // glib, pango, fontconfig, cairo, HarfBuzz and FreeType are not built with ThreadSanitizer,
 // and glib's locks wait on futexes that it does not see: pango loads the font configuration
@@ -16,3 +17,7 @@ extern "C" const char* __tsan_default_suppressions() {
          "race:libharfbuzz.so\n"
          "race:libfreetype.so\n";
 }
+
+// fontconfig keeps a few hundred bytes of what it parses from its configuration files for the
+// life of the process, out of reach of any pointer LeakSanitizer can follow.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
