@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,29 +104,35 @@ class LabelPdfTest : public ::testing::Test {
   std::vector<std::vector<Word>> Words(const fs::path& pdf) {
     const std::string html = Capture("pdftotext -bbox-layout " + Quoted(pdf) + " -");
     std::vector<std::vector<Word>> pages;
-    // A page begins, or a word with its box.
-    static const std::regex token(
-        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-        "yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), token);
-         it != std::sregex_iterator(); ++it) {
-      const std::smatch& m = *it;
-      if (m.str(0) == "<page ") {
+    // Pages begin at "<page "; a word is <word xMin="" yMin="" xMax="" yMax="">text</word>.
+    for (std::size_t at = 0; at < html.size();) {
+      const std::size_t page = html.find("<page ", at);
+      const std::size_t word = html.find("<word ", at);
+      if (page == std::string::npos && word == std::string::npos) break;
+      if (page < word) {
         pages.emplace_back();
+        at = page + 1;
         continue;
       }
-      std::string text = m.str(5);
+      const std::size_t end = html.find("</word>", word);
+      const std::size_t text_at = html.find('>', word) + 1;
+      auto number = [&](const char* name) {
+        const std::size_t value = html.find(name, word) + std::string_view(name).size();
+        return std::stod(html.substr(value, html.find('"', value) - value));
+      };
+      std::string text = html.substr(text_at, end - text_at);
       for (const auto& [entity, c] : {std::pair{"&amp;", "&"},
                                       {"&lt;", "<"},
                                       {"&gt;", ">"},
                                       {"&quot;", "\""},
                                       {"&apos;", "'"}}) {
-        for (std::size_t at; (at = text.find(entity)) != std::string::npos;) {
-          text.replace(at, std::string_view(entity).size(), c);
+        for (std::size_t found; (found = text.find(entity)) != std::string::npos;) {
+          text.replace(found, std::string_view(entity).size(), c);
         }
       }
-      pages.back().push_back({std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
-                              std::stod(m.str(4)), text});
+      pages.back().push_back(
+          {number("xMin=\""), number("yMin=\""), number("xMax=\""), number("yMax=\""), text});
+      at = end + 1;
     }
     return pages;
   }
@@ -220,13 +225,25 @@ TEST_F(LabelPdfTest, PagesHaveTheSheetsSize) {
     const Made made = Make(SampleLabels(c.labels), settings);
     EXPECT_EQ(made.report.plan.pages, static_cast<uint32_t>(c.pages));
     const std::string info = Capture("pdfinfo " + Quoted(Save(made, "sheet.pdf")));
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))"))) << info;
-    EXPECT_EQ(std::stoi(m.str(1)), c.pages);
-    ASSERT_TRUE(
-        std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")));
-    EXPECT_NEAR(std::stod(m.str(1)), c.width, 0.01);
-    EXPECT_NEAR(std::stod(m.str(2)), c.height, 0.01);
+    std::istringstream lines(info);
+    int pages = -1;
+    double width = -1;
+    double height = -1;
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream words(line);
+      std::string key;
+      words >> key;
+      if (key == "Pages:") words >> pages;
+      std::string second;
+      if (key == "Page" && words >> second && second == "size:") {
+        std::string x, pts;
+        words >> width >> x >> height >> pts;
+        EXPECT_EQ(x + pts, "xpts") << line;
+      }
+    }
+    EXPECT_EQ(pages, c.pages) << info;
+    EXPECT_NEAR(width, c.width, 0.01) << info;
+    EXPECT_NEAR(height, c.height, 0.01) << info;
     EXPECT_NE(info.find("CreationDate:    Thu Dec 24 00:00:00 2026 UTC"), std::string::npos)
         << info;
   }
@@ -275,8 +292,16 @@ TEST_F(LabelPdfTest, FontsAreEmbeddedSubsetsOfOneFamilyAndTheFileIsClean) {
   while (std::getline(rows, row)) {
     SCOPED_TRACE(row);
     ++count;
-    EXPECT_TRUE(std::regex_search(row, std::regex(R"(^[A-Z]{6}\+LiberationSans\s)")));
-    EXPECT_TRUE(std::regex_search(row, std::regex(R"(\s+yes\s+yes\s+yes\s+\d+\s+\d+\s*$)")));
+    // name, type words, encoding, then "yes yes yes" and the object number and generation.
+    std::istringstream words(row);
+    std::vector<std::string> columns;
+    for (std::string word; words >> word;) columns.push_back(word);
+    ASSERT_GE(columns.size(), 6u);
+    EXPECT_EQ(columns[0].find("+LiberationSans"), 6u);
+    EXPECT_TRUE(std::all_of(columns[0].begin(), columns[0].begin() + 6,
+                            [](char c) { return c >= 'A' && c <= 'Z'; }));
+    const std::size_t n = columns.size();
+    EXPECT_EQ(columns[n - 5] + columns[n - 4] + columns[n - 3], "yesyesyes");
   }
   EXPECT_GE(count, 1);
   EXPECT_LE(count, 2);  // a simple and a CID subset at most
@@ -430,7 +455,10 @@ TEST_F(LabelPdfTest, ALongNameIsShrunkAndCutWithAnEllipsis) {
   const auto slots = WordsBySlot(pages[0], settings);
   ASSERT_EQ(slots[0].size(), 7u) << ::testing::PrintToString(slots[0]);
   const std::string& cut = slots[0][0];
-  EXPECT_TRUE(std::regex_match(cut, std::regex("W{20,35}\xE2\x80\xA6"))) << cut;
+  const std::size_t ws_kept = cut.find_first_not_of('W');
+  EXPECT_GE(ws_kept, 20u) << cut;
+  EXPECT_LT(ws_kept, 36u) << cut;
+  EXPECT_EQ(cut.substr(ws_kept), "\xE2\x80\xA6") << cut;
 }
 
 TEST_F(LabelPdfTest, SkippingAllButOneLabelPutsTheSecondUserOnPageTwo) {
