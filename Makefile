@@ -57,12 +57,14 @@ package: package-deps $(BUILD)/build.ninja
 	cd $(BUILD) && cpack
 
 # `make test` runs the whole suite twice: in the normal build, then in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails its test; and the
+# AddressSanitizer and UndefinedBehaviorSanitizer, where any finding fails its test, and with the
+# scalar form of the 16-byte lanes (src/report/lanes.h), so that both forms are tested; and the
 # threaded tests once more under ThreadSanitizer.
 ASAN_BUILD := build-asan
 SANITIZER_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:exitcode=99 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=99
 TESTS_ON := ^SELVAN_TESTS:BOOL=ON$$
+SCALAR_LANES_ON := ^SELVAN_SCALAR_LANES:BOOL=ON$$
 
 test-build: test-deps
 	@grep -qs '$(TESTS_ON)' $(BUILD)/CMakeCache.txt || \
@@ -70,8 +72,10 @@ test-build: test-deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 asan-build: test-deps
-	@grep -qs '$(TESTS_ON)' $(ASAN_BUILD)/CMakeCache.txt || \
-	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DSELVAN_SANITIZE=ON -DSELVAN_TESTS=ON $(CMAKE_FLAGS)
+	@grep -qs '$(TESTS_ON)' $(ASAN_BUILD)/CMakeCache.txt && \
+	  grep -qs '$(SCALAR_LANES_ON)' $(ASAN_BUILD)/CMakeCache.txt || \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DSELVAN_SANITIZE=ON -DSELVAN_SCALAR_LANES=ON \
+	    -DSELVAN_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The tests labelled "threaded" (ctest -L threaded) run a third time, in a build with

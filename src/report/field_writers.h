@@ -18,6 +18,7 @@
 #include "host/user_record.h"
 #include "report/digits.h"
 #include "report/field_render.h"
+#include "report/lanes.h"
 #include "report/real_text.h"
 #include "support/calendar.h"
 
@@ -252,23 +253,20 @@ inline char* PutNumberList(char* out, const uint8_t* bytes, std::size_t count) {
 }
 
 // The length of NumberList's text: a digit and a comma for each number but the last, one more
-// digit for each from 10 up and another for each from 100 up, counted 16 bytes at a time (the
+// digit for each from 10 up and another for each from 100 up, counted 16 lanes at a time (the
 // lanes behind the list are masked off).
 inline std::size_t NumberListLength(const uint8_t* bytes, std::size_t count) {
-  using Lanes = uint8_t __attribute__((vector_size(16)));
-  using Marks = int8_t __attribute__((vector_size(16)));
-  constexpr Marks kLaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  constexpr uint64_t kOnes = 0x0101010101010101u;
   std::size_t length = count == 0 ? 0 : 2 * count - 1;
-  for (std::size_t i = 0; i < count; i += 16) {
-    Lanes lanes;
-    std::memcpy(&lanes, bytes + i, sizeof lanes);
-    // Each comparison gives -1 in the lanes where it holds.
-    Marks extra = -((lanes >= 10) + (lanes >= 100));
-    if (count - i < 16) extra &= kLaneNumbers < static_cast<int8_t>(count - i);
-    uint64_t halves[2];
-    std::memcpy(halves, &extra, sizeof halves);
-    length += static_cast<std::size_t>(((halves[0] + halves[1]) * kOnes) >> 56);  // lane sum
+  for (std::size_t i = 0; i < count; i += lanes::kLanes) {
+    const lanes::Bytes block = lanes::Bytes::Load(bytes + i);
+    lanes::Mask tens = block.AtLeast(10);
+    lanes::Mask hundreds = block.AtLeast(100);
+    if (count - i < lanes::kLanes) {
+      const lanes::Mask list = lanes::Mask::FirstLanes(count - i);
+      tens &= list;
+      hundreds &= list;
+    }
+    length += CountSet(tens, hundreds);
   }
   return length;
 }

@@ -12,6 +12,7 @@
 #include "platform/text_lines.h"
 #include "report/field_writers.h"
 #include "report/json_lines.h"
+#include "report/lanes.h"
 #include "support/cp437.h"
 #include "support/text.h"
 
@@ -107,38 +108,31 @@ char* PutLineEnd(char* out) {
   return out + 2;
 }
 
-// Stored texts are looked at 16 bytes at a time for the bytes that need more than a copy. They
-// are read where they lie in the record (or in the entry buffer), with room behind them, so
-// whole blocks are read and the lanes behind the text are masked off.
-using Lanes = int8_t __attribute__((vector_size(16)));
-constexpr Lanes kLaneNumbers = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-
 // What NeedsEncoding looks for.
 constexpr unsigned kHighBytes = 1;   // bytes from 128 up, which UTF-8 translates
 constexpr unsigned kCsvQuoting = 2;  // a comma, a quote, CR or LF: the field needs quotes
 constexpr unsigned kQuotes = 4;      // a quote, which a quoted CSV field doubles
 
-// Whether the `length` bytes at `text` hold any of the bytes that `kLooking` names. The 16
-// bytes from each block's start must be readable.
+// Whether the `length` bytes at `text` hold any of the bytes that `kLooking` names, looked at 16
+// lanes at a time. Stored texts are read where they lie in the record (or in the entry buffer),
+// with room behind them, so whole blocks are read and the lanes behind the text are masked off:
+// the 16 bytes from each block's start must be readable (field_slack.h).
 template <unsigned kLooking>
 bool NeedsEncoding(const void* text, std::size_t length) {
   const auto* bytes = static_cast<const char*>(text);
-  Lanes found{};
-  for (std::size_t i = 0; i < length; i += 16) {
-    Lanes lanes;
-    std::memcpy(&lanes, bytes + i, sizeof lanes);
-    Lanes marks{};
-    if constexpr ((kLooking & kHighBytes) != 0) marks |= lanes < 0;
+  lanes::Mask found;
+  for (std::size_t i = 0; i < length; i += lanes::kLanes) {
+    const lanes::Bytes block = lanes::Bytes::Load(bytes + i);
+    lanes::Mask marks;
+    if constexpr ((kLooking & kHighBytes) != 0) marks |= block.HighBytes();
     if constexpr ((kLooking & kCsvQuoting) != 0) {
-      marks |= (lanes == ',') | (lanes == '"') | (lanes == '\r') | (lanes == '\n');
+      marks |= (block == ',') | (block == '"') | (block == '\r') | (block == '\n');
     }
-    if constexpr ((kLooking & kQuotes) != 0) marks |= lanes == '"';
-    if (length - i < 16) marks &= kLaneNumbers < static_cast<int8_t>(length - i);
+    if constexpr ((kLooking & kQuotes) != 0) marks |= block == '"';
+    if (length - i < lanes::kLanes) marks &= lanes::Mask::FirstLanes(length - i);
     found |= marks;
   }
-  uint64_t halves[2];
-  std::memcpy(halves, &found, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
+  return found.Any();
 }
 
 template <unsigned kLooking>
@@ -161,8 +155,8 @@ bool StoredTextNeedsEncoding(const FieldStep& step, const uint8_t* record, const
     return step.options->show_passwords &&
            NeedsEncoding<kLooking>(record + step.offset + 1, length);
   } else if constexpr (kRule == FieldRule::kCharacter) {
-    const Lanes lanes = {static_cast<int8_t>(record[step.offset])};
-    return NeedsEncoding<kLooking>(&lanes, 1);
+    const uint8_t block[lanes::kLanes] = {record[step.offset]};
+    return NeedsEncoding<kLooking>(block, 1);
   } else if constexpr (kRule == FieldRule::kCityLine) {
     const uint8_t* city = record + user_field::USER_CITY_STATE.offset;
     const uint8_t* zip = record + user_field::USER_ZIP.offset;
