@@ -1,6 +1,6 @@
-// Decimal digits written straight into a buffer, two at a time from a table, for the field
-// writers. Like them, these store whole words and may write up to 8 bytes from where the digits
-// start, or up to 20 for the 64-bit numbers, whatever the number's length.
+// Decimal digits written straight into a buffer, two at a time from a lookup table of two
+// digits, for the field writers. Like them, these store whole words and may write up to 8 bytes
+// from where the digits start, or up to 20 for the 64-bit numbers, whatever the number's length.
 #pragma once
 
 #include <array>
@@ -60,7 +60,8 @@ inline uint64_t FiveDigits(uint32_t value) {
 inline char* WriteUpTo5(char* out, uint32_t value) {
   const uint64_t text = FiveDigits(value);
   // The leading '0' characters, at most four, are shifted out: the first character that is not
-  // '0' is the lowest nonzero byte of text ^ "00000" (the fifth stands in for a last '0').
+  // '0' is the lowest nonzero byte of text ^ "00000" (the fifth stands in for a last '0'), found
+  // by SWAR as the count of trailing zero bits.
   const uint64_t marks = (text ^ 0x3030303030u) | uint64_t{1} << 32;
   const int skipped_bits = std::countr_zero(marks) & ~7;
   StoreText8(out, text >> skipped_bits);
@@ -77,7 +78,8 @@ inline constexpr auto kPowersOfTen = [] {
 
 // Decimal digits of `value`; 0 for 0.
 inline int CountDigits(uint64_t value) {
-  // bit_width * log10(2), then one more when the value reaches the next power.
+  // The digit count from the bit length: bit_width * log10(2) (1233 / 4096), then one more when
+  // the value reaches the next power.
   const int guess = static_cast<int>((std::bit_width(value) * 1233u) >> 12);
   return guess + (value >= kPowersOfTen[static_cast<std::size_t>(guess)]);
 }

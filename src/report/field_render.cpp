@@ -222,7 +222,8 @@ void Raise(FieldWidths& widths, uint8_t entry, std::size_t length) {
   if (length > widths[entry]) widths[entry] = static_cast<uint8_t>(length);
 }
 
-// The smallest number whose text is longer than `width` characters (for the widths 0 to 5).
+// A table of the thresholds of the digit counts: the smallest number whose text is longer than
+// `width` characters (for the widths 0 to 5).
 constexpr uint32_t kLongerThan[] = {0, 10, 100, 1000, 10000, 100000};
 
 // Whether the text of the number `value` is longer than `width`, told without counting its

@@ -4,7 +4,7 @@
 // report writer hands out room in its output buffer, a writer fills it through a pointer and
 // returns the end of the text. Writers store whole words, so they may write beyond the end of
 // their text (never beyond kFieldTextRoom bytes from where they start); those bytes are left for
-// the next field to overwrite.
+// the next field to overwrite. field_slack.h states every such rule.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 
 #include "config/output_fields.h"
 #include "host/user_record.h"
+#include "report/field_slack.h"
 #include "support/calendar.h"
 
 namespace selvan {
@@ -27,11 +28,6 @@ struct RenderOptions {
   const Today* today = nullptr;  // for USER_AGE
   bool show_passwords = false;   // PASSWORD in clear text instead of masked
 };
-
-// The room a field writer needs behind its start: the longest text (COLORS, 90 characters) and
-// the word stores beyond it, and also a stored text three times over (its UTF-8 bytes) in
-// quotes.
-inline constexpr std::size_t kFieldTextRoom = 192;
 
 // What a field's text can hold, which decides what a UTF-8 list or a CSV row does to it.
 enum class TextClass : uint8_t {

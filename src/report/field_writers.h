@@ -4,7 +4,7 @@
 // Every writer puts its text straight into the caller's buffer at `out` and returns the end of
 // the text. Writers store whole words, so they may write beyond the end of their text, never
 // beyond kFieldTextRoom bytes from `out`; and they read a string's whole room, never beyond the
-// record (checked below for every field of the table).
+// record. field_slack.h states these rules and checks them for every field of the table.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "host/user_record.h"
 #include "report/digits.h"
 #include "report/field_render.h"
+#include "report/field_slack.h"
 #include "report/lanes.h"
 #include "report/real_text.h"
 #include "support/calendar.h"
@@ -47,8 +48,8 @@ inline char* PutShortText(char* out, const ShortText& text) {
   return out + text.length;
 }
 
-// The decimal text of every byte value, so that number lists are copied rather than computed:
-// up to three digits, then the digit count in the last cell.
+// A lookup table of the decimal text of every byte value, so that number lists are copied rather
+// than computed: up to three digits, then the digit count in the last cell.
 struct ByteText {
   char digits[3];
   uint8_t length;
@@ -65,7 +66,8 @@ inline constexpr auto kByteTexts = [] {
   return texts;
 }();
 
-// Four bytes are always copied; only the digits count, and what follows overwrites the rest.
+// One 4-byte store of the table entry, whatever the digit count: only the digits count, and what
+// follows overwrites the rest.
 inline char* PutByte(char* out, uint8_t value) {
   std::memcpy(out, &kByteTexts[value], sizeof(ByteText));
   return out + kByteTexts[value].length;
@@ -74,35 +76,7 @@ inline char* PutByte(char* out, uint8_t value) {
 // --- Stored texts -------------------------------------------------------------------------
 
 // A string's text is copied 16 bytes at a time over the whole room of its field, whatever its
-// length: the copy reads no further than the record holds (checked below for every string).
-constexpr std::size_t RoundUp(std::size_t size, std::size_t unit) {
-  return (size + unit - 1) / unit * unit;
-}
-
-constexpr bool ReadsInsideTheRecord(std::size_t offset, std::size_t room) {
-  return offset + 1 + RoundUp(room, 16) <= kUserRecordSize;
-}
-
-constexpr bool StringCopiesStayInTheRecord() {
-  for (const OutputField& field : kOutputFields) {
-    const bool string = field.rule == FieldRule::kString || field.rule == FieldRule::kProperCase ||
-                        field.rule == FieldRule::kPassword;
-    if (string && !ReadsInsideTheRecord(field.offset, field.size)) return false;
-    // The texts of a number list are four bytes each: the longest list fits the field room.
-    // Its length is counted 16 bytes at a time, within the record.
-    if (field.rule == FieldRule::kNumberList &&
-        (field.size < 2 || field.size * 4 > 100 ||
-         field.offset + RoundUp(field.size, 16) > kUserRecordSize)) {
-      return false;
-    }
-  }
-  return uf::COLORS.offset + RoundUp(uf::COLORS.count / 2, 16) + uf::COLORS.count / 2 <=
-             kUserRecordSize &&
-         ReadsInsideTheRecord(uf::USER_CITY_STATE.offset, uf::USER_CITY_STATE.room) &&
-         ReadsInsideTheRecord(uf::USER_ZIP.offset, uf::USER_ZIP.room);
-}
-static_assert(StringCopiesStayInTheRecord());
-
+// length: the copy reads no further than the record holds (field_slack.h, rule 5).
 inline std::size_t StoredLength(const uint8_t* field, std::size_t room) {
   return std::min<std::size_t>(field[0], room);
 }
@@ -113,7 +87,8 @@ inline char* CopyString(char* out, const uint8_t* record, std::size_t offset, st
   return out + StoredLength(field, room);
 }
 
-// In each byte of `word`, 0x80 when that byte is `low` or more (1 <= low <= 128), else 0.
+// In each byte of `word`, 0x80 when that byte is `low` or more (1 <= low <= 128), else 0: SWAR,
+// eight comparisons in one 64-bit addition.
 constexpr uint64_t BytesAtLeast(uint64_t word, unsigned low) {
   constexpr uint64_t kOnes = 0x0101010101010101u;
   constexpr uint64_t kHighBits = kOnes * 0x80;
@@ -122,8 +97,8 @@ constexpr uint64_t BytesAtLeast(uint64_t word, unsigned low) {
   return (((word & ~kHighBits) + kOnes * (128 - low)) | word) & kHighBits;
 }
 
-// Proper-casing, eight characters at a time: a capital letter becomes small when the byte
-// before it is 'A' or more (a letter, or a byte above 'Z'); bytes below 'A' start a word, and
+// Proper-casing by SWAR, eight characters a 64-bit word: a capital letter becomes small when the
+// byte before it is 'A' or more (a letter, or a byte above 'Z'); bytes below 'A' start a word, and
 // so does the beginning of the text.
 inline char* WriteProperCased(char* out, const uint8_t* record, std::size_t offset,
                               std::size_t room) {
@@ -168,7 +143,8 @@ inline char* WriteCharacter(const FieldStep& step, const uint8_t* record, char* 
 
 // --- Dates and times ----------------------------------------------------------------------
 
-// Three two-digit parts (each 0..127, written modulo 100) joined by `separator`.
+// Three two-digit parts (each 0..127, written modulo 100) from the lookup table of two digits,
+// joined by `separator`, in one 8-byte store.
 inline char* PutTriple(char* out, unsigned first, unsigned second, unsigned third, char separator) {
   const uint64_t glue = uint64_t{static_cast<uint8_t>(separator)};
   StoreText8(out, uint64_t{digits::kTwoDigits[first]} | glue << 16 |
@@ -222,7 +198,8 @@ inline char* WriteUserNumber(const FieldStep& step, const uint8_t* record, char*
   return PutSigned16(out + 1, static_cast<int16_t>(Word(record, step.offset)));
 }
 
-// The text of every byte value followed by a comma, as one four-byte store, and its length.
+// A lookup table of the text of every byte value followed by a comma, as one four-byte store, and
+// its length.
 struct ListItem {
   char text[4];
   uint32_t length;
@@ -285,8 +262,9 @@ inline char* WriteYesNo(const FieldStep&, const uint8_t* record, char* out) {
   return PutSigned16(out, code);  // a code without a text of its own shows as its number
 }
 
-// The bits of `bits` that are set, without a call to a library function where the processor
-// has no instruction for it.
+// The bits of `bits` that are set: a SWAR population count (sums of bit pairs, then of nibbles,
+// then of bytes by one multiplication), without a call to a library function where the
+// processor has no instruction for it.
 constexpr std::size_t CountBits(uint32_t bits) {
   bits -= (bits >> 1) & 0x55555555u;
   bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);

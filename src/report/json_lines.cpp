@@ -29,7 +29,7 @@ char ShortEscape(uint8_t byte) {
   }
 }
 
-// Whether a byte goes into a JSON string as it is.
+// A lookup table of the bytes that go into a JSON string as they are.
 constexpr auto kPlainBytes = [] {
   std::array<bool, 256> plain{};
   for (int byte = 32; byte < 128; ++byte) plain[byte] = byte != '"' && byte != '\\';

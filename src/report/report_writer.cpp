@@ -10,6 +10,7 @@
 #include "config/exchange_file.h"
 #include "config/output_fields.h"
 #include "platform/text_lines.h"
+#include "report/field_slack.h"
 #include "report/field_writers.h"
 #include "report/json_lines.h"
 #include "report/lanes.h"
@@ -81,20 +82,12 @@ void AppendCsvField(std::string& line, std::string_view text, bool utf8) {
 
 // The users' entries are handed to the output once the buffer holds this much.
 constexpr std::size_t kHandOnBytes = 64 * 1024;
-// The most bytes one field can take in an entry: its text, three times over in UTF-8 and in
-// quotes, or with the writers' word stores behind it (kFieldTextRoom); then a column's padding
-// (width and gap, up to 510 blanks, stored 16 at a time and at least 32) and a separator (CR LF
-// or a comma).
-constexpr std::size_t kFieldEntryRoom = kFieldTextRoom + 510 + 32 + 2;
-
-// Stored texts never hold more than the city line: 30 characters, a blank and 10.
-constexpr std::size_t kLongestStoredText = 41;
-static_assert(3 * kLongestStoredText + 2 + 4 <= kFieldTextRoom);
 
 constexpr char kBlanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                               ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-// `count` blanks, stored 16 at a time: the first 32 always, as most columns are narrower.
+// `count` blanks, stored 16 at a time: the first 32 always, as most columns are narrower (the
+// entry room of field_slack.h allows for it).
 char* PutBlanks(char* out, std::size_t count) {
   std::memcpy(out, kBlanks, sizeof kBlanks);
   std::memcpy(out + 16, kBlanks, sizeof kBlanks);
@@ -141,8 +134,9 @@ bool NeedsEncoding(const char* text, const char* end) {
 }
 
 // The same for a stored text just written at [text, end) by the writer of `kRule`, told from the
-// bytes it was made of. Those lie in the record, read long ago, while a wide read of the text just
-// stored would have to wait for the narrower stores it was written with. Proper-casing changes
+// bytes it was made of. Those lie in the record, read long ago, while a 16-byte load of the text
+// just written by narrower stores misses store-to-load forwarding: it cannot take its bytes from
+// the store buffer and waits until those stores have reached the cache. Proper-casing changes
 // letters only, and a masked password is all asterisks.
 template <unsigned kLooking, FieldRule kRule>
 bool StoredTextNeedsEncoding(const FieldStep& step, const uint8_t* record, const char* text,
@@ -367,7 +361,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
         {EntryFieldWriterOf(step.rule, layout, utf8_), step,
          std::size_t{FieldWidth(step, column_widths_)} + settings.config.single_line});
   }
-  entry_room_ = fields_.size() * kFieldEntryRoom + 2;
+  entry_room_ = fields_.size() * kFieldEntryRoom + 2;  // field_slack.h, rule 4
   // Zeroed, so that a word read behind a short text never meets bytes that were not written.
   buffer_ = std::make_unique<char[]>(kHandOnBytes + entry_room_);
 }

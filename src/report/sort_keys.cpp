@@ -56,7 +56,7 @@ uint64_t BigEndianEight(const uint8_t* bytes) {
   return value;
 }
 
-// The eight bytes of `word` with a-z folded to A-Z, each byte on its own: a byte below 128
+// The eight bytes of `word` with a-z folded to A-Z by SWAR, each byte on its own: a byte below 128
 // plus (128 - 'a') reaches 128 when it is 'a' or above, plus (127 - 'z') when it is above 'z';
 // neither sum carries into the next byte.
 uint64_t FoldedWord(uint64_t word) {

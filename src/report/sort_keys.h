@@ -112,8 +112,8 @@ class UserOrder {
 
   // Puts the value on `level` into each of `count` entries.
   void FillValues(const Level& level, uint64_t* entries, std::size_t count) const;
-  // Sorts entries whose values differ only in the bits of `varying`, a byte at a time, leaving
-  // the other bytes alone. `spare` has room for `count` more.
+  // Sorts entries whose values differ only in the bits of `varying` by an LSD radix sort, a byte
+  // at a time from the lowest, leaving the other bytes alone. `spare` has room for `count` more.
   static void RadixSort(uint64_t* entries, uint64_t* spare, std::size_t count, uint64_t varying);
   // Orders entries_[begin, end), users equal on every level before `level`.
   bool SortRange(std::size_t begin, std::size_t end, std::size_t level,
