@@ -81,6 +81,13 @@ class Bytes {
     return bytes;
   }
 
+  // `byte` in lane 0, zeros in the others.
+  static Bytes OneByte(uint8_t byte) {
+    Bytes bytes;
+    bytes.lanes_[0] = byte;
+    return bytes;
+  }
+
   // The lanes that hold `byte`.
   Mask operator==(uint8_t byte) const;
   // The lanes whose byte is `low` or more, as unsigned numbers.

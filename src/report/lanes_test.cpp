@@ -112,6 +112,11 @@ TEST(LanesTest, FirstLanesMarksTheBytesOfAShortText) {
     EXPECT_EQ(mask.First(), count == 0 ? kLanes : 0);
     EXPECT_EQ(CountSet(mask), count);
   }
+  // One byte in lane 0, zeros behind it.
+  const Bytes one = Bytes::OneByte(200);
+  EXPECT_EQ(LanesOf(one.HighBytes()), (Lanes{true}));
+  EXPECT_EQ(CountSet(one == 0), kLanes - 1);
+  EXPECT_EQ((one == 200).First(), 0u);
   EXPECT_FALSE(Mask().Any());
   EXPECT_EQ(Mask().First(), kLanes);
   // Fifteen full masks, the most CountSet takes: 240 lanes, no lane's sum carried.

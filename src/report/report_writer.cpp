@@ -106,6 +106,19 @@ constexpr unsigned kHighBytes = 1;   // bytes from 128 up, which UTF-8 translate
 constexpr unsigned kCsvQuoting = 2;  // a comma, a quote, CR or LF: the field needs quotes
 constexpr unsigned kQuotes = 4;      // a quote, which a quoted CSV field doubles
 
+// The lanes of `block` that hold any of the bytes that `kLooking` names. A zero byte is none of
+// them.
+template <unsigned kLooking>
+lanes::Mask Marks(const lanes::Bytes& block) {
+  lanes::Mask marks;
+  if constexpr ((kLooking & kHighBytes) != 0) marks |= block.HighBytes();
+  if constexpr ((kLooking & kCsvQuoting) != 0) {
+    marks |= (block == ',') | (block == '"') | (block == '\r') | (block == '\n');
+  }
+  if constexpr ((kLooking & kQuotes) != 0) marks |= block == '"';
+  return marks;
+}
+
 // Whether the `length` bytes at `text` hold any of the bytes that `kLooking` names, looked at 16
 // lanes at a time. Stored texts are read where they lie in the record (or in the entry buffer),
 // with room behind them, so whole blocks are read and the lanes behind the text are masked off:
@@ -115,13 +128,7 @@ bool NeedsEncoding(const void* text, std::size_t length) {
   const auto* bytes = static_cast<const char*>(text);
   lanes::Mask found;
   for (std::size_t i = 0; i < length; i += lanes::kLanes) {
-    const lanes::Bytes block = lanes::Bytes::Load(bytes + i);
-    lanes::Mask marks;
-    if constexpr ((kLooking & kHighBytes) != 0) marks |= block.HighBytes();
-    if constexpr ((kLooking & kCsvQuoting) != 0) {
-      marks |= (block == ',') | (block == '"') | (block == '\r') | (block == '\n');
-    }
-    if constexpr ((kLooking & kQuotes) != 0) marks |= block == '"';
+    lanes::Mask marks = Marks<kLooking>(lanes::Bytes::Load(bytes + i));
     if (length - i < lanes::kLanes) marks &= lanes::Mask::FirstLanes(length - i);
     found |= marks;
   }
@@ -149,8 +156,7 @@ bool StoredTextNeedsEncoding(const FieldStep& step, const uint8_t* record, const
     return step.options->show_passwords &&
            NeedsEncoding<kLooking>(record + step.offset + 1, length);
   } else if constexpr (kRule == FieldRule::kCharacter) {
-    const uint8_t block[lanes::kLanes] = {record[step.offset]};
-    return NeedsEncoding<kLooking>(block, 1);
+    return Marks<kLooking>(lanes::Bytes::OneByte(record[step.offset])).Any();
   } else if constexpr (kRule == FieldRule::kCityLine) {
     const uint8_t* city = record + user_field::USER_CITY_STATE.offset;
     const uint8_t* zip = record + user_field::USER_ZIP.offset;
