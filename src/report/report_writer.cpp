@@ -367,7 +367,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
         {EntryFieldWriterOf(step.rule, layout, utf8_), step,
          std::size_t{FieldWidth(step, column_widths_)} + settings.config.single_line});
   }
-  entry_room_ = fields_.size() * kFieldEntryRoom + 2;  // field_slack.h, rule 4
+  entry_room_ = fields_.size() * kFieldEntryRoom + 2;
   // Zeroed, so that a word read behind a short text never meets bytes that were not written.
   buffer_ = std::make_unique<char[]>(kHandOnBytes + entry_room_);
 }
