@@ -4,11 +4,12 @@
 //
 // Two forms give the same results:
 // - by default the GCC/Clang vector extension (vector_size(16)), which the compiler turns into
-//   one SIMD instruction per operation (SSE2 on x86-64, NEON on ARM);
+//   one or two SIMD instructions per operation (SSE2 on x86-64, NEON on ARM);
 // - with SELVAN_SCALAR_LANES defined (the CMake option of that name; the sanitizer build of
 //   `make test` uses it) plain loops over the sixteen bytes, for compilers without the
-//   extension and as the form the tests of the vector one are held against.
-// The whole build uses one form: the option defines the macro for every file.
+//   extension, and so that the whole suite runs over a second form.
+// lanes_test.cpp holds either against the same byte-by-byte model. The whole build uses one
+// form: the option defines the macro for every file.
 //
 // A load reads all sixteen bytes, whatever the length of the text in them: the caller keeps that
 // room readable (see field_slack.h) and masks off the lanes behind the text with FirstLanes.
