@@ -1,4 +1,5 @@
-// Search criteria: an operator and a number, or an operator and flag letters. The parsers are
+// Search criteria: an operator and a number, or an operator and flag letters, as a configuration
+// line gives them (report/criteria_match.h tells whether a user meets one). The parsers are
 // forgiving: characters that are neither operator characters nor digits (letters, for flags)
 // are skipped, and nothing is ever reported as an error.
 #pragma once
@@ -61,12 +62,5 @@ void ParseFlagCriterion(std::string_view text, FlagCriterion& criterion,
 // How an operator is written ("<=" for kLessOrEqual); "?" for a code of neither table.
 std::string_view NumericOperatorText(NumericOperator op);
 std::string_view FlagOperatorText(FlagOperator op);
-
-bool CompareNumeric(NumericOperator op, int32_t user, int32_t configured);
-bool CompareFlags(FlagOperator op, uint32_t user, uint32_t configured);
-
-// True when the criterion is off or the user's value satisfies it.
-bool NumericCriterionHolds(const NumericCriterion& criterion, int32_t user);
-bool FlagCriterionHolds(const FlagCriterion& criterion, uint32_t user);
 
 }  // namespace selvan

@@ -1,6 +1,6 @@
 #include "report/selection.h"
 
-#include "config/criteria.h"
+#include "report/criteria_match.h"
 #include "support/calendar.h"
 
 namespace selvan {
