@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "config/configuration.h"
-#include "config/criteria.h"
-#include "config/output_fields.h"
+#include "config/settings_table.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -32,107 +30,19 @@ std::string Alternatives(const std::vector<std::string_view>& words) {
   return text;
 }
 
-std::string NumericText(const NumericCriterion& criterion) {
-  if (criterion.value < 0) return "off";
-  std::string text(NumericOperatorText(criterion.op));
-  text.push_back(' ');
-  text.append(NumberToText(criterion.value));
-  return text;
-}
-
-std::string FlagText(const FlagCriterion& criterion) {
-  if (criterion.flags == 0) return "off";
-  std::string text(FlagOperatorText(criterion.op));
-  text.push_back(' ');
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (criterion.flags & (uint32_t{1} << (letter - '@'))) text.push_back(letter);
-  }
-  return text;
-}
-
-std::string PhoneText(PhoneSelector selector) {
-  switch (selector) {
-    case PhoneSelector::kOff:
-      return "off";
-    case PhoneSelector::kPhone:
-      return "PHONE (the PHONE field)";
-    case PhoneSelector::kPhone2:
-      return "PHONE2 (the PHONE_2 field)";
-    case PhoneSelector::kExtraPhone:
-      return "EXTRAPHONE (the EXTRA_PHONE field)";
-    default:
-      return NumberToText(static_cast<int16_t>(selector));
-  }
-}
-
-std::string SortText(const SearchConfig& config) {
-  const std::vector<SortKey> keys = SortKeys(config);
-  if (keys.empty()) return "none (the order of the user file)";
-  std::string text;
-  for (const SortKey& key : keys) {
-    if (!text.empty()) text.append(", then ");
-    text.append(OutputFieldOf(key.slot).keyword);
-    text.append(key.descending ? " descending" : " ascending");
-  }
-  return text;
-}
-
-std::string PathText(const std::string& path, std::string_view when_empty) {
-  return path.empty() ? std::string(when_empty) : path;
-}
-
 }  // namespace
 
 std::string SettingValueText(std::string_view keyword, const SearchConfig& config) {
-  if (keyword == "STATUS_PATH") {
-    return PathText(config.status_path, "(empty: the root directory)");
-  }
-  if (keyword == "OUTPUT_PATH") return PathText(config.output_path, "(empty: standard output)");
-  if (keyword == "OUTPUT_HEADER_PATH") return PathText(config.output_header_path, "(none)");
-  if (keyword == "OUTPUT_FOOTER_PATH") return PathText(config.output_footer_path, "(none)");
-  if (keyword == "SEARCH_AR") return FlagText(config.search_ar);
-  if (keyword == "SEARCH_SL") return NumericText(config.search_sl);
-  if (keyword == "SEARCH_DSL") return NumericText(config.search_dsl);
-  if (keyword == "SEARCH_AGE") return NumericText(config.search_age);
-  if (keyword == "SEARCH_LAST_CALL_DAYS") return NumericText(config.search_last_call_days);
-  if (keyword == "SEARCH_BIRTHDAY_DAYS") return NumericText(config.search_birthday_days);
-  if (keyword == "SORT_BY") return SortText(config);
-  if (keyword == "SINGLE_LINE") {
-    const std::string gap = NumberToText(config.single_line);
-    if (config.single_line == 0) return "0 (one block per user)";
-    return gap + " (one line per user, columns " + gap +
-           (config.single_line == 1 ? " blank" : " blanks") + " apart)";
-  }
-  if (keyword == "SEARCH_USER_NUMBER") {
-    const std::string number = NumberToText(config.search_user_number);
-    if (config.search_user_number <= 0) return number + " (every user)";
-    return number + " (only the user of record " + number + ")";
-  }
-  if (keyword == "SEARCH_LOCAL_PHONE") return PhoneText(config.search_local_phone);
-  if (keyword == "SEARCH_REMOTE_PHONE") return PhoneText(config.search_remote_phone);
-  if (keyword == "SHOW_PASSWORDS") return config.show_passwords ? "on" : "off (passwords masked)";
-  if (keyword == "OUTPUT_FORMAT") {
-    switch (config.output_format) {
-      case OutputFormat::kText:
-        return "TEXT";
-      case OutputFormat::kCsv:
-        return "CSV";
-      case OutputFormat::kJson:
-        return "JSON (JSON Lines in UTF-8)";
-    }
-  }
-  if (keyword == "OUTPUT_ENCODING") {
-    return config.output_encoding == OutputEncoding::kUtf8 ? "UTF8" : "CP437";
-  }
-  return {};
+  const SettingRow* row = FindSetting(keyword);
+  return row == nullptr ? std::string() : row->describe(*row, config);
 }
 
 std::vector<SettingShown> DescribeSettings(const SearchConfig& config,
                                            const ConfigurationTrace& trace) {
   std::vector<SettingShown> settings;
-  for (std::string_view keyword : SettingsKeywords()) {
-    auto line = trace.setting_lines.find(keyword);
-    settings.push_back({keyword, SettingValueText(keyword, config),
+  for (const SettingRow* row : kSettingMatchOrder) {
+    auto line = trace.setting_lines.find(row->keyword);
+    settings.push_back({row->keyword, row->describe(*row, config),
                         line == trace.setting_lines.end() ? 0 : line->second});
   }
   return settings;
@@ -147,8 +57,9 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
     case LineKind::kComment:
       return {"comment"};
     case LineKind::kSetting: {
-      std::string first = keyword == "SORT_BY"
-                              ? "adds a sort key: the list is ordered by " + effect.taken
+      const SettingRow* row = FindSetting(effect.keyword);
+      std::string first = row != nullptr && !row->adds.empty()
+                              ? std::string(row->adds) + effect.taken
                               : "sets " + keyword + " to " + effect.taken;
       if (effect.earlier_line != 0) first += ", in place of " + LineText(effect.earlier_line);
       sentences.push_back(std::move(first));
@@ -167,9 +78,9 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
     case LineKind::kIgnored:
       switch (effect.ignored) {
         case IgnoredBecause::kOtherPhoneCriterion: {
-          const char* other =
-              keyword == "SEARCH_LOCAL_PHONE" ? "SEARCH_REMOTE_PHONE" : "SEARCH_LOCAL_PHONE";
-          std::string first = "ignored: " + std::string(other) + " is set to " + effect.taken;
+          const SettingRow* row = FindSetting(effect.keyword);
+          const std::string rival(row != nullptr ? row->rival : std::string_view());
+          std::string first = "ignored: " + rival + " is set to " + effect.taken;
           if (effect.earlier_line != 0) first += " by " + LineText(effect.earlier_line);
           first += ", and only the first phone criterion given takes effect";
           sentences.push_back(std::move(first));
@@ -212,8 +123,17 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
     sentences.push_back(Quoted(effect.word) + " is read as " + keyword +
                         ", the keyword it begins with");
   }
-  sentences.insert(sentences.end(), effect.notes.begin(), effect.notes.end());
+  for (const LineNote& note : effect.notes) sentences.push_back(note.text);
   return sentences;
+}
+
+std::string_view FirstWord(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && ((line[end] >= 'A' && line[end] <= 'Z') ||
+                               (line[end] >= '0' && line[end] <= '9') || line[end] == '_')) {
+    ++end;
+  }
+  return line.substr(0, end);
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t bound) {

@@ -35,6 +35,26 @@ enum class IgnoredBecause : uint8_t {
   kNoSortKey,            // SORT_BY without an output keyword (and a direction) as its value
 };
 
+// What else the reader did with a value, beside the line's explanation. Together with `word`,
+// `earlier_line` and `ignored` of the line's effect, the kinds tell every line that was not
+// taken exactly as written.
+enum class NoteKind : uint8_t {
+  kCut,              // a value longer than its room was cut (a path past 79 characters)
+  kSignInValue,      // a "=" between keyword and value became part of the value
+  kSkipped,          // characters the value's kind does not take were skipped
+  kUnknownOperator,  // an operator outside the criterion's table: the one before stays
+  kBounded,          // a number outside its bounds was held to the nearer one
+  kNothingTaken,     // the value held nothing the criterion takes: it is off
+  kNotANumber,       // a word where a number goes
+  kRestNotRead,      // the rest of the line behind a keyword that takes no value
+  kNoEffect,         // a value that changes nothing the run does
+};
+
+struct LineNote {
+  NoteKind kind;
+  std::string text;  // a sentence of the explanation
+};
+
 struct LineEffect {
   uint32_t number = 0;  // from 1
   std::string text;     // the line as read, blanks around it trimmed (code page 437)
@@ -50,7 +70,7 @@ struct LineEffect {
   std::string taken;
   // What else the reader did with the value: bounded, cut, an operator left alone, characters
   // skipped, the rest of the line not read.
-  std::vector<std::string> notes;
+  std::vector<LineNote> notes;
   // The earlier line whose setting or output position this one replaces; for an ignored line,
   // the line that set the value that stays (kUnknownValue) or the other phone criterion
   // (kOtherPhoneCriterion). 0: none, or the default.
@@ -97,6 +117,9 @@ struct SettingShown {
 // Every settings keyword, in the order lines are matched against them, with its value.
 std::vector<SettingShown> DescribeSettings(const SearchConfig& config,
                                            const ConfigurationTrace& trace);
+
+// The first word of a normalised line: its letters, digits and underscores up to anything else.
+std::string_view FirstWord(std::string_view line);
 
 // The keywords nearest to `word` by edit distance (adjacent letters swapped count as one
 // edit), at most `limit` of them, and only when close enough to be a slip; failing that, the

@@ -183,6 +183,38 @@ TEST(ConfigurationTraceTest, EveryLineIsExplainedByWhatTheReaderDidWithIt) {
   }
 }
 
+// Each note says what kind of liberty the reader took with the value, for a stricter reading to
+// tell from; the texts are those of the explanations above.
+TEST(ConfigurationTraceTest, NotesSayWhatKindOfLibertyWasTaken) {
+  using enum NoteKind;
+  const struct {
+    Lines lines;
+    std::vector<NoteKind> kinds;
+  } cases[] = {
+      {{"OUTPUT_PATH " + kLongPath}, {kCut}},
+      {{"STATUS_PATH = C:\\BBS"}, {kSignInValue}},
+      {{"SEARCH_SL -5"}, {kSkipped}},
+      {{"SEARCH_SL >= 50", "SEARCH_SL => 1x0"}, {kUnknownOperator, kSkipped}},
+      {{"SEARCH_BIRTHDAY_DAYS 3000"}, {kBounded}},
+      {{"SEARCH_AR 123"}, {kSkipped, kNothingTaken}},
+      {{"SEARCH_AGE >"}, {kNothingTaken}},
+      {{"SINGLE_LINE ON"}, {kNotANumber}},
+      {{"SINGLE_LINE 999"}, {kBounded}},
+      {{"SHOW_PASSWORDS PLEASE"}, {kRestNotRead}},
+      {{"PHONE2"}, {kRestNotRead}},
+      {{"SORT_BY PASSWORD"}, {kNoEffect}},
+      {{"SEARCH_SL >= 50"}, {}},
+      {{"OUTPUT_FORMAT CVS"}, {}},  // ignored: an unknown value is no note but the line's kind
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    const ConfigurationTrace trace = Trace(c.lines, settings);
+    std::vector<NoteKind> kinds;
+    for (const LineNote& note : trace.lines.back().notes) kinds.push_back(note.kind);
+    EXPECT_EQ(kinds, c.kinds) << c.lines.back();
+  }
+}
+
 // The recording reader is the reader: with or without a record, the same lines give the same
 // settings.
 TEST(ConfigurationTraceTest, RecordingChangesNothingThatIsRead) {

@@ -1,0 +1,271 @@
+#include "config/setting_values.h"
+
+#include <algorithm>
+
+#include "config/output_fields.h"
+#include "support/text.h"
+
+namespace selvan {
+
+namespace {
+
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  quoted.append(text).push_back('"');
+  return quoted;
+}
+
+// What a criterion parser skipped, and an operator it left alone.
+void NoteCriterion(const CriterionReading& reading, std::string_view operator_now,
+                   std::string_view takes, ValueNotes& notes) {
+  if (!reading.skipped.empty()) {
+    notes.Add(NoteKind::kSkipped, Quoted(reading.skipped) + " is neither an operator nor " +
+                                      std::string(takes) + ": skipped");
+  }
+  if (!reading.operator_known) {
+    notes.unknown_operator = reading.operator_text;
+    notes.kept_operator = operator_now;
+  }
+}
+
+// A SORT_BY value as a key; false for anything but one output keyword, whole, and optionally
+// ASCENDING or DESCENDING, the words apart by blanks (a tab is part of a word).
+bool ParseSortKey(std::string_view value, SortKey& key) {
+  std::string_view words[2];
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t start = value.find_first_not_of(' ');
+    if (start == std::string_view::npos) break;
+    if (count == 2) return false;
+    value.remove_prefix(start);
+    const std::size_t end = std::min(value.find(' '), value.size());
+    words[count++] = value.substr(0, end);
+    value.remove_prefix(end);
+  }
+  if (count == 0) return false;
+  const auto field = std::find_if(kOutputFields.begin(), kOutputFields.end(),
+                                  [&](const OutputField& f) { return f.keyword == words[0]; });
+  if (field == kOutputFields.end()) return false;
+  key.slot = field->slot;
+  key.descending = false;
+  if (count == 2) {
+    if (words[1] == "DESCENDING") {
+      key.descending = true;
+    } else if (words[1] != "ASCENDING") {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Keeps a valid SORT_BY line while it can still be one of the four keys in effect: among the
+// first four lines, or among the first four that are not PASSWORD (the keys when passwords are
+// masked). So the record stays small however many lines the file holds.
+void AddSortKey(const SortKey& key, SearchConfig& config) {
+  const auto others = std::count_if(config.sort_by.begin(), config.sort_by.end(),
+                                    [](const SortKey& kept) { return kept.slot != kPasswordSlot; });
+  if (config.sort_by.size() < kMaxSortKeys ||
+      (key.slot != kPasswordSlot && static_cast<std::size_t>(others) < kMaxSortKeys)) {
+    config.sort_by.push_back(key);
+  }
+}
+
+// The words nearest a value that is no sort key: a slip in the keyword, or a whole keyword and
+// a slip in the direction behind it.
+std::vector<std::string_view> NearestSortWords(std::string_view value) {
+  std::vector<std::string_view> output_keywords;
+  for (const OutputField& field : kOutputFields) output_keywords.push_back(field.keyword);
+  const std::string_view key = value.substr(0, std::min(value.find(' '), value.size()));
+  if (std::find(output_keywords.begin(), output_keywords.end(), key) == output_keywords.end()) {
+    return NearestKeywords(FirstWord(value), output_keywords);
+  }
+  const std::string_view direction = TrimLeft(value.substr(key.size()));
+  return NearestKeywords(direction.substr(0, direction.find(' ')), {"ASCENDING", "DESCENDING"});
+}
+
+}  // namespace
+
+LineNote UnknownOperatorNote(const ValueNotes& notes, std::string_view keyword,
+                             uint32_t earlier_line) {
+  std::string note =
+      Quoted(notes.unknown_operator) + " is not an operator of " + std::string(keyword) + ": ";
+  note.append(earlier_line == 0 ? "the default operator " : "the operator ")
+      .append(notes.kept_operator);
+  if (earlier_line != 0) {
+    note.append(" of line ").append(NumberToText(static_cast<int32_t>(earlier_line)));
+  }
+  note.append(" stays");
+  return {NoteKind::kUnknownOperator, std::move(note)};
+}
+
+void ReadPath(std::string_view value, std::string& path, ValueNotes* notes) {
+  value = TrimLeft(value);
+  path = std::string(value.substr(0, kMaxPathLength));
+  if (notes == nullptr) return;
+  if (value.size() > kMaxPathLength) {
+    notes->Add(NoteKind::kCut, "the path has " + NumberToText(static_cast<int32_t>(value.size())) +
+                                   " characters: only the first " + NumberToText(kMaxPathLength) +
+                                   " are taken");
+  }
+  if (!path.empty() && path.front() == '=') {
+    notes->Add(NoteKind::kSignInValue,
+               "the \"=\" is part of the path: no sign goes between a keyword and its value");
+  }
+}
+
+std::string PathText(const std::string& path, std::string_view when_empty) {
+  return path.empty() ? std::string(when_empty) : path;
+}
+
+void ReadNumericCriterion(std::string_view value, NumericCriterion& criterion, int32_t low,
+                          int32_t high, ValueNotes* notes) {
+  if (notes == nullptr) {
+    ParseNumericCriterion(value, criterion, low, high);
+    return;
+  }
+  CriterionReading reading;
+  ParseNumericCriterion(value, criterion, low, high, &reading);
+  NoteCriterion(reading, NumericOperatorText(criterion.op), "a digit", *notes);
+  if (reading.bounded) {
+    notes->Add(NoteKind::kBounded,
+               reading.digits + " is " + (criterion.value == low ? "below " : "above ") +
+                   NumberToText(criterion.value) + ": taken as " + NumberToText(criterion.value));
+  }
+  if (reading.digits.empty() && TrimLeft(value).size() > 0) {
+    notes->Add(NoteKind::kNothingTaken, "no digits: the criterion is off");
+  }
+}
+
+void ReadFlagCriterion(std::string_view value, FlagCriterion& criterion, ValueNotes* notes) {
+  if (notes == nullptr) {
+    ParseFlagCriterion(value, criterion);
+    return;
+  }
+  CriterionReading reading;
+  ParseFlagCriterion(value, criterion, &reading);
+  NoteCriterion(reading, FlagOperatorText(criterion.op), "a letter A to Z", *notes);
+  if (criterion.flags == 0 && TrimLeft(value).size() > 0) {
+    notes->Add(NoteKind::kNothingTaken, "no letters: the criterion is off");
+  }
+}
+
+std::string NumericCriterionText(const NumericCriterion& criterion) {
+  if (criterion.value < 0) return "off";
+  std::string text(NumericOperatorText(criterion.op));
+  text.push_back(' ');
+  text.append(NumberToText(criterion.value));
+  return text;
+}
+
+std::string FlagCriterionText(const FlagCriterion& criterion) {
+  if (criterion.flags == 0) return "off";
+  std::string text(FlagOperatorText(criterion.op));
+  text.push_back(' ');
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (criterion.flags & (uint32_t{1} << (letter - '@'))) text.push_back(letter);
+  }
+  return text;
+}
+
+uint8_t GapValue(std::string_view value, ValueNotes* notes) {
+  value = TrimLeft(value);
+  if (value.empty()) return 1;
+  char first = value.front();
+  if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
+    if (notes != nullptr) {
+      notes->Add(NoteKind::kNotANumber, Quoted(value) + " is not a number: it turns the layout on");
+    }
+    return 1;
+  }
+  const int32_t number = NumberFromText(value);
+  const uint8_t gap = static_cast<uint8_t>(std::clamp<int32_t>(number, 0, 255));
+  if (notes != nullptr && gap != number) {
+    notes->Add(NoteKind::kBounded,
+               Quoted(value) + (number > 255 ? " is above 255" : " is no gap of 0 or more") +
+                   ": taken as " + NumberToText(gap));
+  }
+  return gap;
+}
+
+std::string GapText(uint8_t gap) {
+  const std::string text = NumberToText(gap);
+  if (gap == 0) return "0 (one block per user)";
+  return text + " (one line per user, columns " + text + (gap == 1 ? " blank" : " blanks") +
+         " apart)";
+}
+
+int32_t NumberValue(std::string_view value) {
+  return NumberFromText(TrimLeft(value));
+}
+
+std::string NumberText(int32_t number, std::string_view up_to_zero, std::string_view above_zero) {
+  const std::string text = NumberToText(number);
+  if (number <= 0) return text + " (" + std::string(up_to_zero) + ")";
+  return text + " (" + std::string(above_zero) + " " + text + ")";
+}
+
+const WordChoice* ChooseWord(std::string_view value, std::span<const WordChoice> words,
+                             bool empty_is_first, ValueNotes* notes) {
+  value = TrimLeft(value);
+  if (value.empty() && empty_is_first) return &words.front();
+  for (const WordChoice& choice : words) {
+    if (choice.word == value) return &choice;
+  }
+  if (notes != nullptr) {
+    notes->ignored = IgnoredBecause::kUnknownValue;
+    notes->accepted.clear();
+    for (const WordChoice& choice : words) notes->accepted.push_back(choice.word);
+  }
+  return nullptr;
+}
+
+std::string WordText(int value, std::span<const WordChoice> words) {
+  for (const WordChoice& choice : words) {
+    if (choice.value == value) return std::string(choice.shown);
+  }
+  return NumberToText(value);
+}
+
+void NoteRestNotRead(std::string_view rest, ValueNotes* notes) {
+  rest = TrimLeft(rest);
+  if (notes != nullptr && !rest.empty()) {
+    notes->Add(NoteKind::kRestNotRead, "the rest of the line, " + Quoted(rest) + ", is not read");
+  }
+}
+
+void ReadSortKey(std::string_view value, SearchConfig& config, ValueNotes* notes) {
+  SortKey key;
+  if (!ParseSortKey(value, key)) {
+    if (notes != nullptr) {
+      notes->ignored = IgnoredBecause::kNoSortKey;
+      notes->suggestions = NearestSortWords(TrimLeft(value));
+    }
+    return;
+  }
+  if (notes == nullptr) {
+    AddSortKey(key, config);
+    return;
+  }
+  const std::vector<SortKey> before = SortKeys(config);
+  AddSortKey(key, config);
+  if (SortKeys(config) == before) {
+    notes->Add(NoteKind::kNoEffect,
+               key.slot == kPasswordSlot
+                   ? "PASSWORD orders the list only when a SHOW_PASSWORDS line stands in the file"
+                   : "only the first four keys order the list: this one changes nothing");
+  }
+}
+
+std::string SortKeysText(const SearchConfig& config) {
+  const std::vector<SortKey> keys = SortKeys(config);
+  if (keys.empty()) return "none (the order of the user file)";
+  std::string text;
+  for (const SortKey& key : keys) {
+    if (!text.empty()) text.append(", then ");
+    text.append(OutputFieldOf(key.slot).keyword);
+    text.append(key.descending ? " descending" : " ascending");
+  }
+  return text;
+}
+
+}  // namespace selvan

@@ -1,0 +1,348 @@
+// The settings keywords, one row each: the keyword, the group it is matched in, where its value
+// goes, how the value is read and how it is shown. The configuration reader, the recording
+// reader of `selvan --check` and the check's settings listing all go through these rows, so a
+// new setting is one row here, beside its member in SearchConfig; a value of a new kind also
+// needs that kind's reader (setting_values.h) and a row maker below.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "config/output_fields.h"
+#include "config/setting_values.h"
+#include "config/settings.h"
+
+namespace selvan {
+
+// Where a keyword is matched: before the output keywords (the original settings) or after them
+// (the keywords added later, so that no older keyword changes meaning).
+enum class SettingGroup : uint8_t { kBeforeOutputFields, kAfterOutputFields };
+
+struct SettingRow;
+
+// Reads the rest of a line behind the row's keyword into the settings; `notes` as in
+// setting_values.h.
+using SettingReader = void (*)(const SettingRow& row, std::string_view value, SearchConfig& config,
+                               ValueNotes* notes);
+// The row's value in the configuration's own words ("off", ">= 20", "C:\BBS").
+using SettingDescriber = std::string (*)(const SettingRow& row, const SearchConfig& config);
+
+struct SettingRow {
+  std::string_view keyword = {};
+  SettingGroup group = SettingGroup::kBeforeOutputFields;
+  SettingReader read = nullptr;
+  SettingDescriber describe = nullptr;
+  // What the value's kind reads and shows it with.
+  int32_t low = 0;  // the bounds of a numeric criterion
+  int32_t high = 0;
+  std::span<const WordChoice> words = {};  // the words an enumerated value takes
+  std::string_view shown_off = {};         // a value that is empty, off, or 0 or less
+  std::string_view shown_on = {};          // a value that is on, or above 0
+  // A criterion that another one, its rival, shuts out while that one is set: a line of it then
+  // matches no keyword. The rival's keyword, and whether it is set.
+  std::string_view rival = {};
+  bool (*shut_out)(const SearchConfig& config) = nullptr;
+  // Lines that add to the value rather than replace it (sort keys): the words that explain such
+  // a line, the value in effect following them.
+  std::string_view adds = {};
+};
+
+namespace setting_rows {
+
+using C = SearchConfig;
+using enum SettingGroup;
+
+template <auto kMember>
+using MemberType = std::remove_cvref_t<decltype(std::declval<C&>().*kMember)>;
+
+constexpr WordChoice Choice(std::string_view word, auto value, std::string_view shown) {
+  return {word, static_cast<int>(value), shown};
+}
+
+// The words that the enumerated settings take, and how each is shown.
+inline constexpr WordChoice kPhoneWords[] = {
+    Choice("PHONE", PhoneSelector::kPhone, "PHONE (the PHONE field)"),
+    Choice("PHONE2", PhoneSelector::kPhone2, "PHONE2 (the PHONE_2 field)"),
+    Choice("EXTRAPHONE", PhoneSelector::kExtraPhone, "EXTRAPHONE (the EXTRA_PHONE field)"),
+};
+inline constexpr WordChoice kFormatWords[] = {
+    Choice("TEXT", OutputFormat::kText, "TEXT"),
+    Choice("CSV", OutputFormat::kCsv, "CSV"),
+    Choice("JSON", OutputFormat::kJson, "JSON (JSON Lines in UTF-8)"),
+};
+inline constexpr WordChoice kEncodingWords[] = {
+    Choice("CP437", OutputEncoding::kCp437, "CP437"),
+    Choice("UTF8", OutputEncoding::kUtf8, "UTF8"),
+};
+
+// The kinds of value, each a row maker for the member the value goes to.
+
+// A DOS path, at most kMaxPathLength characters.
+template <auto kMember>
+constexpr SettingRow Path(SettingGroup group, std::string_view keyword,
+                          std::string_view when_empty) {
+  return {.keyword = keyword,
+          .group = group,
+          .read = [](const SettingRow&, std::string_view value, C& c,
+                     ValueNotes* notes) { ReadPath(value, c.*kMember, notes); },
+          .describe = [](const SettingRow& row,
+                         const C& c) { return PathText(c.*kMember, row.shown_off); },
+          .shown_off = when_empty};
+}
+
+// A numeric criterion whose number is held to low..high.
+template <auto kMember>
+constexpr SettingRow Numeric(SettingGroup group, std::string_view keyword, int32_t low,
+                             int32_t high) {
+  return {
+      .keyword = keyword,
+      .group = group,
+      .read =
+          [](const SettingRow& row, std::string_view value, C& c, ValueNotes* notes) {
+            ReadNumericCriterion(value, c.*kMember, row.low, row.high, notes);
+          },
+      .describe = [](const SettingRow&, const C& c) { return NumericCriterionText(c.*kMember); },
+      .low = low,
+      .high = high};
+}
+
+// A criterion of access-restriction flags.
+template <auto kMember>
+constexpr SettingRow Flags(SettingGroup group, std::string_view keyword) {
+  return {.keyword = keyword,
+          .group = group,
+          .read = [](const SettingRow&, std::string_view value, C& c,
+                     ValueNotes* notes) { ReadFlagCriterion(value, c.*kMember, notes); },
+          .describe = [](const SettingRow&, const C& c) { return FlagCriterionText(c.*kMember); }};
+}
+
+// The gap of the single-line layout.
+template <auto kMember>
+constexpr SettingRow Gap(SettingGroup group, std::string_view keyword) {
+  return {.keyword = keyword,
+          .group = group,
+          .read = [](const SettingRow&, std::string_view value, C& c,
+                     ValueNotes* notes) { c.*kMember = GapValue(value, notes); },
+          .describe = [](const SettingRow&, const C& c) { return GapText(c.*kMember); }};
+}
+
+// A whole number, shown with what it means at 0 or less and above.
+template <auto kMember>
+constexpr SettingRow Number(SettingGroup group, std::string_view keyword,
+                            std::string_view up_to_zero, std::string_view above_zero) {
+  return {
+      .keyword = keyword,
+      .group = group,
+      .read = [](const SettingRow&, std::string_view value, C& c,
+                 ValueNotes*) { c.*kMember = NumberValue(value); },
+      .describe = [](const SettingRow& row,
+                     const C& c) { return NumberText(c.*kMember, row.shown_off, row.shown_on); },
+      .shown_off = up_to_zero,
+      .shown_on = above_zero};
+}
+
+// One of a few words, the value stored as the enumerator the word stands for.
+template <auto kMember>
+constexpr SettingRow Word(SettingGroup group, std::string_view keyword,
+                          std::span<const WordChoice> words) {
+  return {.keyword = keyword,
+          .group = group,
+          .read =
+              [](const SettingRow& row, std::string_view value, C& c, ValueNotes* notes) {
+                if (const WordChoice* choice = ChooseWord(value, row.words, false, notes)) {
+                  c.*kMember = static_cast<MemberType<kMember>>(choice->value);
+                }
+              },
+          .describe = [](const SettingRow& row,
+                         const C& c) { return WordText(static_cast<int>(c.*kMember), row.words); },
+          .words = words};
+}
+
+// The phone field a phone criterion looks at (PHONE when the line names none). The first phone
+// criterion given takes effect: while its rival is set, a line of this one matches no keyword.
+template <auto kMember, auto kRival>
+constexpr SettingRow Phone(SettingGroup group, std::string_view keyword, std::string_view rival) {
+  return {.keyword = keyword,
+          .group = group,
+          .read =
+              [](const SettingRow& row, std::string_view value, C& c, ValueNotes* notes) {
+                if (const WordChoice* choice = ChooseWord(value, row.words, true, notes)) {
+                  c.*kMember = static_cast<PhoneSelector>(choice->value);
+                }
+              },
+          .describe =
+              [](const SettingRow& row, const C& c) {
+                if (c.*kMember == PhoneSelector::kOff) return std::string(row.shown_off);
+                return WordText(static_cast<int>(c.*kMember), row.words);
+              },
+          .words = kPhoneWords,
+          .shown_off = "off",
+          .rival = rival,
+          .shut_out = [](const C& c) { return c.*kRival != PhoneSelector::kOff; }};
+}
+
+// A keyword that takes no value and turns its setting on.
+template <auto kMember>
+constexpr SettingRow Switch(SettingGroup group, std::string_view keyword, std::string_view on,
+                            std::string_view off) {
+  return {
+      .keyword = keyword,
+      .group = group,
+      .read =
+          [](const SettingRow&, std::string_view value, C& c, ValueNotes* notes) {
+            c.*kMember = true;
+            NoteRestNotRead(value, notes);
+          },
+      .describe = [](const SettingRow& row,
+                     const C& c) { return std::string(c.*kMember ? row.shown_on : row.shown_off); },
+      .shown_off = off,
+      .shown_on = on};
+}
+
+// A key that orders the list; the lines add up (SearchConfig::sort_by, SortKeys).
+constexpr SettingRow SortBy(SettingGroup group, std::string_view keyword) {
+  return {.keyword = keyword,
+          .group = group,
+          .read = [](const SettingRow&, std::string_view value, C& c,
+                     ValueNotes* notes) { ReadSortKey(value, c, notes); },
+          .describe = [](const SettingRow&, const C& c) { return SortKeysText(c); },
+          .adds = "adds a sort key: the list is ordered by "};
+}
+
+// The rows, the group matched before the output keywords first; kSettingMatchOrder gives the
+// order in which a line is tried against them.
+inline constexpr SettingRow kRows[] = {
+    Path<&C::status_path>(kBeforeOutputFields, "STATUS_PATH", "(empty: the root directory)"),
+    Path<&C::output_path>(kBeforeOutputFields, "OUTPUT_PATH", "(empty: standard output)"),
+    Path<&C::output_header_path>(kBeforeOutputFields, "OUTPUT_HEADER_PATH", "(none)"),
+    Path<&C::output_footer_path>(kBeforeOutputFields, "OUTPUT_FOOTER_PATH", "(none)"),
+    Flags<&C::search_ar>(kBeforeOutputFields, "SEARCH_AR"),
+    Numeric<&C::search_sl>(kBeforeOutputFields, "SEARCH_SL", 0, 255),
+    Numeric<&C::search_dsl>(kBeforeOutputFields, "SEARCH_DSL", 0, 255),
+    Numeric<&C::search_age>(kBeforeOutputFields, "SEARCH_AGE", 0, 255),
+    Gap<&C::single_line>(kBeforeOutputFields, "SINGLE_LINE"),
+    Number<&C::search_user_number>(kBeforeOutputFields, "SEARCH_USER_NUMBER", "every user",
+                                   "only the user of record"),
+    Numeric<&C::search_last_call_days>(kBeforeOutputFields, "SEARCH_LAST_CALL_DAYS", 0, 2500),
+    Phone<&C::search_local_phone, &C::search_remote_phone>(
+        kBeforeOutputFields, "SEARCH_LOCAL_PHONE", "SEARCH_REMOTE_PHONE"),
+    Phone<&C::search_remote_phone, &C::search_local_phone>(
+        kBeforeOutputFields, "SEARCH_REMOTE_PHONE", "SEARCH_LOCAL_PHONE"),
+    Switch<&C::show_passwords>(kAfterOutputFields, "SHOW_PASSWORDS", "on",
+                               "off (passwords masked)"),
+    Word<&C::output_format>(kAfterOutputFields, "OUTPUT_FORMAT", kFormatWords),
+    Word<&C::output_encoding>(kAfterOutputFields, "OUTPUT_ENCODING", kEncodingWords),
+    SortBy(kAfterOutputFields, "SORT_BY"),
+    Numeric<&C::search_birthday_days>(kAfterOutputFields, "SEARCH_BIRTHDAY_DAYS", 0, 2500),
+};
+
+inline constexpr std::size_t kCount = std::size(kRows);
+
+}  // namespace setting_rows
+
+inline constexpr std::span<const SettingRow> kSettingRows = setting_rows::kRows;
+
+// The rows in the order a line is tried against their keywords: the group matched before the
+// output keywords, then the group after them; within a group the rows' order, except that a
+// keyword that is the beginning of later ones of its group is tried after them, the longer
+// first, so that every keyword can be reached.
+template <std::size_t kCount>
+constexpr std::array<const SettingRow*, kCount> MatchOrder(const SettingRow (&rows)[kCount]) {
+  // Each row moves behind the last later row of its group whose keyword it begins.
+  std::array<std::size_t, kCount> anchor{};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    anchor[i] = i;
+    for (std::size_t j = i + 1; j < kCount; ++j) {
+      if (rows[j].group == rows[i].group && rows[j].keyword.starts_with(rows[i].keyword)) {
+        anchor[i] = j;
+      }
+    }
+  }
+  std::array<std::size_t, kCount> indices{};
+  for (std::size_t i = 0; i < kCount; ++i) indices[i] = i;
+  std::sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) {
+    if (rows[a].group != rows[b].group) return rows[a].group < rows[b].group;
+    if (anchor[a] != anchor[b]) return anchor[a] < anchor[b];
+    if (rows[a].keyword.size() != rows[b].keyword.size()) {
+      return rows[a].keyword.size() > rows[b].keyword.size();
+    }
+    return a < b;
+  });
+  std::array<const SettingRow*, kCount> order{};
+  for (std::size_t i = 0; i < kCount; ++i) order[i] = &rows[indices[i]];
+  return order;
+}
+
+inline constexpr std::array<const SettingRow*, setting_rows::kCount> kSettingMatchOrder =
+    MatchOrder(setting_rows::kRows);
+
+// The rows of one group, in the order a line is tried against them.
+constexpr std::span<const SettingRow* const> SettingsMatchedIn(SettingGroup group) {
+  const std::span<const SettingRow* const> order = kSettingMatchOrder;
+  const auto before =
+      static_cast<std::size_t>(std::count_if(order.begin(), order.end(), [](const SettingRow* row) {
+        return row->group == SettingGroup::kBeforeOutputFields;
+      }));
+  return group == SettingGroup::kBeforeOutputFields ? order.first(before) : order.subspan(before);
+}
+
+// The row of a settings keyword; null for any other word.
+constexpr const SettingRow* FindSetting(std::string_view keyword) {
+  for (const SettingRow& row : kSettingRows) {
+    if (row.keyword == keyword) return &row;
+  }
+  return nullptr;
+}
+
+namespace setting_rows {
+
+// Every row reads and shows its value, no keyword stands twice, and rivals name each other.
+constexpr bool RowsAreWhole() {
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const SettingRow& row = kRows[i];
+    if (row.keyword.empty() || row.read == nullptr || row.describe == nullptr) return false;
+    for (std::size_t j = i + 1; j < kCount; ++j) {
+      if (kRows[j].keyword == row.keyword) return false;
+    }
+    if (row.rival.empty() != (row.shut_out == nullptr)) return false;
+    if (!row.rival.empty()) {
+      const SettingRow* rival = FindSetting(row.rival);
+      if (rival == nullptr || rival->rival != row.keyword || rival->group != row.group) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(RowsAreWhole());
+
+// No keyword, of a setting or an output field, is tried after one that begins it, so that each
+// reaches its own row: the groups' order is fixed, and within a group the order above sees to it.
+constexpr bool EveryKeywordIsReachable() {
+  std::array<std::string_view, kCount + kOutputSlots> keywords{};
+  std::size_t next = 0;
+  for (const SettingRow* row : SettingsMatchedIn(kBeforeOutputFields)) {
+    keywords[next++] = row->keyword;
+  }
+  for (uint8_t slot : kOutputMatchOrder) keywords[next++] = OutputFieldOf(slot).keyword;
+  for (const SettingRow* row : SettingsMatchedIn(kAfterOutputFields)) {
+    keywords[next++] = row->keyword;
+  }
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    for (std::size_t j = i + 1; j < keywords.size(); ++j) {
+      if (keywords[j].starts_with(keywords[i])) return false;
+    }
+  }
+  return true;
+}
+static_assert(EveryKeywordIsReachable());
+
+}  // namespace setting_rows
+
+}  // namespace selvan

@@ -1,0 +1,92 @@
+#include "config/settings_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace selvan {
+namespace {
+
+using enum SettingGroup;
+
+std::vector<std::string_view> Keywords(std::span<const SettingRow* const> rows) {
+  std::vector<std::string_view> keywords;
+  for (const SettingRow* row : rows) keywords.push_back(row->keyword);
+  return keywords;
+}
+
+TEST(SettingMatchOrderTest, GroupsStayApartAndAKeywordThatBeginsOthersComesAfterThem) {
+  const SettingRow rows[] = {
+      {.keyword = "LABEL_FONT", .group = kAfterOutputFields},
+      {.keyword = "STATUS_PATH", .group = kBeforeOutputFields},
+      {.keyword = "LABEL_FONT_SIZE", .group = kAfterOutputFields},
+      {.keyword = "LABEL_SKIP", .group = kAfterOutputFields},
+      {.keyword = "OUTPUT", .group = kBeforeOutputFields},
+      {.keyword = "OUTPUT_PATH", .group = kBeforeOutputFields},
+      {.keyword = "LABEL_FONT_SIZE_MAX", .group = kAfterOutputFields},
+      {.keyword = "LABEL", .group = kBeforeOutputFields},  // begins keywords of the other group
+  };
+  const auto order = MatchOrder(rows);
+  EXPECT_EQ(Keywords(order), (std::vector<std::string_view>{
+                                 "STATUS_PATH", "OUTPUT_PATH", "OUTPUT", "LABEL", "LABEL_SKIP",
+                                 "LABEL_FONT_SIZE_MAX", "LABEL_FONT_SIZE", "LABEL_FONT"}));
+}
+
+TEST(SettingMatchOrderTest, TheGroupsOfTheTableSplitTheOrder) {
+  const auto before = SettingsMatchedIn(kBeforeOutputFields);
+  const auto after = SettingsMatchedIn(kAfterOutputFields);
+  EXPECT_EQ(before.size() + after.size(), kSettingRows.size());
+  for (const SettingRow* row : before) EXPECT_EQ(row->group, kBeforeOutputFields) << row->keyword;
+  for (const SettingRow* row : after) EXPECT_EQ(row->group, kAfterOutputFields) << row->keyword;
+  EXPECT_EQ(FindSetting("SORT_BY")->keyword, "SORT_BY");
+  EXPECT_EQ(FindSetting("SORT"), nullptr);
+  EXPECT_EQ(FindSetting("USER_NAME"), nullptr);  // an output keyword
+}
+
+// Values of every kind; each row takes some of them.
+const std::string_view kSampleValues[] = {
+    "",      " 7",     " >= 7",      " <> AB", " C:\\ELSEWHERE",       " PHONE2",
+    " CSV",  " UTF8",  " USER_NAME", " JSON",  " EXTRAPHONE",          " 300",
+    " TEXT", " CP437", " <= 2000",   " -4",    " USER_AGE DESCENDING",
+};
+
+std::vector<std::string> Shown(const SearchConfig& config) {
+  std::vector<std::string> shown;
+  for (const SettingRow& row : kSettingRows) shown.push_back(row.describe(row, config));
+  return shown;
+}
+
+// A row wired to another row's member, or a reader and a describer that disagree, shows up
+// here: a value read by a row changes what that row shows, and nothing else; and reading it
+// for an explanation (with notes) changes the same.
+TEST(SettingRowsTest, EachRowReadsIntoWhatItShows) {
+  const std::vector<std::string> defaults = Shown(SearchConfig());
+  for (std::size_t i = 0; i < kSettingRows.size(); ++i) {
+    const SettingRow& row = kSettingRows[i];
+    SCOPED_TRACE(row.keyword);
+    bool changed = false;
+    for (std::string_view value : kSampleValues) {
+      SearchConfig config;
+      row.read(row, value, config, nullptr);
+      const std::vector<std::string> shown = Shown(config);
+      for (std::size_t j = 0; j < shown.size(); ++j) {
+        if (j == i) {
+          changed = changed || shown[j] != defaults[j];
+        } else {
+          EXPECT_EQ(shown[j], defaults[j])
+              << kSettingRows[j].keyword << " after \"" << value << "\"";
+        }
+      }
+      SearchConfig noted;
+      ValueNotes notes;
+      row.read(row, value, noted, &notes);
+      EXPECT_EQ(Shown(noted), shown) << "\"" << value << "\" read with notes";
+    }
+    EXPECT_TRUE(changed) << "no sample value changes the setting";
+  }
+}
+
+}  // namespace
+}  // namespace selvan
