@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -104,34 +103,19 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
 }
 
 // The settings of the recording form against those of the plain form: every field the same.
+// A difference is named by the settings keyword whose value differs.
 void CheckSameSettings(const selvan::Settings& traced, const selvan::Settings& plain) {
-  const selvan::SearchConfig& a = traced.config;
-  const selvan::SearchConfig& b = plain.config;
-  CheckSame("traced STATUS_PATH", a.status_path, b.status_path);
-  CheckSame("traced OUTPUT_PATH", a.output_path, b.output_path);
-  CheckSame("traced OUTPUT_HEADER_PATH", a.output_header_path, b.output_header_path);
-  CheckSame("traced OUTPUT_FOOTER_PATH", a.output_footer_path, b.output_footer_path);
-  CheckSame("traced SEARCH_AR flags", a.search_ar.flags, b.search_ar.flags);
-  CheckSame("traced SEARCH_AR operator", a.search_ar.op, b.search_ar.op);
-  for (const auto& [what, x, y] : {std::tuple{"traced SEARCH_SL", &a.search_sl, &b.search_sl},
-                                   std::tuple{"traced SEARCH_DSL", &a.search_dsl, &b.search_dsl},
-                                   std::tuple{"traced SEARCH_AGE", &a.search_age, &b.search_age},
-                                   std::tuple{"traced SEARCH_LAST_CALL_DAYS",
-                                              &a.search_last_call_days, &b.search_last_call_days},
-                                   std::tuple{"traced SEARCH_BIRTHDAY_DAYS",
-                                              &a.search_birthday_days, &b.search_birthday_days}}) {
-    CheckSame(what, x->value, y->value);
-    CheckSame(what, x->op, y->op);
+  if (traced.config != plain.config) {
+    for (std::string_view keyword : selvan::SettingsKeywords()) {
+      const std::string a = selvan::SettingValueText(keyword, traced.config);
+      const std::string b = selvan::SettingValueText(keyword, plain.config);
+      if (a != b) {
+        std::fprintf(stderr, "traced %s: %s, plain: %s\n", std::string(keyword).c_str(), a.c_str(),
+                     b.c_str());
+      }
+    }
   }
-  CheckSame("traced SINGLE_LINE", a.single_line, b.single_line);
-  CheckSame("traced SEARCH_LOCAL_PHONE", a.search_local_phone, b.search_local_phone);
-  CheckSame("traced SEARCH_REMOTE_PHONE", a.search_remote_phone, b.search_remote_phone);
-  CheckSame("traced SEARCH_USER_NUMBER", a.search_user_number, b.search_user_number);
-  CheckSame("traced SHOW_PASSWORDS", a.show_passwords, b.show_passwords);
-  CheckSame("traced OUTPUT_FORMAT", FormatNumber(a.output_format), FormatNumber(b.output_format));
-  CheckSame("traced OUTPUT_ENCODING", a.output_encoding == selvan::OutputEncoding::kUtf8,
-            b.output_encoding == selvan::OutputEncoding::kUtf8);
-  FUZZ_CHECK(a.sort_by == b.sort_by);
+  FUZZ_CHECK(traced.config == plain.config);
   FUZZ_CHECK(traced.output_order == plain.output_order);
   CheckSame("traced output count", traced.output_count, plain.output_count);
   CheckSame("traced today", traced.today.text, plain.today.text);

@@ -31,6 +31,7 @@ enum class FlagOperator : int32_t {
 struct NumericCriterion {
   int32_t value = -1;  // -1: off
   NumericOperator op = NumericOperator::kEqual;
+  bool operator==(const NumericCriterion&) const = default;
 };
 
 // Bit n of `flags` stands for character code 64 + n (so A is bit 1, Z is bit 26): the layout
@@ -38,6 +39,7 @@ struct NumericCriterion {
 struct FlagCriterion {
   uint32_t flags = 0;  // empty: off
   FlagOperator op = FlagOperator::kEqual;
+  bool operator==(const FlagCriterion&) const = default;
 };
 
 // What a parser made of a criterion's text, for explaining a configuration line.

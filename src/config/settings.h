@@ -57,6 +57,7 @@ struct SearchConfig {
   // The valid SORT_BY lines in file order, as far as they can still matter; SortKeys gives the
   // keys in effect, which depend on SHOW_PASSWORDS wherever it stands in the file.
   std::vector<SortKey> sort_by;
+  bool operator==(const SearchConfig&) const = default;
 };
 
 inline constexpr int kOutputSlots = 66;
