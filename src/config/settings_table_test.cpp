@@ -45,12 +45,16 @@ TEST(SettingMatchOrderTest, TheGroupsOfTheTableSplitTheOrder) {
   EXPECT_EQ(FindSetting("USER_NAME"), nullptr);  // an output keyword
 }
 
-// Values of every kind; each row takes some of them.
-const std::string_view kSampleValues[] = {
-    "",      " 7",     " >= 7",      " <> AB", " C:\\ELSEWHERE",       " PHONE2",
-    " CSV",  " UTF8",  " USER_NAME", " JSON",  " EXTRAPHONE",          " 300",
-    " TEXT", " CP437", " <= 2000",   " -4",    " USER_AGE DESCENDING",
-};
+// Values of every kind, and every word an enumerated setting takes: each row takes some of them.
+std::vector<std::string> SampleValues() {
+  std::vector<std::string> values = {
+      "",         " 7",  " >= 7", " <> AB",     " C:\\ELSEWHERE",
+      " <= 2000", " -4", " 300",  " USER_NAME", " USER_AGE DESCENDING"};
+  for (const SettingRow& row : kSettingRows) {
+    for (const WordChoice& choice : row.words) values.push_back(" " + std::string(choice.word));
+  }
+  return values;
+}
 
 std::vector<std::string> Shown(const SearchConfig& config) {
   std::vector<std::string> shown;
@@ -67,7 +71,7 @@ TEST(SettingRowsTest, EachRowReadsIntoWhatItShows) {
     const SettingRow& row = kSettingRows[i];
     SCOPED_TRACE(row.keyword);
     bool changed = false;
-    for (std::string_view value : kSampleValues) {
+    for (const std::string& value : SampleValues()) {
       SearchConfig config;
       row.read(row, value, config, nullptr);
       const std::vector<std::string> shown = Shown(config);
