@@ -48,6 +48,40 @@ std::vector<SettingShown> DescribeSettings(const SearchConfig& config,
   return settings;
 }
 
+namespace {
+
+// The first sentence for a line that changed nothing: why.
+std::string IgnoredSentence(const LineEffect& effect) {
+  const std::string keyword(effect.keyword);
+  const std::string given =
+      effect.value.empty() ? ", and the line gives none" : ", not " + Quoted(effect.value);
+  const std::string nearest =
+      effect.suggestions.empty() ? "" : "; did you mean " + Alternatives(effect.suggestions) + "?";
+  switch (effect.ignored) {
+    case IgnoredBecause::kOtherPhoneCriterion: {
+      const SettingRow* row = FindSetting(effect.keyword);
+      std::string first = "ignored: " + std::string(row != nullptr ? row->rival : "") +
+                          " is set to " + effect.taken;
+      if (effect.earlier_line != 0) first += " by " + LineText(effect.earlier_line);
+      return first + ", and only the first phone criterion given takes effect";
+    }
+    case IgnoredBecause::kUnknownValue:
+      return "ignored: " + keyword + " takes " + Alternatives(effect.accepted) + given +
+             "; it stays " + effect.taken + " (" +
+             (effect.earlier_line != 0 ? LineText(effect.earlier_line) : "the default") + ")";
+    case IgnoredBecause::kNoSortKey:
+      return "ignored: SORT_BY takes one output keyword, whole, then ASCENDING or DESCENDING or "
+             "nothing" +
+             given + nearest;
+    case IgnoredBecause::kNoKeyword:
+    case IgnoredBecause::kNothing:
+      break;
+  }
+  return "ignored: no keyword begins the line" + nearest;
+}
+
+}  // namespace
+
 std::vector<std::string> ExplainLine(const LineEffect& effect) {
   std::vector<std::string> sentences;
   const std::string keyword(effect.keyword);
@@ -76,47 +110,7 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
       break;
     }
     case LineKind::kIgnored:
-      switch (effect.ignored) {
-        case IgnoredBecause::kOtherPhoneCriterion: {
-          const SettingRow* row = FindSetting(effect.keyword);
-          const std::string rival(row != nullptr ? row->rival : std::string_view());
-          std::string first = "ignored: " + rival + " is set to " + effect.taken;
-          if (effect.earlier_line != 0) first += " by " + LineText(effect.earlier_line);
-          first += ", and only the first phone criterion given takes effect";
-          sentences.push_back(std::move(first));
-          break;
-        }
-        case IgnoredBecause::kUnknownValue: {
-          std::string first = "ignored: " + keyword + " takes " + Alternatives(effect.accepted);
-          first +=
-              effect.value.empty() ? ", and the line gives none" : ", not " + Quoted(effect.value);
-          first += "; it stays " + effect.taken + " (" +
-                   (effect.earlier_line != 0 ? LineText(effect.earlier_line) : "the default") + ")";
-          sentences.push_back(std::move(first));
-          break;
-        }
-        case IgnoredBecause::kNoSortKey: {
-          std::string first =
-              "ignored: SORT_BY takes one output keyword, whole, then ASCENDING or DESCENDING or "
-              "nothing";
-          first +=
-              effect.value.empty() ? ", and the line gives none" : ", not " + Quoted(effect.value);
-          if (!effect.suggestions.empty()) {
-            first += "; did you mean " + Alternatives(effect.suggestions) + "?";
-          }
-          sentences.push_back(std::move(first));
-          break;
-        }
-        case IgnoredBecause::kNoKeyword:
-        case IgnoredBecause::kNothing: {
-          std::string first = "ignored: no keyword begins the line";
-          if (!effect.suggestions.empty()) {
-            first += "; did you mean " + Alternatives(effect.suggestions) + "?";
-          }
-          sentences.push_back(std::move(first));
-          break;
-        }
-      }
+      sentences.push_back(IgnoredSentence(effect));
       break;
   }
   if (!effect.word.empty()) {
