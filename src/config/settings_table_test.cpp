@@ -34,6 +34,23 @@ TEST(SettingMatchOrderTest, GroupsStayApartAndAKeywordThatBeginsOthersComesAfter
                                  "LABEL_FONT_SIZE_MAX", "LABEL_FONT_SIZE", "LABEL_FONT"}));
 }
 
+TEST(SettingRowsTest, EveryRowReadsAndShowsItsValueAndARivalCanShutItOut) {
+  for (const SettingRow& row : kSettingRows) {
+    EXPECT_NE(row.read, nullptr) << row.keyword;
+    EXPECT_NE(row.describe, nullptr) << row.keyword;
+    EXPECT_EQ(row.shut_out != nullptr, !row.rival.empty()) << row.keyword;
+  }
+  // Either phone criterion, once set, shuts the other out.
+  const SettingRow& local = *FindSetting("SEARCH_LOCAL_PHONE");
+  const SettingRow& remote = *FindSetting("SEARCH_REMOTE_PHONE");
+  SearchConfig config;
+  EXPECT_FALSE(local.shut_out(config));
+  EXPECT_FALSE(remote.shut_out(config));
+  local.read(local, " PHONE2", config, nullptr);
+  EXPECT_FALSE(local.shut_out(config));
+  EXPECT_TRUE(remote.shut_out(config));
+}
+
 TEST(SettingMatchOrderTest, TheGroupsOfTheTableSplitTheOrder) {
   const auto before = SettingsMatchedIn(kBeforeOutputFields);
   const auto after = SettingsMatchedIn(kAfterOutputFields);
