@@ -13,6 +13,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/text_io.h"
+#include "platform/unique_fd.h"
 
 namespace selvan {
 
@@ -42,33 +43,25 @@ bool Failed(std::string* failure) {
 // `failure` (the file system's) is told why a read fails.
 class FdTextInput : public BufferedTextInput {
  public:
-  FdTextInput(int fd, std::string* failure) : fd_(fd), failure_(failure) {}
-  ~FdTextInput() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  FdTextInput(UniqueFd fd, std::string* failure) : fd_(std::move(fd)), failure_(failure) {}
 
  protected:
   bool ReadBytes(char* buffer, std::size_t capacity, std::size_t& got) override {
-    return ReadSome(fd_, buffer, capacity, got) || Failed(failure_);
+    return ReadSome(fd_.get(), buffer, capacity, got) || Failed(failure_);
   }
-  bool CloseSource() override {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 || Failed(failure_);
-  }
+  bool CloseSource() override { return fd_.Close() || Failed(failure_); }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   std::string* failure_;
 };
 
 class FdTextOutput : public BufferedTextOutput {
  public:
-  // `owned`: the descriptor is closed with the output (standard output is not).
-  FdTextOutput(int fd, bool owned) : fd_(fd), owned_(owned) {}
-  ~FdTextOutput() override {
-    if (owned_ && fd_ >= 0) ::close(fd_);
-  }
+  // A file of its own, closed with the output.
+  explicit FdTextOutput(UniqueFd fd) : fd_(fd.get()), owned_(std::move(fd)) {}
+  // Standard output, which stays open.
+  FdTextOutput() : fd_(kStandardOutput) {}
 
  protected:
   bool WriteBytes(std::string_view data) override {
@@ -83,42 +76,34 @@ class FdTextOutput : public BufferedTextOutput {
     }
     return true;
   }
-  bool CloseSink() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (!owned_) return true;
-    return ::close(fd) == 0;
-  }
+  bool CloseSink() override { return !owned_.valid() || owned_.Close(); }
 
  private:
   int fd_;
-  bool owned_;
+  UniqueFd owned_;  // invalid for standard output
 };
 
 // `failure` (the file system's) is told why a count, seek, read or close fails.
 class FdRecordInput : public RecordInput {
  public:
-  FdRecordInput(int fd, std::size_t record_size, std::string* failure)
-      : fd_(fd), record_size_(record_size), failure_(failure) {}
-  ~FdRecordInput() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  FdRecordInput(UniqueFd fd, std::size_t record_size, std::string* failure)
+      : fd_(std::move(fd)), record_size_(record_size), failure_(failure) {}
 
   bool RecordCount(int64_t& count) override {
     struct stat info;
-    if (fd_ < 0) return false;
-    if (::fstat(fd_, &info) != 0) return Failed(failure_);
+    if (!fd_.valid()) return false;
+    if (::fstat(fd_.get(), &info) != 0) return Failed(failure_);
     count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(record_size_);
     return true;
   }
 
   bool Seek(int64_t record) override {
-    if (fd_ < 0 || record < 0) return false;
+    if (!fd_.valid() || record < 0) return false;
     if (record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) {
       return false;
     }
     off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
-    return ::lseek(fd_, offset, SEEK_SET) == offset || Failed(failure_);
+    return ::lseek(fd_.get(), offset, SEEK_SET) == offset || Failed(failure_);
   }
 
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
@@ -138,10 +123,8 @@ class FdRecordInput : public RecordInput {
   }
 
   bool Close() override {
-    if (fd_ < 0) return false;
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 || Failed(failure_);
+    if (!fd_.valid()) return false;
+    return fd_.Close() || Failed(failure_);
   }
 
  private:
@@ -149,7 +132,7 @@ class FdRecordInput : public RecordInput {
   // `offset`.
   bool Read(off_t offset, uint8_t* buffer, std::size_t max_records, std::size_t& records) {
     records = 0;
-    if (fd_ < 0) return false;
+    if (!fd_.valid()) return false;
     if (max_records > std::numeric_limits<ssize_t>::max() / record_size_) return false;
     std::size_t wanted = max_records * record_size_;
     char* bytes = reinterpret_cast<char*>(buffer);
@@ -158,7 +141,7 @@ class FdRecordInput : public RecordInput {
     while (total < wanted) {
       std::size_t got = 0;
       const off_t at = offset < 0 ? -1 : offset + static_cast<off_t>(total);
-      if (!ReadSome(fd_, bytes + total, wanted - total, got, at)) return Failed(failure_);
+      if (!ReadSome(fd_.get(), bytes + total, wanted - total, got, at)) return Failed(failure_);
       if (got == 0) break;
       total += got;
     }
@@ -167,7 +150,7 @@ class FdRecordInput : public RecordInput {
     return true;
   }
 
-  int fd_;
+  UniqueFd fd_;
   std::size_t record_size_;
   std::string* failure_;
 };
@@ -290,17 +273,14 @@ std::unique_ptr<TextInput> PosixFileSystem::OpenTextInput(std::string_view path)
     NoteFailure(kNoFileName);
     return nullptr;
   }
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
+  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) {
     NoteFailure();
     return nullptr;
   }
-  if (!RememberInput(fd, path)) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (!RememberInput(fd.get(), path)) return nullptr;
   failure_.clear();
-  return std::make_unique<FdTextInput>(fd, &failure_);
+  return std::make_unique<FdTextInput>(std::move(fd), &failure_);
 }
 
 std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view path) {
@@ -312,7 +292,7 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
       return nullptr;
     }
     failure_.clear();
-    return std::make_unique<FdTextOutput>(kStandardOutput, false);
+    return std::make_unique<FdTextOutput>();
   }
   std::string name = Resolve(path);
   if (name.empty()) {
@@ -322,27 +302,26 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
   // An existing file is opened without emptying it and compared with the inputs first; only
   // then is it emptied, so nothing can slip in between the test and the truncation.
   bool created = false;
-  int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0 && errno == ENOENT) {
+  UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid() && errno == ENOENT) {
     // A header or footer that does not exist yet, under the name of the list: making the list
     // would make it.
     if (MissingInputAt(name) != nullptr) {
       NoteFailure("the list would become an input of the run");
       return nullptr;
     }
-    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    created = fd >= 0;
+    fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    created = fd.valid();
     // A symbolic link to a file still to be made is followed, as it always was.
-    if (fd < 0 && errno == EEXIST) {
-      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (!fd.valid() && errno == EEXIST) {
+      fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
     }
   }
-  if (fd < 0) {
+  if (!fd.valid()) {
     NoteFailure();
     return nullptr;
   }
-  if (IsInput(fd)) {
-    ::close(fd);
+  if (IsInput(fd.get())) {
     // A file made just now goes again: it turned out to be a header or footer still to come
     // (a link to where the list was made).
     if (created) ::unlink(name.c_str());
@@ -350,13 +329,13 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
     return nullptr;
   }
   struct stat info;
-  if (!created && (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0))) {
+  if (!created &&
+      (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0))) {
     NoteFailure();
-    ::close(fd);
     return nullptr;
   }
   failure_.clear();
-  return std::make_unique<FdTextOutput>(fd, true);
+  return std::make_unique<FdTextOutput>(std::move(fd));
 }
 
 std::unique_ptr<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path,
@@ -386,31 +365,28 @@ std::unique_ptr<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view pa
     return nullptr;
   }
   // Non-blocking only for the open itself, so that a FIFO in the way does not hang the run.
-  int fd = ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
+  UniqueFd fd(::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) {
     NoteFailure();
     return nullptr;
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0) {
+  if (::fstat(fd.get(), &info) != 0) {
     NoteFailure();
-    ::close(fd);
     return nullptr;
   }
   if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode)) {
     NoteFailure(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : KindOf(info.st_mode));
-    ::close(fd);
     return nullptr;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     NoteFailure();
-    ::close(fd);
     return nullptr;
   }
   inputs_.push_back({{info.st_dev, info.st_ino}, std::string(path)});
   failure_.clear();
-  return std::make_unique<FdRecordInput>(fd, record_size, &failure_);
+  return std::make_unique<FdRecordInput>(std::move(fd), record_size, &failure_);
 }
 
 bool PosixFileSystem::FileSize(std::string_view path, int64_t& size) {
@@ -464,12 +440,10 @@ OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
     // The open that a run makes, without emptying anything; an open for writing alone changes
     // neither the bytes nor the times of the file. A FIFO or device is only asked.
     if (S_ISREG(info.st_mode)) {
-      int fd = ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-      if (fd < 0) {
+      if (!UniqueFd(::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)).valid()) {
         plan.reason = std::strerror(errno);
         return plan;
       }
-      ::close(fd);
       plan.action = OutputAction::kReplace;
       plan.size = static_cast<int64_t>(info.st_size);
       return plan;
