@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   selvan::MemoryFileSystem files;
   files.AddFile("C:\\TEXT.TXT", std::string(bytes));
-  std::unique_ptr<selvan::TextInput> input = files.OpenTextInput("c:/text.txt");
+  std::unique_ptr<selvan::TextInput> input = files.OpenTextInput("c:/text.txt").file;
   FUZZ_CHECK(input != nullptr);
   CheckReader(*input, expected, size);
 

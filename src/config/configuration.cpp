@@ -238,9 +238,9 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
   const std::string name = ShortFileName(path);
   if (trace != nullptr) trace->path = path;
 
-  std::unique_ptr<TextInput> input = files.OpenTextInput(path);
-  if (!input) {
-    if (trace != nullptr) trace->open_failure = files.FailureReason();
+  Opened<TextInput> opened = files.OpenTextInput(path);
+  if (!opened.file) {
+    if (trace != nullptr) trace->open_failure = opened.error.reason;
     WriteFileError(console, "Unable to access ", name);
     return false;
   }
@@ -248,8 +248,8 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
 
   settings = Settings{};
   settings.today = MakeToday(today);
-  if (!ReadSettingsLines(*input, name, console, settings, trace)) {
-    if (trace != nullptr) trace->read_failure = files.FailureReason();
+  if (!ReadSettingsLines(*opened.file, name, console, settings, trace)) {
+    if (trace != nullptr) trace->read_failure = opened.file->error().reason;
     return false;
   }
   if (trace != nullptr) trace->read = true;
@@ -269,11 +269,13 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
 bool ReadOutputPath(const std::vector<std::string>& args, FileSystem& files,
                     std::string& output_path) {
   const std::string path = ConfigurationFileName(args);
-  std::unique_ptr<TextInput> input = files.OpenTextInput(path);
-  if (!input) return false;
+  Opened<TextInput> opened = files.OpenTextInput(path);
+  if (!opened.file) return false;
   SilentConsole silent;
   Settings settings;
-  if (!ReadSettingsLines(*input, ShortFileName(path), silent, settings, nullptr)) return false;
+  if (!ReadSettingsLines(*opened.file, ShortFileName(path), silent, settings, nullptr)) {
+    return false;
+  }
   output_path = settings.config.output_path;
   return true;
 }

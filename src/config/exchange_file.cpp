@@ -11,12 +11,13 @@ namespace selvan {
 bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
                    ExchangeReading* reading) {
   if (reading != nullptr) reading->attempted = true;
-  std::unique_ptr<TextInput> input = files.OpenTextInput(kExchangeFileName);
-  if (!input) {
-    if (reading != nullptr) reading->open_failure = files.FailureReason();
+  Opened<TextInput> opened = files.OpenTextInput(kExchangeFileName);
+  if (!opened.file) {
+    if (reading != nullptr) reading->open_failure = opened.error.reason;
     WriteFileError(console, "Unable to access ", kExchangeFileName);
     return false;
   }
+  TextInput& input = *opened.file;
   if (reading != nullptr) reading->opened = true;
   console.WriteMessage("Reading " + std::string(kExchangeFileName) + " ... ");
 
@@ -32,7 +33,7 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
   std::string area_code;
   std::string entry;
   const bool read =
-      ReadTextLines(*input, kExchangeFileName, console, options, [&](const std::string& line) {
+      ReadTextLines(input, kExchangeFileName, console, options, [&](const std::string& line) {
         if (++line_number <= 2) {
           if (line_number == 1) {
             area_code = line;
@@ -54,7 +55,7 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
         return LineAction::kGoOn;
       });
   if (!read) {
-    if (reading != nullptr) reading->read_failure = files.FailureReason();
+    if (reading != nullptr) reading->read_failure = input.error().reason;
     return false;
   }
   if (reading != nullptr) reading->read = true;

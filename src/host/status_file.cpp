@@ -44,17 +44,22 @@ void SetFileSharing(FileSystem& files, ShareClass share_class) {
   files.SetOpenMode(OpenModeFor(share_class, dos_major, files.OpenMode()));
 }
 
-bool FileExists(FileSystem& files, std::string_view name) {
+bool FileExists(FileSystem& files, std::string_view name, std::string* why_not) {
   if (name.empty()) return false;
   // The probe only reads: a user file that this account may read but not write (owned by the
   // BBS's own user, on a read-only mount) is there. The sharing bits of the mode in force stay,
   // and the mode itself is put back.
   const uint8_t mode = files.OpenMode();
   files.SetOpenMode(static_cast<uint8_t>(mode & ~kOpenAccessBits));
-  std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, 1);
+  Opened<RecordInput> opened = files.OpenRecordFile(name, 1);
   files.SetOpenMode(mode);
-  if (!file) return false;
-  return file->Close();
+  if (!opened.file) {
+    if (why_not != nullptr) *why_not = opened.error.reason;
+    return false;
+  }
+  if (opened.file->Close()) return true;
+  if (why_not != nullptr) *why_not = opened.file->error().reason;
+  return false;
 }
 
 StatusPaths DecodeStatusRecord(const uint8_t* record) {
@@ -71,19 +76,20 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   if (reading != nullptr) reading->file_name = name;
 
   SetFileSharing(files, ShareClass::kReadDenyNone);
-  std::unique_ptr<RecordInput> file = files.OpenRecordFile(name, kStatusRecordSize);
-  if (!file) {
-    if (reading != nullptr) reading->open_failure = files.FailureReason();
+  Opened<RecordInput> opened = files.OpenRecordFile(name, kStatusRecordSize);
+  if (!opened.file) {
+    if (reading != nullptr) reading->open_failure = opened.error.reason;
     WriteFileError(console, "Unable to access ", kStatusFileName);
     return false;
   }
+  RecordInput* file = opened.file.get();
   if (reading != nullptr) reading->opened = true;
   SetFileSharing(files, ShareClass::kCompatible);
 
   std::array<uint8_t, kStatusRecordSize> record;
   std::size_t records = 0;
   if (!file->ReadRecords(record.data(), 1, records) || records != 1) {
-    if (reading != nullptr) reading->read_failure = files.FailureReason();
+    if (reading != nullptr) reading->read_failure = file->error().reason;
     WriteFileError(console, "Unable to read ", kStatusFileName);
     if (!file->Close()) WriteFileError(console, "Unable to close ", kStatusFileName);
     return false;
@@ -97,10 +103,11 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   std::string chosen;
   bool found = false;
   if (paths.data_path_check != 0) {
-    found = FileExists(files, paths.data_path + "USER.LST");
+    std::string why_not;
+    found = FileExists(files, paths.data_path + "USER.LST", &why_not);
     if (reading != nullptr) {
       reading->user_file_under_data_path = found;
-      if (!found) reading->probe_failure = files.FailureReason();
+      if (!found) reading->probe_failure = std::move(why_not);
     }
   }
   if (paths.data_path_check == 0 || found) {

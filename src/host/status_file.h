@@ -32,7 +32,8 @@ void SetFileSharing(FileSystem& files, ShareClass share_class);
 
 // True when the file can be opened for reading (with the sharing bits of the open mode in
 // force) and closed again; false for an empty name. The open mode is left as it was.
-bool FileExists(FileSystem& files, std::string_view name);
+// `why_not`, when given, is told why it could not.
+bool FileExists(FileSystem& files, std::string_view name, std::string* why_not = nullptr);
 
 // The fields of the status record that the program uses.
 struct StatusPaths {

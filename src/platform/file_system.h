@@ -2,7 +2,8 @@
 // POSIX systems and an in-memory one for tests.
 //
 // Paths are written the DOS way (C:\BBS\DATA\USER.LST); the realisation decides what they name.
-// Every operation reports failure to its caller; nothing here writes a message.
+// Every operation reports failure to its caller, and each open file, like each open that
+// failed, says why in its own FileError; nothing here writes a message.
 #pragma once
 
 #include <cstddef>
@@ -10,18 +11,55 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_path.h"
 
 namespace selvan {
 
+// Why an operation on a file failed: the path on this system that was tried and the reason.
+struct FileError {
+  // Absolute, without "." components, links not followed; "standard output" for the list
+  // written there; empty when the name named no file at all.
+  std::string path;
+  // In the system's words ("No such file or directory", "Is a directory"), or in words of our
+  // own where no call failed ("a FIFO").
+  std::string reason;
+};
+
+// What every open file keeps of its own: the path it was opened by and why its last failed
+// operation failed.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  // `reason` is empty until an operation fails.
+  const FileError& error() const { return error_; }
+
+ protected:
+  explicit OpenFile(std::string path = {}) { error_.path = std::move(path); }
+  // Notes why an operation failed; false, for `return ... || Fail(...)`.
+  bool Fail(std::string reason) {
+    error_.reason = std::move(reason);
+    return false;
+  }
+
+ private:
+  FileError error_;
+};
+
+// An open that succeeded (`file`) or why it failed (`error`).
+template <typename File>
+struct Opened {
+  std::unique_ptr<File> file;
+  FileError error;
+};
+
 // A text file opened for reading lines. A line ends at CR, CR LF or a lone LF; Ctrl-Z (byte 26)
 // or the physical end ends the file. A read takes at most 255 characters of a line and skips
 // the rest; reading past the end gives empty lines.
-class TextInput {
+class TextInput : public OpenFile {
  public:
-  virtual ~TextInput() = default;
   [[nodiscard]] virtual bool ReadLine(std::string& line) = 0;
   // Before the first line is read: passes over a UTF-8 byte-order mark (EF BB BF) at the very
   // start of the file, which Windows editors put there. Nothing else is taken; once a line has
@@ -30,25 +68,29 @@ class TextInput {
   // Sets `at_end` when no more characters are to be read (end of file or Ctrl-Z).
   [[nodiscard]] virtual bool AtEnd(bool& at_end) = 0;
   [[nodiscard]] virtual bool Close() = 0;
+
+ protected:
+  using OpenFile::OpenFile;
 };
 
 // A text file created (or emptied) for writing; lines end with CR LF. Output is buffered:
 // Flush and Close report whether the data reached the file.
-class TextOutput {
+class TextOutput : public OpenFile {
  public:
-  virtual ~TextOutput() = default;
   [[nodiscard]] virtual bool Write(std::string_view text) = 0;
   // Writes `text` followed by CR LF.
   [[nodiscard]] virtual bool WriteLine(std::string_view text) = 0;
   [[nodiscard]] virtual bool Flush() = 0;
   // Flushes, then closes; false when either fails.
   [[nodiscard]] virtual bool Close() = 0;
+
+ protected:
+  using OpenFile::OpenFile;
 };
 
 // A file of fixed-length records opened for reading.
-class RecordInput {
+class RecordInput : public OpenFile {
  public:
-  virtual ~RecordInput() = default;
   // Whole records in the file: its length divided by the record size, rounded down.
   [[nodiscard]] virtual bool RecordCount(int64_t& count) = 0;
   [[nodiscard]] virtual bool Seek(int64_t record) = 0;
@@ -63,6 +105,9 @@ class RecordInput {
     return Seek(record) && ReadRecords(buffer, max_records, records);
   }
   [[nodiscard]] virtual bool Close() = 0;
+
+ protected:
+  using OpenFile::OpenFile;
 };
 
 // DOS open mode byte: access in bits 0-2 (0 read, 1 write, 2 read and write), sharing in bits
@@ -91,15 +136,15 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Null when the file cannot be opened for reading.
-  virtual std::unique_ptr<TextInput> OpenTextInput(std::string_view path) = 0;
-  // Creates or empties the file; an empty path means standard output. Null on failure.
+  // The file opened for reading.
+  virtual Opened<TextInput> OpenTextInput(std::string_view path) = 0;
+  // Creates or empties the file; an empty path means standard output.
   //
   // The output never takes the place of an input of the run: every file opened for reading
   // so far (text or record file) and every file named to ProtectInput. An output that is one
   // of them, by whatever name (another case, a link), is refused before anything is emptied,
   // and no file is changed; so is standard output when it is such a file.
-  virtual std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) = 0;
+  virtual Opened<TextOutput> CreateTextOutput(std::string_view path) = 0;
   // Counts the file that `path` names as an input of the run before it is opened (a header or
   // footer, read only after the output is made). When no such file exists yet, an output that
   // would make it is refused instead: the list must not become its own header or footer.
@@ -110,24 +155,19 @@ class FileSystem {
   // The open mode of every later OpenRecordFile, until it is set again.
   virtual void SetOpenMode(uint8_t mode) = 0;
   virtual uint8_t OpenMode() const = 0;
-  // Opens a file of `record_size`-byte records with the open mode in force. Null on failure.
-  // Never creates, truncates or writes the file.
-  virtual std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
-                                                      std::size_t record_size) = 0;
+  // Opens a file of `record_size`-byte records with the open mode in force. Never creates,
+  // truncates or writes the file.
+  virtual Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size) = 0;
 
   // Questions that `selvan --check` asks; none of them creates, empties or writes a file.
   //
   // The path on this system that `path` names, as the opens above resolve it; empty when it
   // names no file at all.
   virtual std::string ResolvePath(std::string_view path) = 0;
-  // The size in bytes of the file that `path` names. False when there is none (FailureReason).
+  // The size in bytes of the file that `path` names. False when there is none.
   [[nodiscard]] virtual bool FileSize(std::string_view path, int64_t& size) = 0;
   // What CreateTextOutput(path) would do now, inputs of the run included.
   virtual OutputPlan PlanTextOutput(std::string_view path) = 0;
-  // Why the last open, creation or size question that failed did, or a read, seek or close of
-  // a file opened here that failed since, in the system's words ("No such file or directory",
-  // "Is a directory"); empty after an open, creation or size question that succeeded.
-  virtual const std::string& FailureReason() const = 0;
   // The drive letters that the paths resolved so far named, in the order first named.
   virtual std::vector<DriveUse> DrivesUsed() const = 0;
 };

@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kStandardOutput = 1;
 
+// Why an operation on a file that was closed already fails, and one that asks for a record
+// before the first or beyond what a file position can reach.
+constexpr const char* kClosed = "the file was closed already";
+constexpr const char* kNoSuchPosition = "no file position reaches that record";
+
 // Reads up to `capacity` bytes, from the file position or, when `offset` is 0 or more, from
 // that offset, retrying when a signal interrupts the call.
 bool ReadSome(int fd, char* buffer, std::size_t capacity, std::size_t& got, off_t offset = -1) {
@@ -34,34 +39,36 @@ bool ReadSome(int fd, char* buffer, std::size_t capacity, std::size_t& got, off_
   }
 }
 
-// Notes the system's reason for the failure that `errno` tells of in `failure`.
-bool Failed(std::string* failure) {
-  *failure = std::strerror(errno);
-  return false;
+// The system's words for the failure that `errno` tells of.
+std::string SystemReason() {
+  return std::strerror(errno);
 }
 
-// `failure` (the file system's) is told why a read fails.
+// Where a standard output failure happened, for its error.
+constexpr const char* kStandardOutputPath = "standard output";
+
 class FdTextInput : public BufferedTextInput {
  public:
-  FdTextInput(UniqueFd fd, std::string* failure) : fd_(std::move(fd)), failure_(failure) {}
+  FdTextInput(UniqueFd fd, std::string path)
+      : BufferedTextInput(std::move(path)), fd_(std::move(fd)) {}
 
  protected:
   bool ReadBytes(char* buffer, std::size_t capacity, std::size_t& got) override {
-    return ReadSome(fd_.get(), buffer, capacity, got) || Failed(failure_);
+    return ReadSome(fd_.get(), buffer, capacity, got) || Fail(SystemReason());
   }
-  bool CloseSource() override { return fd_.Close() || Failed(failure_); }
+  bool CloseSource() override { return fd_.Close() || Fail(SystemReason()); }
 
  private:
   UniqueFd fd_;
-  std::string* failure_;
 };
 
 class FdTextOutput : public BufferedTextOutput {
  public:
   // A file of its own, closed with the output.
-  explicit FdTextOutput(UniqueFd fd) : fd_(fd.get()), owned_(std::move(fd)) {}
+  FdTextOutput(UniqueFd fd, std::string path)
+      : BufferedTextOutput(std::move(path)), fd_(fd.get()), owned_(std::move(fd)) {}
   // Standard output, which stays open.
-  FdTextOutput() : fd_(kStandardOutput) {}
+  FdTextOutput() : BufferedTextOutput(kStandardOutputPath), fd_(kStandardOutput) {}
 
  protected:
   bool WriteBytes(std::string_view data) override {
@@ -69,41 +76,42 @@ class FdTextOutput : public BufferedTextOutput {
       ssize_t n = ::write(fd_, data.data(), data.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return false;
+        return Fail(SystemReason());
       }
-      if (n == 0) return false;  // no progress: give up rather than spin
+      // No progress: give up rather than spin.
+      if (n == 0) return Fail("the system took none of the bytes");
       data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
   }
-  bool CloseSink() override { return !owned_.valid() || owned_.Close(); }
+  bool CloseSink() override { return !owned_.valid() || owned_.Close() || Fail(SystemReason()); }
 
  private:
   int fd_;
   UniqueFd owned_;  // invalid for standard output
 };
 
-// `failure` (the file system's) is told why a count, seek, read or close fails.
 class FdRecordInput : public RecordInput {
  public:
-  FdRecordInput(UniqueFd fd, std::size_t record_size, std::string* failure)
-      : fd_(std::move(fd)), record_size_(record_size), failure_(failure) {}
+  FdRecordInput(UniqueFd fd, std::size_t record_size, std::string path)
+      : RecordInput(std::move(path)), fd_(std::move(fd)), record_size_(record_size) {}
 
   bool RecordCount(int64_t& count) override {
     struct stat info;
-    if (!fd_.valid()) return false;
-    if (::fstat(fd_.get(), &info) != 0) return Failed(failure_);
+    if (!fd_.valid()) return Fail(kClosed);
+    if (::fstat(fd_.get(), &info) != 0) return Fail(SystemReason());
     count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(record_size_);
     return true;
   }
 
   bool Seek(int64_t record) override {
-    if (!fd_.valid() || record < 0) return false;
-    if (record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) {
-      return false;
+    if (!fd_.valid()) return Fail(kClosed);
+    if (record < 0 ||
+        record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) {
+      return Fail(kNoSuchPosition);
     }
     off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
-    return ::lseek(fd_.get(), offset, SEEK_SET) == offset || Failed(failure_);
+    return ::lseek(fd_.get(), offset, SEEK_SET) == offset || Fail(SystemReason());
   }
 
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
@@ -116,15 +124,15 @@ class FdRecordInput : public RecordInput {
     records = 0;
     if (record < 0 ||
         record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) {
-      return false;
+      return Fail(kNoSuchPosition);
     }
     return Read(static_cast<off_t>(record) * static_cast<off_t>(record_size_), buffer, max_records,
                 records);
   }
 
   bool Close() override {
-    if (!fd_.valid()) return false;
-    return fd_.Close() || Failed(failure_);
+    if (!fd_.valid()) return Fail(kClosed);
+    return fd_.Close() || Fail(SystemReason());
   }
 
  private:
@@ -132,8 +140,10 @@ class FdRecordInput : public RecordInput {
   // `offset`.
   bool Read(off_t offset, uint8_t* buffer, std::size_t max_records, std::size_t& records) {
     records = 0;
-    if (!fd_.valid()) return false;
-    if (max_records > std::numeric_limits<ssize_t>::max() / record_size_) return false;
+    if (!fd_.valid()) return Fail(kClosed);
+    if (max_records > std::numeric_limits<ssize_t>::max() / record_size_) {
+      return Fail("the request is larger than the system can read at once");
+    }
     std::size_t wanted = max_records * record_size_;
     char* bytes = reinterpret_cast<char*>(buffer);
     std::size_t total = 0;
@@ -141,7 +151,9 @@ class FdRecordInput : public RecordInput {
     while (total < wanted) {
       std::size_t got = 0;
       const off_t at = offset < 0 ? -1 : offset + static_cast<off_t>(total);
-      if (!ReadSome(fd_.get(), bytes + total, wanted - total, got, at)) return Failed(failure_);
+      if (!ReadSome(fd_.get(), bytes + total, wanted - total, got, at)) {
+        return Fail(SystemReason());
+      }
       if (got == 0) break;
       total += got;
     }
@@ -152,7 +164,6 @@ class FdRecordInput : public RecordInput {
 
   UniqueFd fd_;
   std::size_t record_size_;
-  std::string* failure_;
 };
 
 // The directory part and the last component of a POSIX path.
@@ -196,6 +207,31 @@ std::string Absolute(const std::string& name) {
   return directory + (name.starts_with("./") ? name.substr(2) : name);
 }
 
+// The path that a failure names: absolute, without "." components (a "/" at the end stays);
+// ".." stays too, since what it leads to depends on the links on the way.
+std::string PathTried(const std::string& name) {
+  const std::string absolute = Absolute(name);
+  if (absolute.empty()) return absolute;
+  std::string path = absolute.front() == '/' ? "/" : "";
+  for (std::size_t start = 0; start < absolute.size();) {
+    const std::size_t end = std::min(absolute.find('/', start), absolute.size());
+    const std::string_view component(absolute.data() + start, end - start);
+    if (!component.empty() && component != ".") {
+      if (!path.empty() && path.back() != '/') path.push_back('/');
+      path.append(component);
+    }
+    start = end + 1;
+  }
+  if (absolute.back() == '/' && path.back() != '/') path.push_back('/');
+  return path;
+}
+
+// An open of `name` (as resolved) that failed for `reason`.
+template <typename File>
+Opened<File> Failed(const std::string& name, std::string reason) {
+  return {nullptr, {PathTried(name), std::move(reason)}};
+}
+
 }  // namespace
 
 std::string PosixFileSystem::ResolvePath(std::string_view path) {
@@ -213,16 +249,9 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
   return name;
 }
 
-void PosixFileSystem::NoteFailure() {
-  failure_ = std::strerror(errno);
-}
-
 bool PosixFileSystem::RememberInput(int fd, std::string_view name) {
   struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    NoteFailure();
-    return false;
-  }
+  if (::fstat(fd, &info) != 0) return false;
   inputs_.push_back({{info.st_dev, info.st_ino}, std::string(name)});
   return true;
 }
@@ -267,38 +296,25 @@ void PosixFileSystem::ProtectInput(std::string_view path) {
   }
 }
 
-std::unique_ptr<TextInput> PosixFileSystem::OpenTextInput(std::string_view path) {
-  std::string name = Resolve(path);
-  if (name.empty()) {
-    NoteFailure(kNoFileName);
-    return nullptr;
-  }
+Opened<TextInput> PosixFileSystem::OpenTextInput(std::string_view path) {
+  const std::string name = Resolve(path);
+  if (name.empty()) return Failed<TextInput>(name, kNoFileName);
   UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid()) {
-    NoteFailure();
-    return nullptr;
-  }
-  if (!RememberInput(fd.get(), path)) return nullptr;
-  failure_.clear();
-  return std::make_unique<FdTextInput>(std::move(fd), &failure_);
+  if (!fd.valid() || !RememberInput(fd.get(), path)) return Failed<TextInput>(name, SystemReason());
+  return {std::make_unique<FdTextInput>(std::move(fd), PathTried(name)), {}};
 }
 
-std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view path) {
+Opened<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view path) {
   if (path.empty()) {
     // The shell may have pointed standard output at an input (selvan >> USER.LST).
     struct stat info;
     if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode) && IsInput(kStandardOutput)) {
-      NoteFailure("standard output is an input of the run");
-      return nullptr;
+      return {nullptr, {kStandardOutputPath, "standard output is an input of the run"}};
     }
-    failure_.clear();
-    return std::make_unique<FdTextOutput>();
+    return {std::make_unique<FdTextOutput>(), {}};
   }
-  std::string name = Resolve(path);
-  if (name.empty()) {
-    NoteFailure(kNoFileName);
-    return nullptr;
-  }
+  const std::string name = Resolve(path);
+  if (name.empty()) return Failed<TextOutput>(name, kNoFileName);
   // An existing file is opened without emptying it and compared with the inputs first; only
   // then is it emptied, so nothing can slip in between the test and the truncation.
   bool created = false;
@@ -307,8 +323,7 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
     // A header or footer that does not exist yet, under the name of the list: making the list
     // would make it.
     if (MissingInputAt(name) != nullptr) {
-      NoteFailure("the list would become an input of the run");
-      return nullptr;
+      return Failed<TextOutput>(name, "the list would become an input of the run");
     }
     fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     created = fd.valid();
@@ -317,30 +332,25 @@ std::unique_ptr<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view p
       fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
     }
   }
-  if (!fd.valid()) {
-    NoteFailure();
-    return nullptr;
-  }
+  if (!fd.valid()) return Failed<TextOutput>(name, SystemReason());
   if (IsInput(fd.get())) {
     // A file made just now goes again: it turned out to be a header or footer still to come
     // (a link to where the list was made).
     if (created) ::unlink(name.c_str());
-    NoteFailure("the list would replace an input of the run");
-    return nullptr;
+    return Failed<TextOutput>(name, "the list would replace an input of the run");
   }
   struct stat info;
   if (!created &&
       (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0))) {
-    NoteFailure();
-    return nullptr;
+    return Failed<TextOutput>(name, SystemReason());
   }
-  failure_.clear();
-  return std::make_unique<FdTextOutput>(std::move(fd));
+  return {std::make_unique<FdTextOutput>(std::move(fd), PathTried(name)), {}};
 }
 
-std::unique_ptr<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path,
-                                                             std::size_t record_size) {
-  if (record_size == 0) return nullptr;
+Opened<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path,
+                                                    std::size_t record_size) {
+  const std::string name = Resolve(path);
+  if (record_size == 0) return Failed<RecordInput>(name, "a record holds no bytes");
   int access = 0;
   switch (open_mode_ & 0x07) {
     case 0:
@@ -353,55 +363,35 @@ std::unique_ptr<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view pa
       access = O_RDWR;
       break;
     default:
-      NoteFailure("the open mode has no access code");
-      return nullptr;  // not an access code
+      return Failed<RecordInput>(name, "the open mode has no access code");
   }
   // The sharing bits ask the system to keep other programs out; POSIX has no such open, and
   // the host must be able to go on using its files, so they are not enforced and no lock is
   // taken.
-  std::string name = Resolve(path);
-  if (name.empty()) {
-    NoteFailure(kNoFileName);
-    return nullptr;
-  }
+  if (name.empty()) return Failed<RecordInput>(name, kNoFileName);
   // Non-blocking only for the open itself, so that a FIFO in the way does not hang the run.
   UniqueFd fd(::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.valid()) {
-    NoteFailure();
-    return nullptr;
-  }
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) {
-    NoteFailure();
-    return nullptr;
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+    return Failed<RecordInput>(name, SystemReason());
   }
   if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode)) {
-    NoteFailure(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : KindOf(info.st_mode));
-    return nullptr;
+    return Failed<RecordInput>(
+        name, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : KindOf(info.st_mode));
   }
   int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    NoteFailure();
-    return nullptr;
+    return Failed<RecordInput>(name, SystemReason());
   }
   inputs_.push_back({{info.st_dev, info.st_ino}, std::string(path)});
-  failure_.clear();
-  return std::make_unique<FdRecordInput>(std::move(fd), record_size, &failure_);
+  return {std::make_unique<FdRecordInput>(std::move(fd), record_size, PathTried(name)), {}};
 }
 
 bool PosixFileSystem::FileSize(std::string_view path, int64_t& size) {
-  std::string name = Resolve(path);
-  if (name.empty()) {
-    NoteFailure(kNoFileName);
-    return false;
-  }
+  const std::string name = Resolve(path);
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0) {
-    NoteFailure();
-    return false;
-  }
+  if (name.empty() || ::stat(name.c_str(), &info) != 0) return false;
   size = static_cast<int64_t>(info.st_size);
-  failure_.clear();
   return true;
 }
 

@@ -19,20 +19,18 @@ class PosixFileSystem : public FileSystem {
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
-  std::unique_ptr<TextInput> OpenTextInput(std::string_view path) override;
-  std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) override;
+  Opened<TextInput> OpenTextInput(std::string_view path) override;
+  Opened<TextOutput> CreateTextOutput(std::string_view path) override;
   void ProtectInput(std::string_view path) override;
   int DosMajorVersion() override { return 7; }
   void SetOpenMode(uint8_t mode) override { open_mode_ = mode; }
   uint8_t OpenMode() const override { return open_mode_; }
-  std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
-                                              std::size_t record_size) override;
+  Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size) override;
 
   // Relative paths come back from the current directory on, so that they say where they lead.
   std::string ResolvePath(std::string_view path) override;
   bool FileSize(std::string_view path, int64_t& size) override;
   OutputPlan PlanTextOutput(std::string_view path) override;
-  const std::string& FailureReason() const override { return failure_; }
   std::vector<DriveUse> DrivesUsed() const override { return drives_; }
 
  private:
@@ -62,14 +60,10 @@ class PosixFileSystem : public FileSystem {
   bool IsInput(int fd) const;
   // The protected name that names no file yet but would be the file `resolved` once made.
   const MissingInput* MissingInputAt(const std::string& resolved) const;
-  // Notes the system's reason for the failure that `errno` tells of.
-  void NoteFailure();
-  void NoteFailure(std::string reason) { failure_ = std::move(reason); }
 
   uint8_t open_mode_ = kOpenModeReadWrite;
   std::vector<Input> inputs_;
   std::vector<MissingInput> missing_inputs_;  // protected names that named no file
-  std::string failure_;
   std::vector<DriveUse> drives_;
 };
 

@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 #include <tuple>
-#include <tuple>
 #include <vector>
 
 namespace selvan {
@@ -57,7 +56,7 @@ class PosixFileSystemTest : public ::testing::Test {
 TEST_F(PosixFileSystemTest, TextRoundTrip) {
   const std::string path = Path("list.txt");
   WriteAll(path, "old contents that must go away, all of them");
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(path);
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(path).file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->Write("Name: "));
   ASSERT_TRUE(out->WriteLine("SYSOP"));
@@ -66,7 +65,7 @@ TEST_F(PosixFileSystemTest, TextRoundTrip) {
   ASSERT_TRUE(out->Close());
   EXPECT_EQ(ReadAll(path), "Name: SYSOP\r\n\r\n" + std::string(300, 'w') + "\r\n");
 
-  std::unique_ptr<TextInput> in = files_.OpenTextInput(path);
+  std::unique_ptr<TextInput> in = files_.OpenTextInput(path).file;
   ASSERT_NE(in, nullptr);
   std::string line;
   bool at_end = true;
@@ -88,7 +87,7 @@ TEST_F(PosixFileSystemTest, TextRoundTrip) {
 TEST_F(PosixFileSystemTest, DosNamesFindFilesWhateverTheirCase) {
   ASSERT_EQ(::mkdir(Path("Data").c_str(), 0777), 0);
   WriteAll(Path("Data/selvan.cfg"), "OUTPUT_PATH x\r\n");
-  std::unique_ptr<TextInput> in = files_.OpenTextInput(dir_ + "\\DATA\\SELVAN.CFG");
+  std::unique_ptr<TextInput> in = files_.OpenTextInput(dir_ + "\\DATA\\SELVAN.CFG").file;
   ASSERT_NE(in, nullptr);
   std::string line;
   ASSERT_TRUE(in->ReadLine(line));
@@ -96,22 +95,22 @@ TEST_F(PosixFileSystemTest, DosNamesFindFilesWhateverTheirCase) {
   EXPECT_TRUE(in->Close());
 
   // A file to create keeps the name as written, in the directory found.
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(dir_ + "\\DATA\\SELVAN.TXT");
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(dir_ + "\\DATA\\SELVAN.TXT").file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->Close());
   EXPECT_TRUE(Exists(Path("Data/SELVAN.TXT")));
 }
 
 TEST_F(PosixFileSystemTest, TextOpenFailures) {
-  EXPECT_EQ(files_.OpenTextInput(Path("missing.cfg")), nullptr);
-  EXPECT_EQ(files_.OpenTextInput(""), nullptr);
-  EXPECT_EQ(files_.CreateTextOutput(Path("no-such-dir/list.txt")), nullptr);
+  EXPECT_EQ(files_.OpenTextInput(Path("missing.cfg")).file, nullptr);
+  EXPECT_EQ(files_.OpenTextInput("").file, nullptr);
+  EXPECT_EQ(files_.CreateTextOutput(Path("no-such-dir/list.txt")).file, nullptr);
   EXPECT_FALSE(Exists(Path("no-such-dir")));
   ASSERT_EQ(::mkdir(Path("sub").c_str(), 0777), 0);
-  EXPECT_EQ(files_.CreateTextOutput(Path("sub")), nullptr);
+  EXPECT_EQ(files_.CreateTextOutput(Path("sub")).file, nullptr);
 
   // A directory opens for reading on POSIX, but reading it must fail.
-  std::unique_ptr<TextInput> in = files_.OpenTextInput(Path("sub"));
+  std::unique_ptr<TextInput> in = files_.OpenTextInput(Path("sub")).file;
   ASSERT_NE(in, nullptr);
   std::string line;
   bool at_end = false;
@@ -122,14 +121,16 @@ TEST_F(PosixFileSystemTest, TextOpenFailures) {
 
 TEST_F(PosixFileSystemTest, AFullDiskFailsAtFlushAndClose) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("/dev/full");
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("/dev/full").file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->WriteLine("buffered, so this still succeeds"));
   EXPECT_FALSE(out->Flush());
+  EXPECT_EQ(out->error().reason, "No space left on device");
+  EXPECT_EQ(out->error().path, "/dev/full");
   EXPECT_FALSE(out->WriteLine("more"));
   EXPECT_FALSE(out->Close());
 
-  std::unique_ptr<TextOutput> unflushed = files_.CreateTextOutput("/dev/full");
+  std::unique_ptr<TextOutput> unflushed = files_.CreateTextOutput("/dev/full").file;
   ASSERT_NE(unflushed, nullptr);
   ASSERT_TRUE(unflushed->WriteLine("only the close finds out"));
   EXPECT_FALSE(unflushed->Close());
@@ -145,7 +146,7 @@ TEST_F(PosixFileSystemTest, EmptyNameWritesToStandardOutputAndLeavesItOpen) {
   ASSERT_EQ(::dup2(capture, 1), 1);
   ::close(capture);
 
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("");
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("").file;
   bool opened = out != nullptr;
   bool written = opened && out->WriteLine("to standard output");
   bool closed = opened && out->Close();
@@ -177,11 +178,11 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
     ASSERT_EQ(::symlink(path.c_str(), Path("symbolic-" + n).c_str()), 0);
     ASSERT_EQ(::link(path.c_str(), Path("hard-" + n).c_str()), 0);
     if (kind == kText) {
-      std::unique_ptr<TextInput> in = files.OpenTextInput(path);
+      std::unique_ptr<TextInput> in = files.OpenTextInput(path).file;
       ASSERT_NE(in, nullptr);
       ASSERT_TRUE(in->Close());
     } else if (kind == kRecords) {
-      std::unique_ptr<RecordInput> in = files.OpenRecordFile(path, 1);
+      std::unique_ptr<RecordInput> in = files.OpenRecordFile(path, 1).file;
       ASSERT_NE(in, nullptr);
       ASSERT_TRUE(in->Close());
     } else {
@@ -192,7 +193,7 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
     ::usleep(20000);  // so that any write would show in the modification time
     for (const std::string& name :
          {path, dir_ + "\\INPUT-" + n + ".DAT", Path("symbolic-" + n), Path("hard-" + n)}) {
-      EXPECT_EQ(files.CreateTextOutput(name), nullptr) << name;
+      EXPECT_EQ(files.CreateTextOutput(name).file, nullptr) << name;
     }
     struct stat after;
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
@@ -201,7 +202,7 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
     WriteAll(Path("other.txt"), "old list");
-    std::unique_ptr<TextOutput> out = files.CreateTextOutput(Path("other.txt"));
+    std::unique_ptr<TextOutput> out = files.CreateTextOutput(Path("other.txt")).file;
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(out->Close());
     EXPECT_EQ(ReadAll(Path("other.txt")), "");
@@ -212,18 +213,18 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
 // and no file is left behind.
 TEST_F(PosixFileSystemTest, OutputThatWouldMakeAProtectedFileIsRefused) {
   files_.ProtectInput(Path("foot.txt"));
-  EXPECT_EQ(files_.CreateTextOutput(Path("foot.txt")), nullptr);
-  EXPECT_EQ(files_.CreateTextOutput(dir_ + "/./foot.txt"), nullptr);
+  EXPECT_EQ(files_.CreateTextOutput(Path("foot.txt")).file, nullptr);
+  EXPECT_EQ(files_.CreateTextOutput(dir_ + "/./foot.txt").file, nullptr);
   EXPECT_FALSE(Exists(Path("foot.txt")));
   // The protected name is a link to where the output is made: seen once the file is there,
   // which is then removed again.
   ASSERT_EQ(::symlink(Path("list.txt").c_str(), Path("head.txt").c_str()), 0);
   files_.ProtectInput(Path("head.txt"));
-  EXPECT_EQ(files_.CreateTextOutput(Path("list.txt")), nullptr);
+  EXPECT_EQ(files_.CreateTextOutput(Path("list.txt")).file, nullptr);
   EXPECT_FALSE(Exists(Path("list.txt")));
   EXPECT_TRUE(Exists(Path("head.txt")));
 
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(Path("other.txt"));
+  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(Path("other.txt")).file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->Close());
   EXPECT_TRUE(Exists(Path("other.txt")));
@@ -232,7 +233,7 @@ TEST_F(PosixFileSystemTest, OutputThatWouldMakeAProtectedFileIsRefused) {
 TEST_F(PosixFileSystemTest, StandardOutputThatIsAnInputIsRefused) {
   const std::string path = Path("user.lst");
   WriteAll(path, std::string(585, 'u'));
-  std::unique_ptr<RecordInput> in = files_.OpenRecordFile(path, 585);
+  std::unique_ptr<RecordInput> in = files_.OpenRecordFile(path, 585).file;
   ASSERT_NE(in, nullptr);
   ASSERT_TRUE(in->Close());
 
@@ -243,7 +244,7 @@ TEST_F(PosixFileSystemTest, StandardOutputThatIsAnInputIsRefused) {
   ASSERT_GE(appending, 0);
   ASSERT_EQ(::dup2(appending, 1), 1);
   ::close(appending);
-  bool refused = files_.CreateTextOutput("") == nullptr;
+  bool refused = files_.CreateTextOutput("").file == nullptr;
   ASSERT_EQ(::dup2(saved, 1), 1);
   ::close(saved);
   EXPECT_TRUE(refused);
@@ -256,7 +257,7 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
   WriteAll(Path("old.txt"), "old list");
   WriteAll(Path("input.txt"), "an input");
   ASSERT_EQ(::mkdir(Path("sub").c_str(), 0777), 0);
-  std::unique_ptr<TextInput> input = files_.OpenTextInput(Path("input.txt"));
+  std::unique_ptr<TextInput> input = files_.OpenTextInput(Path("input.txt")).file;
   ASSERT_NE(input, nullptr);
   ASSERT_TRUE(input->Close());
   files_.ProtectInput(Path("foot.txt"));  // a footer still to come
@@ -302,7 +303,7 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
   // The run itself: refused exactly where the plan said so.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::unique_ptr<TextOutput> out = files_.CreateTextOutput(c.path);
+    std::unique_ptr<TextOutput> out = files_.CreateTextOutput(c.path).file;
     EXPECT_EQ(out == nullptr, c.action == OutputAction::kRefuse);
     if (out) {
       EXPECT_TRUE(out->Close());
@@ -310,31 +311,62 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
   }
 }
 
-TEST_F(PosixFileSystemTest, FailuresGiveTheSystemsReason) {
-  EXPECT_EQ(files_.OpenTextInput(Path("missing.cfg")), nullptr);
-  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
-  WriteAll(Path("there.cfg"), "x");
-  EXPECT_NE(files_.OpenTextInput(Path("there.cfg")), nullptr);
-  EXPECT_EQ(files_.FailureReason(), "");
-
+// An open that fails says where it looked (the absolute path, "." components dropped) and the
+// system's reason; an open file keeps the reason of its own last failure, whatever other files
+// do meanwhile.
+TEST_F(PosixFileSystemTest, FailuresGiveThePathTriedAndTheSystemsReason) {
   ASSERT_EQ(::mkdir(Path("data").c_str(), 0777), 0);
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0666), 0);
   files_.SetOpenMode(0x40);
-  EXPECT_EQ(files_.OpenRecordFile(Path("data"), 585), nullptr);
-  EXPECT_EQ(files_.FailureReason(), "Is a directory");
-  EXPECT_EQ(files_.OpenRecordFile(Path("fifo"), 585), nullptr);
-  EXPECT_EQ(files_.FailureReason(), "a FIFO");
-  EXPECT_EQ(files_.OpenRecordFile(Path("data/USER.LST"), 585), nullptr);
-  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
-  EXPECT_EQ(files_.OpenRecordFile(std::string("A\0B", 3), 585), nullptr);
-  EXPECT_EQ(files_.FailureReason(), "the name holds a NUL byte, so it names no file");
+  const struct {
+    const char* what;
+    FileError error;
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"no such text file", files_.OpenTextInput(Path("missing.cfg")).error, Path("missing.cfg"),
+       "No such file or directory"},
+      {"a directory as records", files_.OpenRecordFile(Path("data"), 585).error, Path("data"),
+       "Is a directory"},
+      {"a FIFO as records", files_.OpenRecordFile(Path("fifo"), 585).error, Path("fifo"), "a FIFO"},
+      {"through \".\"", files_.OpenRecordFile(dir_ + "/./data/./USER.LST", 585).error,
+       Path("data/USER.LST"), "No such file or directory"},
+      {"a NUL byte", files_.OpenRecordFile(std::string("A\0B", 3), 585).error, "",
+       "the name holds a NUL byte, so it names no file"},
+      {"a list in no directory", files_.CreateTextOutput(Path("no-such-dir/list.txt")).error,
+       Path("no-such-dir/list.txt"), "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.error.path, c.path);
+    EXPECT_EQ(c.error.reason, c.reason);
+  }
 
-  EXPECT_EQ(files_.CreateTextOutput(Path("no-such-dir/list.txt")), nullptr);
-  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
+  // A relative name is tried from the current directory.
+  char cwd[4096];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(::chdir(dir_.c_str()), 0);
+  const FileError relative = files_.OpenTextInput(".\\DATA\\NONE.CFG").error;
+  ASSERT_EQ(::chdir(cwd), 0);
+  EXPECT_EQ(relative.path, Path("data/NONE.CFG"));
+
+  WriteAll(Path("there.cfg"), "x");
+  Opened<TextInput> there = files_.OpenTextInput(dir_ + "\\THERE.CFG");
+  Opened<TextInput> directory = files_.OpenTextInput(Path("data"));  // opens, but cannot be read
+  ASSERT_NE(there.file, nullptr);
+  ASSERT_NE(directory.file, nullptr);
+  EXPECT_EQ(there.file->error().path, Path("there.cfg"));
+  std::string line;
+  EXPECT_FALSE(directory.file->ReadLine(line));
+  EXPECT_EQ(directory.file->error().reason, "Is a directory");
+  ASSERT_TRUE(there.file->ReadLine(line));
+  EXPECT_EQ(there.file->error().reason, "");
+  EXPECT_TRUE(there.file->Close());
+  EXPECT_FALSE(there.file->Close());
+  EXPECT_EQ(there.file->error().reason, "the file was closed already");
 
   int64_t size = -1;
   EXPECT_FALSE(files_.FileSize(Path("missing.cfg"), size));
-  EXPECT_EQ(files_.FailureReason(), "No such file or directory");
   EXPECT_TRUE(files_.FileSize(dir_ + "\\THERE.CFG", size));
   EXPECT_EQ(size, 1);
 }
@@ -353,7 +385,7 @@ TEST_F(PosixFileSystemTest, ResolvedPathsSayWhereTheyLeadAndTheDrivesAreKept) {
   ASSERT_EQ(::setenv("SELVAN_DRIVE_Q", dir_.c_str(), 1), 0);
   ASSERT_EQ(::unsetenv("SELVAN_DRIVE_R"), 0);
   EXPECT_EQ(files_.ResolvePath("q:\\SELVAN.CFG"), dir_ + "/selvan.cfg");
-  EXPECT_EQ(files_.OpenTextInput("R:\\SELVAN-NO-SUCH-DIR\\X"), nullptr);
+  EXPECT_EQ(files_.OpenTextInput("R:\\SELVAN-NO-SUCH-DIR\\X").file, nullptr);
   EXPECT_EQ(files_.ResolvePath("Q:\\OTHER"), dir_ + "/OTHER");  // named before: kept once
   ASSERT_EQ(::unsetenv("SELVAN_DRIVE_Q"), 0);
   const std::vector<DriveUse> drives = files_.DrivesUsed();
@@ -371,7 +403,7 @@ TEST_F(PosixFileSystemTest, RecordFileCountSeekAndBatches) {
   const std::string path = Path("user.lst");
   WriteAll(path, "AAAABBBBCCCCdd");
   files_.SetOpenMode(0x40);
-  std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 4);
+  std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 4).file;
   ASSERT_NE(file, nullptr);
   int64_t count = 0;
   ASSERT_TRUE(file->RecordCount(count));
@@ -435,7 +467,7 @@ TEST_F(PosixFileSystemTest, RecordFileOpensNeverChangeTheFile) {
     SCOPED_TRACE(static_cast<int>(mode));
     files_.SetOpenMode(mode);
     EXPECT_EQ(files_.OpenMode(), mode);
-    std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 6253);
+    std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 6253).file;
     ASSERT_NE(file, nullptr);
     std::vector<uint8_t> record(6253);
     std::size_t records = 0;
@@ -452,43 +484,43 @@ TEST_F(PosixFileSystemTest, RecordFileOpensNeverChangeTheFile) {
 
 TEST_F(PosixFileSystemTest, RecordFileOpenFailures) {
   files_.SetOpenMode(0x40);
-  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585), nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585).file, nullptr);
   EXPECT_FALSE(Exists(Path("USER.LST")));  // never created
   files_.SetOpenMode(2);
-  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585), nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585).file, nullptr);
   EXPECT_FALSE(Exists(Path("USER.LST")));
 
   ASSERT_EQ(::mkdir(Path("data").c_str(), 0777), 0);
   for (uint8_t mode : {0x00, 0x40, 0x02}) {
     files_.SetOpenMode(mode);
-    EXPECT_EQ(files_.OpenRecordFile(Path("data"), 585), nullptr) << static_cast<int>(mode);
+    EXPECT_EQ(files_.OpenRecordFile(Path("data"), 585).file, nullptr) << static_cast<int>(mode);
   }
 
   // A FIFO is no record file, and opening it must not wait for a writer.
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0666), 0);
   files_.SetOpenMode(0x40);
-  EXPECT_EQ(files_.OpenRecordFile(Path("fifo"), 585), nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(Path("fifo"), 585).file, nullptr);
 
   const std::string path = Path("user.lst");
   WriteAll(path, std::string(585, '\0'));
   files_.SetOpenMode(0x07);  // not an access code
-  EXPECT_EQ(files_.OpenRecordFile(path, 585), nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(path, 585).file, nullptr);
 
   // Read and write access is refused on a read-only file (the owner of the file may still
   // write it when running as root, so that half is checked only for others).
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   files_.SetOpenMode(0x40);
-  EXPECT_NE(files_.OpenRecordFile(path, 585), nullptr);
+  EXPECT_NE(files_.OpenRecordFile(path, 585).file, nullptr);
   if (::geteuid() != 0) {
     files_.SetOpenMode(2);
-    EXPECT_EQ(files_.OpenRecordFile(path, 585), nullptr);
+    EXPECT_EQ(files_.OpenRecordFile(path, 585).file, nullptr);
   }
   EXPECT_EQ(ReadAll(path), std::string(585, '\0'));
 }
 
 TEST_F(PosixFileSystemTest, CharacterDeviceOpensAsAnEmptyRecordFile) {
   files_.SetOpenMode(0x40);
-  std::unique_ptr<RecordInput> file = files_.OpenRecordFile("/dev/null", 585);
+  std::unique_ptr<RecordInput> file = files_.OpenRecordFile("/dev/null", 585).file;
   ASSERT_NE(file, nullptr);
   int64_t count = -1;
   ASSERT_TRUE(file->RecordCount(count));

@@ -10,6 +10,8 @@ namespace selvan {
 namespace {
 constexpr char kCtrlZ = 26;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Why an operation on a file that was closed already fails.
+constexpr const char* kClosed = "the file was closed already";
 }  // namespace
 
 bool BufferedTextInput::Fill() {
@@ -33,7 +35,7 @@ bool BufferedTextInput::Peek(int& byte) {
 }
 
 bool BufferedTextInput::SkipByteOrderMark() {
-  if (closed_) return false;
+  if (closed_) return Fail(kClosed);
   if (!before_first_line_) return true;
   // Nothing has been taken yet, so the buffer holds the file from its first byte: read on
   // while what is there may still begin the mark.
@@ -51,7 +53,7 @@ bool BufferedTextInput::SkipByteOrderMark() {
 
 bool BufferedTextInput::ReadLine(std::string& line) {
   line.clear();
-  if (closed_) return false;
+  if (closed_) return Fail(kClosed);
   before_first_line_ = false;
   for (;;) {
     if (!Fill()) return false;
@@ -80,7 +82,7 @@ bool BufferedTextInput::ReadLine(std::string& line) {
 }
 
 bool BufferedTextInput::AtEnd(bool& at_end) {
-  if (closed_) return false;
+  if (closed_) return Fail(kClosed);
   int next = 0;
   if (!Peek(next)) return false;
   at_end = next < 0;
@@ -88,13 +90,15 @@ bool BufferedTextInput::AtEnd(bool& at_end) {
 }
 
 bool BufferedTextInput::Close() {
-  if (closed_) return false;
+  if (closed_) return Fail(kClosed);
   closed_ = true;
   return CloseSource();
 }
 
 bool BufferedTextOutput::Write(std::string_view text) {
-  if (closed_ || failed_) return false;
+  // After a failed write, the reason of that failure stays.
+  if (closed_) return Fail(kClosed);
+  if (failed_) return false;
   // A block as large as the buffer goes to the sink as it is when nothing waits before it.
   if (pending_.empty() && text.size() >= kCapacity) {
     if (WriteBytes(text)) return true;
@@ -112,7 +116,8 @@ bool BufferedTextOutput::WriteLine(std::string_view text) {
 }
 
 bool BufferedTextOutput::Flush() {
-  if (closed_ || failed_) return false;
+  if (closed_) return Fail(kClosed);
+  if (failed_) return false;
   if (pending_.empty()) return true;
   if (!WriteBytes(pending_)) {
     failed_ = true;
@@ -123,7 +128,7 @@ bool BufferedTextOutput::Flush() {
 }
 
 bool BufferedTextOutput::Close() {
-  if (closed_) return false;
+  if (closed_) return Fail(kClosed);
   bool flushed = failed_ ? false : Flush();
   closed_ = true;
   bool sink_closed = CloseSink();

@@ -1,10 +1,12 @@
 // The line rules of text files, shared by every realisation of the file interface: a
-// realisation supplies raw bytes (or takes them) and these classes cut and join the lines.
+// realisation supplies raw bytes (or takes them) and these classes cut and join the lines;
+// when it fails, it notes why (OpenFile::Fail) before it answers false.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -13,6 +15,8 @@ namespace selvan {
 
 class BufferedTextInput : public TextInput {
  public:
+  // `path`: the file's path on this system, for its errors.
+  explicit BufferedTextInput(std::string path = {}) : TextInput(std::move(path)) {}
   bool ReadLine(std::string& line) override;
   bool SkipByteOrderMark() override;
   bool AtEnd(bool& at_end) override;
@@ -39,6 +43,7 @@ class BufferedTextInput : public TextInput {
 
 class BufferedTextOutput : public TextOutput {
  public:
+  explicit BufferedTextOutput(std::string path = {}) : TextOutput(std::move(path)) {}
   bool Write(std::string_view text) override;
   bool WriteLine(std::string_view text) override;
   bool Flush() override;

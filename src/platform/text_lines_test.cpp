@@ -17,7 +17,7 @@ class ReadTextLinesTest : public ::testing::Test {
   bool Read(std::string contents, const LineReadingOptions& options = {},
             LineAction action = LineAction::kGoOn) {
     files_.AddFile("NOTES.TXT", std::move(contents));
-    std::unique_ptr<TextInput> input = files_.OpenTextInput("NOTES.TXT");
+    std::unique_ptr<TextInput> input = files_.OpenTextInput("NOTES.TXT").file;
     if (!input) return false;
     return ReadTextLines(*input, "NOTES.TXT", console_, options, [&](const std::string& line) {
       lines_.push_back(line);

@@ -29,19 +29,19 @@ constexpr std::string_view kCsvSpecials = ",\"\r\n";
 // left out without a word.
 bool AppendTextFile(FileSystem& files, Console& console, const std::string& source_path,
                     const std::string& output_name, TextOutput& output) {
-  std::unique_ptr<TextInput> source = files.OpenTextInput(source_path);
-  if (!source) return true;
+  Opened<TextInput> opened = files.OpenTextInput(source_path);
+  if (!opened.file) return true;
+  TextInput& source = *opened.file;
   const std::string source_name = ShortFileName(source_path);
   std::string head = "Adding ";
   head.append(source_name).append(" to ").append(output_name).append(" ... ");
   console.WriteMessage(head);
 
-  const bool copied =
-      ReadTextLines(*source, source_name, console, {}, [&](const std::string& line) {
-        if (output.WriteLine(line)) return LineAction::kGoOn;
-        WriteFileError(console, "Unable to write ", output_name);
-        return LineAction::kStop;
-      });
+  const bool copied = ReadTextLines(source, source_name, console, {}, [&](const std::string& line) {
+    if (output.WriteLine(line)) return LineAction::kGoOn;
+    WriteFileError(console, "Unable to write ", output_name);
+    return LineAction::kStop;
+  });
   if (!copied) return false;
   // The copied lines reach the file before "Done!", so that a full disk shows on this line.
   if (!output.Flush()) {
@@ -374,7 +374,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
 
 bool ReportWriter::CreateReport() {
   ProtectListInputs(settings_.config, files_);
-  output_ = files_.CreateTextOutput(settings_.config.output_path);
+  output_ = files_.CreateTextOutput(settings_.config.output_path).file;
   if (!output_) {
     WriteFileError(console_, "Unable to create ", output_name_);
     return false;

@@ -429,10 +429,10 @@ TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfAnInput) {
       settings.config.output_footer_path = kFooter;
     }
     if (input == kTextRead) {
-      ASSERT_NE(files.OpenTextInput("c:/lists/MAIL.TXT"), nullptr);
+      ASSERT_NE(files.OpenTextInput("c:/lists/MAIL.TXT").file, nullptr);
     }
     if (input == kRecordsRead) {
-      ASSERT_NE(files.OpenRecordFile(kOutput, 1), nullptr);
+      ASSERT_NE(files.OpenRecordFile(kOutput, 1).file, nullptr);
     }
     if (input == kFooterToCome) settings.config.output_footer_path = kOutput;
     const std::string before = Output();

@@ -30,9 +30,9 @@ void WriteUserFileError(Console& console, std::string_view what) {
 
 // Opens the user file read-only, letting the host go on reading and writing it, and puts the
 // default open mode back for the opens that follow.
-std::unique_ptr<RecordInput> OpenUserFile(FileSystem& files, const std::string& name) {
+Opened<RecordInput> OpenUserFile(FileSystem& files, const std::string& name) {
   SetFileSharing(files, ShareClass::kReadDenyNone);
-  std::unique_ptr<RecordInput> users = files.OpenRecordFile(name, kUserRecordSize);
+  Opened<RecordInput> users = files.OpenRecordFile(name, kUserRecordSize);
   SetFileSharing(files, ShareClass::kCompatible);
   return users;
 }
@@ -279,9 +279,10 @@ bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges, F
   name.append(kUserFileName);
   census.user_file = name;
 
-  std::unique_ptr<RecordInput> users = OpenUserFile(files, name);
+  Opened<RecordInput> opened = OpenUserFile(files, name);
+  std::unique_ptr<RecordInput>& users = opened.file;
   if (!users) {
-    census.open_failure = files.FailureReason();
+    census.open_failure = opened.error.reason;
     WriteUserFileError(console, "Unable to access ");
     return false;
   }
@@ -300,13 +301,12 @@ bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges, F
   census.examined = counts.examined;
   census.valid = counts.valid;
   if (!passed) {
-    census.read_failure = files.FailureReason();
+    census.read_failure = users->error().reason;
     return false;
   }
   const bool closed = users->Close();
-  users.reset();
   if (!closed) {
-    census.read_failure = files.FailureReason();
+    census.read_failure = users->error().reason;
     WriteUserFileError(console, "Unable to close ");
     return false;
   }
@@ -321,7 +321,7 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
   if (!HostDataPath(config, files, console, name)) return false;
   name.append(kUserFileName);
 
-  std::unique_ptr<RecordInput> users = OpenUserFile(files, name);
+  std::unique_ptr<RecordInput> users = OpenUserFile(files, name).file;
   if (!users) {
     WriteUserFileError(console, "Unable to access ");
     return false;
@@ -351,7 +351,7 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
       WriteUserFileError(console, "Unable to close ");
       return false;
     }
-    users = OpenUserFile(files, name);
+    users = OpenUserFile(files, name).file;
     if (!users) {
       WriteUserFileError(console, "Unable to access ");
       return false;

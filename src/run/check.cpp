@@ -309,18 +309,18 @@ void ReportCopiedFile(std::string_view label, const std::string& path, std::stri
   }
   report.Field(2, label, Dos(path));
   report.Field(4, "path", Sys(files.ResolvePath(path)), 13);
-  std::unique_ptr<TextInput> input = files.OpenTextInput(path);
-  if (!input) {
+  Opened<TextInput> opened = files.OpenTextInput(path);
+  if (!opened.file) {
     int64_t size = 0;
     if (!files.FileSize(path, size)) {
       report.Line(4, "missing: a run skips it without a message");
     } else {
       report.Line(
-          4, "cannot be opened (" + files.FailureReason() + "): a run skips it without a message");
+          4, "cannot be opened (" + opened.error.reason + "): a run skips it without a message");
     }
     return;
   }
-  (void)input->Close();
+  (void)opened.file->Close();
   report.Line(4, "a run copies it " + std::string(where));
 }
 

@@ -236,6 +236,24 @@ TEST(CheckTest, AListOnStandardOutput) {
   EXPECT_EQ(files.standard_output, "");
 }
 
+// A header that a run could not open is skipped without a word; the check says why.
+TEST(CheckTest, AHeaderThatCannotBeOpenedIsShownWithItsReason) {
+  MemoryFileSystem files;
+  AddBbs(files);
+  files.AddFile("HEAD.TXT", "TOP\r\n");
+  files.FaultsFor("HEAD.TXT").open = true;
+  files.AddFile("SELVAN.CFG",
+                "OUTPUT_PATH LIST.TXT\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\nUSER_NAME\r\n");
+  std::string report;
+  EXPECT_EQ(RunCheck({}, kToday, files, report), 0);
+  EXPECT_NE(report.find("\n  header          HEAD.TXT\n"
+                        "    path          HEAD.TXT\n"
+                        "    cannot be opened (Permission denied): a run skips it without a "
+                        "message\n"),
+            std::string::npos)
+      << report;
+}
+
 TEST(CheckTest, AJsonLinesListOpensNoHeaderOrFooter) {
   MemoryFileSystem files;
   AddBbs(files);

@@ -10,24 +10,22 @@ namespace selvan {
 
 namespace {
 
-// The reason a faulty read, seek or close gives.
-bool Failed(std::string* failure) {
-  *failure = std::strerror(EIO);
-  return false;
-}
+// The reason a faulty read, seek or close gives, and a write to a full disk.
+const std::string kFaultReason = std::strerror(EIO);
+const std::string kFullDisk = std::strerror(ENOSPC);
 
 class MemoryTextInput : public BufferedTextInput {
  public:
   MemoryTextInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
-                  std::string* failure)
-      : data_(std::move(data)), faults_(faults), failure_(failure) {}
+                  std::string path)
+      : BufferedTextInput(std::move(path)), data_(std::move(data)), faults_(faults) {}
 
   bool ReadLine(std::string& line) override {
-    if (faults_.read) return Failed(failure_);
+    if (faults_.read) return Fail(kFaultReason);
     return BufferedTextInput::ReadLine(line);
   }
   bool AtEnd(bool& at_end) override {
-    if (faults_.at_end) return Failed(failure_);
+    if (faults_.at_end) return Fail(kFaultReason);
     return BufferedTextInput::AtEnd(at_end);
   }
 
@@ -39,19 +37,18 @@ class MemoryTextInput : public BufferedTextInput {
     position_ += got;
     return true;
   }
-  bool CloseSource() override { return !faults_.close || Failed(failure_); }
+  bool CloseSource() override { return !faults_.close || Fail(kFaultReason); }
 
  private:
   std::shared_ptr<std::string> data_;
   MemoryFileSystem::Faults faults_;
-  std::string* failure_;
   std::size_t position_ = 0;
 };
 
 class MemoryTextOutput : public BufferedTextOutput {
  public:
-  MemoryTextOutput(std::string* data, const MemoryFileSystem::Faults& faults)
-      : data_(data), faults_(faults) {}
+  MemoryTextOutput(std::string* data, const MemoryFileSystem::Faults& faults, std::string path)
+      : BufferedTextOutput(std::move(path)), data_(data), faults_(faults) {}
 
  protected:
   bool WriteBytes(std::string_view bytes) override {
@@ -59,12 +56,12 @@ class MemoryTextOutput : public BufferedTextOutput {
         static_cast<int64_t>(data_->size() + bytes.size()) > faults_.write_limit) {
       data_->append(bytes.substr(0, static_cast<std::size_t>(faults_.write_limit) -
                                         std::min<std::size_t>(data_->size(), faults_.write_limit)));
-      return false;
+      return Fail(kFullDisk);
     }
     data_->append(bytes);
     return true;
   }
-  bool CloseSink() override { return !faults_.close; }
+  bool CloseSink() override { return !faults_.close || Fail(kFaultReason); }
 
  private:
   std::string* data_;
@@ -74,29 +71,28 @@ class MemoryTextOutput : public BufferedTextOutput {
 class MemoryRecordInput : public RecordInput {
  public:
   MemoryRecordInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
-                    std::size_t record_size, std::string path, MemoryFileSystem& files,
-                    std::string* failure)
-      : data_(std::move(data)),
+                    std::size_t record_size, std::string path, MemoryFileSystem& files)
+      : RecordInput(path),
+        data_(std::move(data)),
         faults_(faults),
         record_size_(record_size),
         path_(std::move(path)),
-        files_(files),
-        failure_(failure) {}
+        files_(files) {}
 
   bool RecordCount(int64_t& count) override {
-    if (faults_.count) return Failed(failure_);
+    if (faults_.count) return Fail(kFaultReason);
     count = static_cast<int64_t>(data_->size() / record_size_);
     return true;
   }
   bool Seek(int64_t record) override {
-    if (record < 0) return false;
-    if (faults_.seek) return Failed(failure_);
-    if (files_.on_record_seek && !files_.on_record_seek(path_, record)) return false;
+    if (record < 0) return Fail("no file position reaches that record");
+    if (faults_.seek) return Fail(kFaultReason);
+    if (files_.on_record_seek && !files_.on_record_seek(path_, record)) return Fail(kFaultReason);
     position_ = static_cast<std::size_t>(record) * record_size_;
     return true;
   }
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
-    if (faults_.read) return Failed(failure_);
+    if (faults_.read) return Fail(kFaultReason);
     std::size_t available = position_ < data_->size() ? data_->size() - position_ : 0;
     std::size_t bytes = std::min(available, max_records * record_size_);
     std::memcpy(buffer, data_->data() + position_, bytes);
@@ -104,7 +100,7 @@ class MemoryRecordInput : public RecordInput {
     records = bytes / record_size_;
     return true;
   }
-  bool Close() override { return !faults_.close || Failed(failure_); }
+  bool Close() override { return !faults_.close || Fail(kFaultReason); }
 
  private:
   std::shared_ptr<std::string> data_;
@@ -112,7 +108,6 @@ class MemoryRecordInput : public RecordInput {
   std::size_t record_size_;
   std::string path_;
   MemoryFileSystem& files_;
-  std::string* failure_;
   std::size_t position_ = 0;
 };
 
@@ -132,17 +127,17 @@ MemoryFileSystem::File* MemoryFileSystem::Find(std::string_view path) {
   return it == files_.end() ? nullptr : &it->second;
 }
 
-MemoryFileSystem::File* MemoryFileSystem::FindToOpen(std::string_view path) {
+MemoryFileSystem::File* MemoryFileSystem::FindToOpen(std::string_view path, FileError& error) {
+  error = {Normalise(path), {}};
   File* file = Find(path);
   if (!file) {
-    failure_ = std::strerror(ENOENT);
+    error.reason = std::strerror(ENOENT);
     return nullptr;
   }
   if (file->faults.open) {
-    failure_ = file->faults.open_reason;
+    error.reason = file->faults.open_reason;
     return nullptr;
   }
-  failure_.clear();
   return file;
 }
 
@@ -176,32 +171,29 @@ MemoryFileSystem::Faults& MemoryFileSystem::FaultsFor(std::string_view path) {
   return files_[Normalise(path)].faults;
 }
 
-std::unique_ptr<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
-  File* file = FindToOpen(path);
-  if (!file) return nullptr;
+Opened<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
+  Opened<TextInput> opened;
+  File* file = FindToOpen(path, opened.error);
+  if (!file) return opened;
   inputs_.emplace(file->data.get(), path);
-  return std::make_unique<MemoryTextInput>(file->data, file->faults, &failure_);
+  opened.file = std::make_unique<MemoryTextInput>(file->data, file->faults, Normalise(path));
+  return opened;
 }
 
-std::unique_ptr<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view path) {
+Opened<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view path) {
   if (path.empty()) {
     standard_output.clear();
-    return std::make_unique<MemoryTextOutput>(&standard_output, Faults{});
+    return {std::make_unique<MemoryTextOutput>(&standard_output, Faults{}, "standard output"), {}};
   }
+  const std::string name = Normalise(path);
   File* existing = Find(path);
-  if (existing && existing->faults.open) {
-    failure_ = existing->faults.open_reason;
-    return nullptr;
+  if (existing && existing->faults.open) return {nullptr, {name, existing->faults.open_reason}};
+  if (existing ? inputs_.count(existing->data.get()) != 0 : missing_inputs_.count(name) != 0) {
+    return {nullptr, {name, "the list would replace an input of the run"}};
   }
-  if (existing ? inputs_.count(existing->data.get()) != 0
-               : missing_inputs_.count(Normalise(path)) != 0) {
-    failure_ = "the list would replace an input of the run";
-    return nullptr;
-  }
-  failure_.clear();
-  File& file = files_[Normalise(path)];
+  File& file = files_[name];
   file.data->clear();
-  return std::make_unique<MemoryTextOutput>(file.data.get(), file.faults);
+  return {std::make_unique<MemoryTextOutput>(file.data.get(), file.faults, name), {}};
 }
 
 void MemoryFileSystem::ProtectInput(std::string_view path) {
@@ -212,27 +204,25 @@ void MemoryFileSystem::ProtectInput(std::string_view path) {
   }
 }
 
-std::unique_ptr<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path,
-                                                              std::size_t record_size) {
+Opened<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path,
+                                                     std::size_t record_size) {
   std::string name = Normalise(path);
   int number = record_opens[name] + 1;
   if (on_record_open) on_record_open(name, number);
-  File* file = FindToOpen(name);
-  if (!file) return nullptr;
+  Opened<RecordInput> opened;
+  File* file = FindToOpen(name, opened.error);
+  if (!file) return opened;
   record_opens[name] = number;
   open_modes.push_back(open_mode_);
   inputs_.emplace(file->data.get(), path);
-  return std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, name, *this,
-                                             &failure_);
+  opened.file =
+      std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, name, *this);
+  return opened;
 }
 
 bool MemoryFileSystem::FileSize(std::string_view path, int64_t& size) {
   File* file = Find(path);
-  if (!file) {
-    failure_ = std::strerror(ENOENT);
-    return false;
-  }
-  failure_.clear();
+  if (!file) return false;
   size = static_cast<int64_t>(file->data->size());
   return true;
 }

@@ -59,19 +59,17 @@ class MemoryFileSystem : public FileSystem {
   // The open mode of each record-file open, in order.
   std::vector<uint8_t> open_modes;
 
-  std::unique_ptr<TextInput> OpenTextInput(std::string_view path) override;
-  std::unique_ptr<TextOutput> CreateTextOutput(std::string_view path) override;
+  Opened<TextInput> OpenTextInput(std::string_view path) override;
+  Opened<TextOutput> CreateTextOutput(std::string_view path) override;
   void ProtectInput(std::string_view path) override;
   int DosMajorVersion() override { return dos_major; }
   void SetOpenMode(uint8_t mode) override { open_mode_ = mode; }
   uint8_t OpenMode() const override { return open_mode_; }
-  std::unique_ptr<RecordInput> OpenRecordFile(std::string_view path,
-                                              std::size_t record_size) override;
+  Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size) override;
   // Paths name themselves, in the normalised form; no drive is ever mapped.
   std::string ResolvePath(std::string_view path) override { return Normalise(path); }
   bool FileSize(std::string_view path, int64_t& size) override;
   OutputPlan PlanTextOutput(std::string_view path) override;
-  const std::string& FailureReason() const override { return failure_; }
   std::vector<DriveUse> DrivesUsed() const override { return {}; }
 
   int dos_major = 7;
@@ -83,9 +81,10 @@ class MemoryFileSystem : public FileSystem {
     std::shared_ptr<std::string> data = std::make_shared<std::string>();
     Faults faults;
   };
-  // The file at `path`, or null with the reason noted: missing, or failing to open.
   File* Find(std::string_view path);
-  File* FindToOpen(std::string_view path);
+  // The file at `path` to be opened, or null with `error` telling why: missing, or failing to
+  // open.
+  File* FindToOpen(std::string_view path, FileError& error);
 
   std::map<std::string, File> files_;
   uint8_t open_mode_ = kOpenModeReadWrite;
@@ -93,7 +92,6 @@ class MemoryFileSystem : public FileSystem {
   // their names) with the name the run used, and protected names that named no file.
   std::map<const std::string*, std::string> inputs_;
   std::set<std::string> missing_inputs_;
-  std::string failure_;
 };
 
 }  // namespace selvan
