@@ -87,26 +87,22 @@ class NullOutput : public selvan::TextOutput {
 class NullFiles : public selvan::FileSystem {
  public:
   selvan::Opened<selvan::TextInput> OpenTextInput(std::string_view) override { return {}; }
-  selvan::Opened<selvan::TextOutput> CreateTextOutput(std::string_view) override {
-    return {std::make_unique<NullOutput>(bytes), {}};
-  }
-  void ProtectInput(std::string_view) override {}
   int DosMajorVersion() override { return 7; }
-  void SetOpenMode(uint8_t mode) override { mode_ = mode; }
-  uint8_t OpenMode() const override { return mode_; }
-  selvan::Opened<selvan::RecordInput> OpenRecordFile(std::string_view, std::size_t) override {
+  selvan::Opened<selvan::RecordInput> OpenRecordFile(std::string_view, std::size_t,
+                                                     uint8_t) override {
     return {};
   }
-  std::string ResolvePath(std::string_view path) override { return std::string(path); }
-  bool FileSize(std::string_view, int64_t&) override { return false; }
-  selvan::OutputPlan PlanTextOutput(std::string_view) override { return {}; }
-
-  std::vector<selvan::DriveUse> DrivesUsed() const override { return {}; }
+  void ProtectInput(std::string_view) override {}
+  selvan::OutputPlan PlanTextOutput(std::string_view) override {
+    selvan::OutputPlan plan;
+    plan.action = selvan::OutputAction::kCreate;
+    return plan;
+  }
+  selvan::Opened<selvan::TextOutput> CreateTextOutput(const selvan::OutputPlan&) override {
+    return {std::make_unique<NullOutput>(bytes), {}};
+  }
 
   std::size_t bytes = 0;
-
- private:
-  uint8_t mode_ = 0;
 };
 
 // Range 0: blocks; 1: single lines with the measured widths; 2: CSV rows in UTF-8.

@@ -1,8 +1,7 @@
 // The status file reader over arbitrary STATUS.DAT bytes, with or without USER.LST under each
 // of the two stored paths and with faults on demand: it succeeds only on a whole record, gives
 // the path that the record's check byte chooses, cut to 79 characters, writes exactly the
-// message of each failure, restores the default open mode after opening, and leaves the files
-// as they were.
+// message of each failure, opens with the host's sharing, and leaves the files as they were.
 //
 // Input: byte 0 holds switches, byte 1 the length of STATUS_PATH (mod 80), then STATUS_PATH,
 // then the bytes of STATUS.DAT.
@@ -96,12 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result == expected);
   }
 
-  // The status file was opened for reading with deny-none sharing, and the default mode is in
-  // force again afterwards.
+  // The status file was opened for reading with deny-none sharing.
   if (status_present) {
     FUZZ_CHECK(!files.open_modes.empty());
     FUZZ_CHECK(files.open_modes.front() == 0x40);
-    FUZZ_CHECK(files.OpenMode() == selvan::kOpenModeReadWrite);
   }
   // USER.LST is looked for, for reading only in compatibility mode, only when the check byte
   // asks for it.

@@ -39,20 +39,16 @@ uint8_t OpenModeFor(ShareClass share_class, int dos_major, uint8_t current) {
   return dos_major >= 3 ? kModeDos3[index] : kModeBeforeDos3[index];
 }
 
-void SetFileSharing(FileSystem& files, ShareClass share_class) {
-  const int dos_major = files.DosMajorVersion();
-  files.SetOpenMode(OpenModeFor(share_class, dos_major, files.OpenMode()));
+uint8_t HostOpenMode(FileSystem& files, ShareClass share_class) {
+  return OpenModeFor(share_class, files.DosMajorVersion(), kOpenModeReadWrite);
 }
 
-bool FileExists(FileSystem& files, std::string_view name, std::string* why_not) {
+bool FileExists(FileSystem& files, std::string_view name, uint8_t open_mode, std::string* why_not) {
   if (name.empty()) return false;
   // The probe only reads: a user file that this account may read but not write (owned by the
-  // BBS's own user, on a read-only mount) is there. The sharing bits of the mode in force stay,
-  // and the mode itself is put back.
-  const uint8_t mode = files.OpenMode();
-  files.SetOpenMode(static_cast<uint8_t>(mode & ~kOpenAccessBits));
-  Opened<RecordInput> opened = files.OpenRecordFile(name, 1);
-  files.SetOpenMode(mode);
+  // BBS's own user, on a read-only mount) is there. The sharing bits of the mode stay.
+  Opened<RecordInput> opened =
+      files.OpenRecordFile(name, 1, static_cast<uint8_t>(open_mode & ~kOpenAccessBits));
   if (!opened.file) {
     if (why_not != nullptr) *why_not = opened.error.reason;
     return false;
@@ -75,8 +71,8 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   const std::string name = config.status_path + "\\" + std::string(kStatusFileName);
   if (reading != nullptr) reading->file_name = name;
 
-  SetFileSharing(files, ShareClass::kReadDenyNone);
-  Opened<RecordInput> opened = files.OpenRecordFile(name, kStatusRecordSize);
+  Opened<RecordInput> opened =
+      files.OpenRecordFile(name, kStatusRecordSize, HostOpenMode(files, ShareClass::kReadDenyNone));
   if (!opened.file) {
     if (reading != nullptr) reading->open_failure = opened.error.reason;
     WriteFileError(console, "Unable to access ", kStatusFileName);
@@ -84,7 +80,6 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   }
   RecordInput* file = opened.file.get();
   if (reading != nullptr) reading->opened = true;
-  SetFileSharing(files, ShareClass::kCompatible);
 
   std::array<uint8_t, kStatusRecordSize> record;
   std::size_t records = 0;
@@ -104,7 +99,8 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   bool found = false;
   if (paths.data_path_check != 0) {
     std::string why_not;
-    found = FileExists(files, paths.data_path + "USER.LST", &why_not);
+    found = FileExists(files, paths.data_path + "USER.LST",
+                       HostOpenMode(files, ShareClass::kCompatible), &why_not);
     if (reading != nullptr) {
       reading->user_file_under_data_path = found;
       if (!found) reading->probe_failure = std::move(why_not);

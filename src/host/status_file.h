@@ -14,7 +14,7 @@ namespace selvan {
 
 inline constexpr std::size_t kStatusRecordSize = 6253;
 
-// Sharing classes for SetFileSharing.
+// Sharing classes for HostOpenMode.
 enum class ShareClass : uint8_t {
   kReadDenyWrite = 0,
   kWriteExclusive = 1,
@@ -27,13 +27,14 @@ enum class ShareClass : uint8_t {
 // `current` for an unknown class.
 uint8_t OpenModeFor(ShareClass share_class, int dos_major, uint8_t current);
 
-// Sets the open mode for the next record-file opens.
-void SetFileSharing(FileSystem& files, ShareClass share_class);
+// The open mode for `share_class` under the file services of `files`, which are asked their
+// version each time.
+uint8_t HostOpenMode(FileSystem& files, ShareClass share_class);
 
-// True when the file can be opened for reading (with the sharing bits of the open mode in
-// force) and closed again; false for an empty name. The open mode is left as it was.
-// `why_not`, when given, is told why it could not.
-bool FileExists(FileSystem& files, std::string_view name, std::string* why_not = nullptr);
+// True when the file can be opened for reading (with the sharing bits of `open_mode`) and
+// closed again; false for an empty name. `why_not`, when given, is told why it could not.
+bool FileExists(FileSystem& files, std::string_view name, uint8_t open_mode,
+                std::string* why_not = nullptr);
 
 // The fields of the status record that the program uses.
 struct StatusPaths {

@@ -36,7 +36,7 @@ TEST(OpenModeTest, ClassesGiveTheDosOpenModes) {
   }
 }
 
-// Counts the version queries, to show that every SetFileSharing asks again.
+// Counts the version queries, to show that every open mode asks again.
 class VersionCountingFiles : public MemoryFileSystem {
  public:
   int DosMajorVersion() override {
@@ -46,17 +46,14 @@ class VersionCountingFiles : public MemoryFileSystem {
   int queries = 0;
 };
 
-TEST(OpenModeTest, SetFileSharingAsksTheVersionEachTime) {
+TEST(OpenModeTest, HostOpenModeAsksTheVersionEachTime) {
   VersionCountingFiles files;
-  SetFileSharing(files, ShareClass::kReadDenyNone);
-  EXPECT_EQ(files.OpenMode(), 0x40);
+  EXPECT_EQ(HostOpenMode(files, ShareClass::kReadDenyNone), 0x40);
   files.dos_major = 2;
-  SetFileSharing(files, ShareClass::kReadDenyNone);
-  EXPECT_EQ(files.OpenMode(), 0x00);
-  SetFileSharing(files, ShareClass::kCompatible);
-  EXPECT_EQ(files.OpenMode(), 0x02);
-  SetFileSharing(files, static_cast<ShareClass>(9));  // unknown: unchanged
-  EXPECT_EQ(files.OpenMode(), 0x02);
+  EXPECT_EQ(HostOpenMode(files, ShareClass::kReadDenyNone), 0x00);
+  EXPECT_EQ(HostOpenMode(files, ShareClass::kCompatible), 0x02);
+  EXPECT_EQ(HostOpenMode(files, static_cast<ShareClass>(9)),
+            kOpenModeReadWrite);  // unknown: the default
   EXPECT_EQ(files.queries, 4);
 }
 
@@ -64,23 +61,25 @@ TEST(FileExistsTest, TrueOnlyWhenOpenAndCloseSucceed) {
   MemoryFileSystem files;
   files.AddFile("C:\\BBS\\USER.LST", "");
   files.AddFile("", "a file with an empty name");
-  EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST"));
-  EXPECT_FALSE(FileExists(files, "C:\\BBS\\NONE.LST"));
-  EXPECT_FALSE(FileExists(files, ""));
+  EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST", 0x40));
+  std::string why_not;
+  EXPECT_FALSE(FileExists(files, "C:\\BBS\\NONE.LST", 0x40, &why_not));
+  EXPECT_EQ(why_not, "No such file or directory");
+  EXPECT_FALSE(FileExists(files, "", 0x40));
 
   files.FaultsFor("C:\\BBS\\USER.LST").close = true;
-  EXPECT_FALSE(FileExists(files, "C:\\BBS\\USER.LST"));
+  EXPECT_FALSE(FileExists(files, "C:\\BBS\\USER.LST", 0x40, &why_not));
+  EXPECT_EQ(why_not, "Input/output error");
   files.FaultsFor("C:\\BBS\\USER.LST") = {};
   files.FaultsFor("C:\\BBS\\USER.LST").open = true;  // held by another program
-  EXPECT_FALSE(FileExists(files, "C:\\BBS\\USER.LST"));
+  EXPECT_FALSE(FileExists(files, "C:\\BBS\\USER.LST", 0x40, &why_not));
+  EXPECT_EQ(why_not, "Permission denied");
 
-  // Opened for reading with the sharing bits of the mode in force, which is then put back.
+  // Opened for reading with the sharing bits of the mode.
   files.FaultsFor("C:\\BBS\\USER.LST") = {};
   for (const uint8_t mode : {0x02, 0x41, 0x11}) {
-    files.SetOpenMode(mode);
-    EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST"));
+    EXPECT_TRUE(FileExists(files, "C:\\BBS\\USER.LST", mode));
     EXPECT_EQ(files.open_modes.back(), mode & 0xF0) << int{mode};
-    EXPECT_EQ(files.OpenMode(), mode);
   }
 }
 
@@ -124,10 +123,8 @@ TEST_F(HostDataPathTest, UncheckedDataPathIsTakenAsItIs) {
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "C:\\BBS\\DATA\\");
   EXPECT_EQ(console_.transcript, "");
-  // Opened with deny-none reading; the default mode is back afterwards. USER.LST was not
-  // looked for.
+  // Opened with deny-none reading. USER.LST was not looked for.
   EXPECT_EQ(files_.open_modes, std::vector<uint8_t>{0x40});
-  EXPECT_EQ(files_.OpenMode(), kOpenModeReadWrite);
 }
 
 TEST_F(HostDataPathTest, CheckedDataPathFallsBackToAltDataPath) {
@@ -135,9 +132,8 @@ TEST_F(HostDataPathTest, CheckedDataPathFallsBackToAltDataPath) {
   files_.AddFile("C:\\BBS\\DATA\\USER.LST", "");
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "C:\\BBS\\DATA\\");
-  // USER.LST is tried for reading only, in compatibility mode; the default mode stays.
+  // USER.LST is tried for reading only, in compatibility mode.
   EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x40, 0x00}));
-  EXPECT_EQ(files_.OpenMode(), kOpenModeReadWrite);
 
   files_.RemoveFile("C:\\BBS\\DATA\\USER.LST");
   ASSERT_TRUE(Run());

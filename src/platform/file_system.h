@@ -115,7 +115,7 @@ class RecordInput : public OpenFile {
 inline constexpr uint8_t kOpenModeReadWrite = 2;
 inline constexpr uint8_t kOpenAccessBits = 0x07;
 
-// What creating the list under a path would do now (FileSystem::PlanTextOutput).
+// What making the list under a path does (FileSystem::PlanTextOutput).
 enum class OutputAction : uint8_t {
   kCreate,          // no file has that name: a new one is made
   kReplace,         // a regular file of that name is emptied and written afresh
@@ -126,48 +126,61 @@ enum class OutputAction : uint8_t {
 
 struct OutputPlan {
   OutputAction action = OutputAction::kRefuse;
-  std::string resolved;  // the path on this system; empty for standard output
+  std::string resolved;  // the path on this system, as --check shows it; empty for standard output
   int64_t size = 0;      // kReplace: the bytes that would be emptied
-  std::string reason;    // kRefuse: the system's reason, or why an input is in the way
+  std::string reason;    // kRefuse: the system's reason, or why an input is in the way;
+                         // kWriteInto: what kind of file it is
   std::string input;     // kRefuse for an input: the name under which the run reads it
+  // For the creation that follows the plan: the name the realisation opens, and the path that
+  // a failure names (FileError::path).
+  std::string system_name;
+  std::string path_tried;
 };
 
+// The file services of a run.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // The file opened for reading.
   virtual Opened<TextInput> OpenTextInput(std::string_view path) = 0;
-  // Creates or empties the file; an empty path means standard output.
-  //
-  // The output never takes the place of an input of the run: every file opened for reading
-  // so far (text or record file) and every file named to ProtectInput. An output that is one
-  // of them, by whatever name (another case, a link), is refused before anything is emptied,
-  // and no file is changed; so is standard output when it is such a file.
-  virtual Opened<TextOutput> CreateTextOutput(std::string_view path) = 0;
-  // Counts the file that `path` names as an input of the run before it is opened (a header or
-  // footer, read only after the output is made). When no such file exists yet, an output that
-  // would make it is refused instead: the list must not become its own header or footer.
-  virtual void ProtectInput(std::string_view path) = 0;
 
   // The major version of the file services (3 or more: sharing modes are honoured).
   virtual int DosMajorVersion() = 0;
-  // The open mode of every later OpenRecordFile, until it is set again.
-  virtual void SetOpenMode(uint8_t mode) = 0;
-  virtual uint8_t OpenMode() const = 0;
-  // Opens a file of `record_size`-byte records with the open mode in force. Never creates,
-  // truncates or writes the file.
-  virtual Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size) = 0;
+  // Opens a file of `record_size`-byte records with the access and sharing that `open_mode`
+  // (a DOS open mode byte) asks for. Never creates, truncates or writes the file.
+  virtual Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size,
+                                             uint8_t open_mode) = 0;
 
-  // Questions that `selvan --check` asks; none of them creates, empties or writes a file.
+  // The list never takes the place of an input of the run: every file opened for reading so
+  // far (text or record file) and every file named to ProtectInput, by whatever name (another
+  // case, a link); nor does standard output when it is such a file.
   //
-  // The path on this system that `path` names, as the opens above resolve it; empty when it
-  // names no file at all.
+  // Counts the file that `path` names as an input of the run before it is opened (a header or
+  // footer, read only after the list is made). When no such file exists yet, a list that
+  // would make it is refused instead: the list must not become its own header or footer.
+  virtual void ProtectInput(std::string_view path) = 0;
+  // Where and how the list named `path` would be made now (an empty path: standard output),
+  // found without creating, emptying or writing any file.
+  virtual OutputPlan PlanTextOutput(std::string_view path) = 0;
+  // Makes the list as `plan` says, `plan` made just before: creates or empties the file, or
+  // takes standard output. A refused plan fails with its reason. What may have changed since
+  // the plan is made sure of again as the file is opened, before anything is emptied: a list
+  // that would now replace an input is refused, and no file is changed.
+  virtual Opened<TextOutput> CreateTextOutput(const OutputPlan& plan) = 0;
+};
+
+// The questions that `selvan --check` asks besides; none of them creates, empties or writes a
+// file.
+class FileQueries {
+ public:
+  virtual ~FileQueries() = default;
+
+  // The path on this system that `path` names, as the opens resolve it; empty when it names
+  // no file at all.
   virtual std::string ResolvePath(std::string_view path) = 0;
   // The size in bytes of the file that `path` names. False when there is none.
   [[nodiscard]] virtual bool FileSize(std::string_view path, int64_t& size) = 0;
-  // What CreateTextOutput(path) would do now, inputs of the run included.
-  virtual OutputPlan PlanTextOutput(std::string_view path) = 0;
   // The drive letters that the paths resolved so far named, in the order first named.
   virtual std::vector<DriveUse> DrivesUsed() const = 0;
 };

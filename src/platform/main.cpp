@@ -27,7 +27,7 @@ namespace {
   selvan::InstallSignalHandlers();
   selvan::PosixFileSystem files;
   std::string report;
-  int code = selvan::RunCheck(names, selvan::SystemDate(), files, report);
+  int code = selvan::RunCheck(names, selvan::SystemDate(), files, files, report);
   if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
       std::fflush(stdout) != 0) {
     console.WriteMessageLine(std::string("selvan: the report cannot be written: ") +

@@ -304,55 +304,12 @@ Opened<TextInput> PosixFileSystem::OpenTextInput(std::string_view path) {
   return {std::make_unique<FdTextInput>(std::move(fd), PathTried(name)), {}};
 }
 
-Opened<TextOutput> PosixFileSystem::CreateTextOutput(std::string_view path) {
-  if (path.empty()) {
-    // The shell may have pointed standard output at an input (selvan >> USER.LST).
-    struct stat info;
-    if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode) && IsInput(kStandardOutput)) {
-      return {nullptr, {kStandardOutputPath, "standard output is an input of the run"}};
-    }
-    return {std::make_unique<FdTextOutput>(), {}};
-  }
-  const std::string name = Resolve(path);
-  if (name.empty()) return Failed<TextOutput>(name, kNoFileName);
-  // An existing file is opened without emptying it and compared with the inputs first; only
-  // then is it emptied, so nothing can slip in between the test and the truncation.
-  bool created = false;
-  UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid() && errno == ENOENT) {
-    // A header or footer that does not exist yet, under the name of the list: making the list
-    // would make it.
-    if (MissingInputAt(name) != nullptr) {
-      return Failed<TextOutput>(name, "the list would become an input of the run");
-    }
-    fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    created = fd.valid();
-    // A symbolic link to a file still to be made is followed, as it always was.
-    if (!fd.valid() && errno == EEXIST) {
-      fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    }
-  }
-  if (!fd.valid()) return Failed<TextOutput>(name, SystemReason());
-  if (IsInput(fd.get())) {
-    // A file made just now goes again: it turned out to be a header or footer still to come
-    // (a link to where the list was made).
-    if (created) ::unlink(name.c_str());
-    return Failed<TextOutput>(name, "the list would replace an input of the run");
-  }
-  struct stat info;
-  if (!created &&
-      (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0))) {
-    return Failed<TextOutput>(name, SystemReason());
-  }
-  return {std::make_unique<FdTextOutput>(std::move(fd), PathTried(name)), {}};
-}
-
-Opened<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path,
-                                                    std::size_t record_size) {
+Opened<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path, std::size_t record_size,
+                                                    uint8_t open_mode) {
   const std::string name = Resolve(path);
   if (record_size == 0) return Failed<RecordInput>(name, "a record holds no bytes");
   int access = 0;
-  switch (open_mode_ & 0x07) {
+  switch (open_mode & kOpenAccessBits) {
     case 0:
       access = O_RDONLY;
       break;
@@ -397,9 +354,10 @@ bool PosixFileSystem::FileSize(std::string_view path, int64_t& size) {
 
 OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
   OutputPlan plan;
-  struct stat info;
   if (path.empty()) {
-    // As CreateTextOutput: standard output that the shell pointed at an input is refused.
+    plan.path_tried = kStandardOutputPath;
+    // The shell may have pointed standard output at an input (selvan >> USER.LST).
+    struct stat info;
     if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode)) {
       if (const std::string* input = InputNamed(info)) {
         plan.reason = "standard output is an input of the run";
@@ -410,67 +368,113 @@ OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
     plan.action = OutputAction::kStandardOutput;
     return plan;
   }
-  const std::string resolved = Resolve(path);
-  if (resolved.empty()) {
+  plan.system_name = Resolve(path);
+  plan.path_tried = PathTried(plan.system_name);
+  if (plan.system_name.empty()) {
     plan.reason = kNoFileName;
     return plan;
   }
-  plan.resolved = Absolute(resolved);
-  const char* name = resolved.c_str();
-  if (::stat(name, &info) == 0) {
-    if (const std::string* input = InputNamed(info)) {
-      plan.reason = "it is an input of the run";
-      plan.input = *input;
-      return plan;
-    }
-    if (S_ISDIR(info.st_mode)) {
-      plan.reason = std::strerror(EISDIR);
-      return plan;
-    }
+  plan.resolved = Absolute(plan.system_name);
+  struct stat info;
+  if (::stat(plan.system_name.c_str(), &info) == 0) {
+    PlanExistingFile(info, plan);
+  } else if (errno != ENOENT) {
+    plan.reason = SystemReason();
+  } else {
+    PlanNewFile(plan);
+  }
+  return plan;
+}
+
+void PosixFileSystem::PlanExistingFile(const struct stat& info, OutputPlan& plan) const {
+  const char* name = plan.system_name.c_str();
+  if (const std::string* input = InputNamed(info)) {
+    plan.reason = "it is an input of the run";
+    plan.input = *input;
+  } else if (S_ISDIR(info.st_mode)) {
+    plan.reason = std::strerror(EISDIR);
+  } else if (S_ISREG(info.st_mode)) {
     // The open that a run makes, without emptying anything; an open for writing alone changes
-    // neither the bytes nor the times of the file. A FIFO or device is only asked.
-    if (S_ISREG(info.st_mode)) {
-      if (!UniqueFd(::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)).valid()) {
-        plan.reason = std::strerror(errno);
-        return plan;
-      }
+    // neither the bytes nor the times of the file.
+    if (UniqueFd(::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)).valid()) {
       plan.action = OutputAction::kReplace;
       plan.size = static_cast<int64_t>(info.st_size);
-      return plan;
+    } else {
+      plan.reason = SystemReason();
     }
-    if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
-      plan.reason = std::strerror(errno);
-      return plan;
-    }
+  } else if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0) {
+    // A FIFO or device is only asked: opening it could wait for a reader.
     plan.action = OutputAction::kWriteInto;
     plan.reason = KindOf(info.st_mode);
-    return plan;
+  } else {
+    plan.reason = SystemReason();
   }
-  if (errno != ENOENT) {
-    plan.reason = std::strerror(errno);
-    return plan;
-  }
-  if (const MissingInput* missing = MissingInputAt(resolved)) {
+}
+
+void PosixFileSystem::PlanNewFile(OutputPlan& plan) const {
+  if (const MissingInput* missing = MissingInputAt(plan.system_name)) {
     plan.reason = "the list would become an input of the run, which does not exist yet";
     plan.input = missing->name;
-    return plan;
+    return;
   }
-  // A new file: its directory must be there and let this account make files in it.
-  const std::string directory = SplitPath(resolved).first;
+  // Its directory must be there and let this account make files in it.
+  const std::string directory = SplitPath(plan.system_name).first;
+  struct stat info;
   if (::stat(directory.c_str(), &info) != 0) {
-    plan.reason = std::strerror(errno);
-    return plan;
-  }
-  if (!S_ISDIR(info.st_mode)) {
+    plan.reason = SystemReason();
+  } else if (!S_ISDIR(info.st_mode)) {
     plan.reason = std::strerror(ENOTDIR);
-    return plan;
+  } else if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    plan.reason = SystemReason();
+  } else {
+    plan.action = OutputAction::kCreate;
   }
-  if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    plan.reason = std::strerror(errno);
-    return plan;
+}
+
+Opened<TextOutput> PosixFileSystem::CreateTextOutput(const OutputPlan& plan) {
+  const std::string& name = plan.system_name;
+  const auto failed = [&](std::string reason) -> Opened<TextOutput> {
+    return {nullptr, {plan.path_tried, std::move(reason)}};
+  };
+  switch (plan.action) {
+    case OutputAction::kRefuse:
+      return failed(plan.reason);
+    case OutputAction::kStandardOutput:
+      return {std::make_unique<FdTextOutput>(), {}};
+    case OutputAction::kCreate:
+    case OutputAction::kReplace:
+    case OutputAction::kWriteInto:
+      break;
   }
-  plan.action = OutputAction::kCreate;
-  return plan;
+  // An existing file is opened without emptying it and compared with the inputs first; only
+  // then is it emptied, so nothing can slip in between the test and the truncation. The file
+  // is opened as it is found now, whatever the plan found a moment ago.
+  bool created = false;
+  UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid() && errno == ENOENT) {
+    // A header or footer that does not exist yet, under the name of the list: making the list
+    // would make it.
+    if (MissingInputAt(name) != nullptr) return failed("the list would become an input of the run");
+    fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+    created = fd.valid();
+    // A symbolic link to a file still to be made is followed, as it always was.
+    if (!fd.valid() && errno == EEXIST) {
+      fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    }
+  }
+  if (!fd.valid()) return failed(SystemReason());
+  if (IsInput(fd.get())) {
+    // A file made just now goes again: it turned out to be a header or footer still to come
+    // (a link to where the list was made).
+    if (created) ::unlink(name.c_str());
+    return failed("the list would replace an input of the run");
+  }
+  struct stat info;
+  if (!created &&
+      (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0))) {
+    return failed(SystemReason());
+  }
+  return {std::make_unique<FdTextOutput>(std::move(fd), plan.path_tried), {}};
 }
 
 }  // namespace selvan

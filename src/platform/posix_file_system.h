@@ -13,24 +13,23 @@
 
 namespace selvan {
 
-class PosixFileSystem : public FileSystem {
+class PosixFileSystem : public FileSystem, public FileQueries {
  public:
   PosixFileSystem() = default;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
   Opened<TextInput> OpenTextInput(std::string_view path) override;
-  Opened<TextOutput> CreateTextOutput(std::string_view path) override;
-  void ProtectInput(std::string_view path) override;
   int DosMajorVersion() override { return 7; }
-  void SetOpenMode(uint8_t mode) override { open_mode_ = mode; }
-  uint8_t OpenMode() const override { return open_mode_; }
-  Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size) override;
+  Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size,
+                                     uint8_t open_mode) override;
+  void ProtectInput(std::string_view path) override;
+  OutputPlan PlanTextOutput(std::string_view path) override;
+  Opened<TextOutput> CreateTextOutput(const OutputPlan& plan) override;
 
   // Relative paths come back from the current directory on, so that they say where they lead.
   std::string ResolvePath(std::string_view path) override;
   bool FileSize(std::string_view path, int64_t& size) override;
-  OutputPlan PlanTextOutput(std::string_view path) override;
   std::vector<DriveUse> DrivesUsed() const override { return drives_; }
 
  private:
@@ -60,8 +59,10 @@ class PosixFileSystem : public FileSystem {
   bool IsInput(int fd) const;
   // The protected name that names no file yet but would be the file `resolved` once made.
   const MissingInput* MissingInputAt(const std::string& resolved) const;
+  // The plan for a list under the name of a file that exists (`info`), or of none.
+  void PlanExistingFile(const struct stat& info, OutputPlan& plan) const;
+  void PlanNewFile(OutputPlan& plan) const;
 
-  uint8_t open_mode_ = kOpenModeReadWrite;
   std::vector<Input> inputs_;
   std::vector<MissingInput> missing_inputs_;  // protected names that named no file
   std::vector<DriveUse> drives_;

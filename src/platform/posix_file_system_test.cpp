@@ -29,6 +29,11 @@ void WriteAll(const std::string& path, const std::string& data) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+// The list made as a run makes it: planned, then created as planned.
+Opened<TextOutput> MakeList(PosixFileSystem& files, std::string_view path) {
+  return files.CreateTextOutput(files.PlanTextOutput(path));
+}
+
 bool Exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
@@ -56,7 +61,7 @@ class PosixFileSystemTest : public ::testing::Test {
 TEST_F(PosixFileSystemTest, TextRoundTrip) {
   const std::string path = Path("list.txt");
   WriteAll(path, "old contents that must go away, all of them");
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(path).file;
+  std::unique_ptr<TextOutput> out = MakeList(files_, path).file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->Write("Name: "));
   ASSERT_TRUE(out->WriteLine("SYSOP"));
@@ -95,7 +100,7 @@ TEST_F(PosixFileSystemTest, DosNamesFindFilesWhateverTheirCase) {
   EXPECT_TRUE(in->Close());
 
   // A file to create keeps the name as written, in the directory found.
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(dir_ + "\\DATA\\SELVAN.TXT").file;
+  std::unique_ptr<TextOutput> out = MakeList(files_, dir_ + "\\DATA\\SELVAN.TXT").file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->Close());
   EXPECT_TRUE(Exists(Path("Data/SELVAN.TXT")));
@@ -104,10 +109,10 @@ TEST_F(PosixFileSystemTest, DosNamesFindFilesWhateverTheirCase) {
 TEST_F(PosixFileSystemTest, TextOpenFailures) {
   EXPECT_EQ(files_.OpenTextInput(Path("missing.cfg")).file, nullptr);
   EXPECT_EQ(files_.OpenTextInput("").file, nullptr);
-  EXPECT_EQ(files_.CreateTextOutput(Path("no-such-dir/list.txt")).file, nullptr);
+  EXPECT_EQ(MakeList(files_, Path("no-such-dir/list.txt")).file, nullptr);
   EXPECT_FALSE(Exists(Path("no-such-dir")));
   ASSERT_EQ(::mkdir(Path("sub").c_str(), 0777), 0);
-  EXPECT_EQ(files_.CreateTextOutput(Path("sub")).file, nullptr);
+  EXPECT_EQ(MakeList(files_, Path("sub")).file, nullptr);
 
   // A directory opens for reading on POSIX, but reading it must fail.
   std::unique_ptr<TextInput> in = files_.OpenTextInput(Path("sub")).file;
@@ -121,7 +126,7 @@ TEST_F(PosixFileSystemTest, TextOpenFailures) {
 
 TEST_F(PosixFileSystemTest, AFullDiskFailsAtFlushAndClose) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("/dev/full").file;
+  std::unique_ptr<TextOutput> out = MakeList(files_, "/dev/full").file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->WriteLine("buffered, so this still succeeds"));
   EXPECT_FALSE(out->Flush());
@@ -130,7 +135,7 @@ TEST_F(PosixFileSystemTest, AFullDiskFailsAtFlushAndClose) {
   EXPECT_FALSE(out->WriteLine("more"));
   EXPECT_FALSE(out->Close());
 
-  std::unique_ptr<TextOutput> unflushed = files_.CreateTextOutput("/dev/full").file;
+  std::unique_ptr<TextOutput> unflushed = MakeList(files_, "/dev/full").file;
   ASSERT_NE(unflushed, nullptr);
   ASSERT_TRUE(unflushed->WriteLine("only the close finds out"));
   EXPECT_FALSE(unflushed->Close());
@@ -146,7 +151,7 @@ TEST_F(PosixFileSystemTest, EmptyNameWritesToStandardOutputAndLeavesItOpen) {
   ASSERT_EQ(::dup2(capture, 1), 1);
   ::close(capture);
 
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput("").file;
+  std::unique_ptr<TextOutput> out = MakeList(files_, "").file;
   bool opened = out != nullptr;
   bool written = opened && out->WriteLine("to standard output");
   bool closed = opened && out->Close();
@@ -182,7 +187,7 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
       ASSERT_NE(in, nullptr);
       ASSERT_TRUE(in->Close());
     } else if (kind == kRecords) {
-      std::unique_ptr<RecordInput> in = files.OpenRecordFile(path, 1).file;
+      std::unique_ptr<RecordInput> in = files.OpenRecordFile(path, 1, kOpenModeReadWrite).file;
       ASSERT_NE(in, nullptr);
       ASSERT_TRUE(in->Close());
     } else {
@@ -193,7 +198,7 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
     ::usleep(20000);  // so that any write would show in the modification time
     for (const std::string& name :
          {path, dir_ + "\\INPUT-" + n + ".DAT", Path("symbolic-" + n), Path("hard-" + n)}) {
-      EXPECT_EQ(files.CreateTextOutput(name).file, nullptr) << name;
+      EXPECT_EQ(MakeList(files, name).file, nullptr) << name;
     }
     struct stat after;
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
@@ -202,7 +207,7 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
     WriteAll(Path("other.txt"), "old list");
-    std::unique_ptr<TextOutput> out = files.CreateTextOutput(Path("other.txt")).file;
+    std::unique_ptr<TextOutput> out = MakeList(files, Path("other.txt")).file;
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(out->Close());
     EXPECT_EQ(ReadAll(Path("other.txt")), "");
@@ -213,18 +218,18 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
 // and no file is left behind.
 TEST_F(PosixFileSystemTest, OutputThatWouldMakeAProtectedFileIsRefused) {
   files_.ProtectInput(Path("foot.txt"));
-  EXPECT_EQ(files_.CreateTextOutput(Path("foot.txt")).file, nullptr);
-  EXPECT_EQ(files_.CreateTextOutput(dir_ + "/./foot.txt").file, nullptr);
+  EXPECT_EQ(MakeList(files_, Path("foot.txt")).file, nullptr);
+  EXPECT_EQ(MakeList(files_, dir_ + "/./foot.txt").file, nullptr);
   EXPECT_FALSE(Exists(Path("foot.txt")));
   // The protected name is a link to where the output is made: seen once the file is there,
   // which is then removed again.
   ASSERT_EQ(::symlink(Path("list.txt").c_str(), Path("head.txt").c_str()), 0);
   files_.ProtectInput(Path("head.txt"));
-  EXPECT_EQ(files_.CreateTextOutput(Path("list.txt")).file, nullptr);
+  EXPECT_EQ(MakeList(files_, Path("list.txt")).file, nullptr);
   EXPECT_FALSE(Exists(Path("list.txt")));
   EXPECT_TRUE(Exists(Path("head.txt")));
 
-  std::unique_ptr<TextOutput> out = files_.CreateTextOutput(Path("other.txt")).file;
+  std::unique_ptr<TextOutput> out = MakeList(files_, Path("other.txt")).file;
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->Close());
   EXPECT_TRUE(Exists(Path("other.txt")));
@@ -233,7 +238,7 @@ TEST_F(PosixFileSystemTest, OutputThatWouldMakeAProtectedFileIsRefused) {
 TEST_F(PosixFileSystemTest, StandardOutputThatIsAnInputIsRefused) {
   const std::string path = Path("user.lst");
   WriteAll(path, std::string(585, 'u'));
-  std::unique_ptr<RecordInput> in = files_.OpenRecordFile(path, 585).file;
+  std::unique_ptr<RecordInput> in = files_.OpenRecordFile(path, 585, kOpenModeReadWrite).file;
   ASSERT_NE(in, nullptr);
   ASSERT_TRUE(in->Close());
 
@@ -244,7 +249,7 @@ TEST_F(PosixFileSystemTest, StandardOutputThatIsAnInputIsRefused) {
   ASSERT_GE(appending, 0);
   ASSERT_EQ(::dup2(appending, 1), 1);
   ::close(appending);
-  bool refused = files_.CreateTextOutput("").file == nullptr;
+  bool refused = MakeList(files_, "").file == nullptr;
   ASSERT_EQ(::dup2(saved, 1), 1);
   ::close(saved);
   EXPECT_TRUE(refused);
@@ -252,7 +257,7 @@ TEST_F(PosixFileSystemTest, StandardOutputThatIsAnInputIsRefused) {
 }
 
 // What creating the list would do is found without creating, emptying or touching a file, and
-// it is what CreateTextOutput then does.
+// the creation that follows it does just that.
 TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
   WriteAll(Path("old.txt"), "old list");
   WriteAll(Path("input.txt"), "an input");
@@ -300,15 +305,29 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 
-  // The run itself: refused exactly where the plan said so.
+  // The run itself: refused exactly where the plan said so, with the plan's reason.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    std::unique_ptr<TextOutput> out = files_.CreateTextOutput(c.path).file;
-    EXPECT_EQ(out == nullptr, c.action == OutputAction::kRefuse);
-    if (out) {
-      EXPECT_TRUE(out->Close());
+    Opened<TextOutput> out = MakeList(files_, c.path);
+    EXPECT_EQ(out.file == nullptr, c.action == OutputAction::kRefuse);
+    if (out.file) {
+      EXPECT_TRUE(out.file->Close());
+    } else {
+      EXPECT_EQ(out.error.reason, c.reason);
     }
   }
+
+  // What changed since the plan is made sure of as the list is made: a file that has become
+  // an input meanwhile is not emptied.
+  const OutputPlan late = files_.PlanTextOutput(Path("late.txt"));
+  ASSERT_EQ(late.action, OutputAction::kCreate);
+  WriteAll(Path("late.txt"), "read by the run");
+  ASSERT_NE(files_.OpenTextInput(Path("late.txt")).file, nullptr);
+  const Opened<TextOutput> refused = files_.CreateTextOutput(late);
+  EXPECT_EQ(refused.file, nullptr);
+  EXPECT_EQ(refused.error.reason, "the list would replace an input of the run");
+  EXPECT_EQ(refused.error.path, Path("late.txt"));
+  EXPECT_EQ(ReadAll(Path("late.txt")), "read by the run");
 }
 
 // An open that fails says where it looked (the absolute path, "." components dropped) and the
@@ -317,7 +336,6 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
 TEST_F(PosixFileSystemTest, FailuresGiveThePathTriedAndTheSystemsReason) {
   ASSERT_EQ(::mkdir(Path("data").c_str(), 0777), 0);
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0666), 0);
-  files_.SetOpenMode(0x40);
   const struct {
     const char* what;
     FileError error;
@@ -326,14 +344,15 @@ TEST_F(PosixFileSystemTest, FailuresGiveThePathTriedAndTheSystemsReason) {
   } cases[] = {
       {"no such text file", files_.OpenTextInput(Path("missing.cfg")).error, Path("missing.cfg"),
        "No such file or directory"},
-      {"a directory as records", files_.OpenRecordFile(Path("data"), 585).error, Path("data"),
+      {"a directory as records", files_.OpenRecordFile(Path("data"), 585, 0x40).error, Path("data"),
        "Is a directory"},
-      {"a FIFO as records", files_.OpenRecordFile(Path("fifo"), 585).error, Path("fifo"), "a FIFO"},
-      {"through \".\"", files_.OpenRecordFile(dir_ + "/./data/./USER.LST", 585).error,
+      {"a FIFO as records", files_.OpenRecordFile(Path("fifo"), 585, 0x40).error, Path("fifo"),
+       "a FIFO"},
+      {"through \".\"", files_.OpenRecordFile(dir_ + "/./data/./USER.LST", 585, 0x40).error,
        Path("data/USER.LST"), "No such file or directory"},
-      {"a NUL byte", files_.OpenRecordFile(std::string("A\0B", 3), 585).error, "",
+      {"a NUL byte", files_.OpenRecordFile(std::string("A\0B", 3), 585, 0x40).error, "",
        "the name holds a NUL byte, so it names no file"},
-      {"a list in no directory", files_.CreateTextOutput(Path("no-such-dir/list.txt")).error,
+      {"a list in no directory", MakeList(files_, Path("no-such-dir/list.txt")).error,
        Path("no-such-dir/list.txt"), "No such file or directory"},
   };
   for (const auto& c : cases) {
@@ -402,8 +421,7 @@ TEST_F(PosixFileSystemTest, RecordFileCountSeekAndBatches) {
   // Three 4-byte records and two bytes of a fourth.
   const std::string path = Path("user.lst");
   WriteAll(path, "AAAABBBBCCCCdd");
-  files_.SetOpenMode(0x40);
-  std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 4).file;
+  std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 4, 0x40).file;
   ASSERT_NE(file, nullptr);
   int64_t count = 0;
   ASSERT_TRUE(file->RecordCount(count));
@@ -465,9 +483,7 @@ TEST_F(PosixFileSystemTest, RecordFileOpensNeverChangeTheFile) {
 
   for (uint8_t mode : {0x00, 0x20, 0x40, 0x02}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    files_.SetOpenMode(mode);
-    EXPECT_EQ(files_.OpenMode(), mode);
-    std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 6253).file;
+    std::unique_ptr<RecordInput> file = files_.OpenRecordFile(path, 6253, mode).file;
     ASSERT_NE(file, nullptr);
     std::vector<uint8_t> record(6253);
     std::size_t records = 0;
@@ -483,44 +499,37 @@ TEST_F(PosixFileSystemTest, RecordFileOpensNeverChangeTheFile) {
 }
 
 TEST_F(PosixFileSystemTest, RecordFileOpenFailures) {
-  files_.SetOpenMode(0x40);
-  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585).file, nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585, 0x40).file, nullptr);
   EXPECT_FALSE(Exists(Path("USER.LST")));  // never created
-  files_.SetOpenMode(2);
-  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585).file, nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(Path("USER.LST"), 585, 2).file, nullptr);
   EXPECT_FALSE(Exists(Path("USER.LST")));
 
   ASSERT_EQ(::mkdir(Path("data").c_str(), 0777), 0);
   for (uint8_t mode : {0x00, 0x40, 0x02}) {
-    files_.SetOpenMode(mode);
-    EXPECT_EQ(files_.OpenRecordFile(Path("data"), 585).file, nullptr) << static_cast<int>(mode);
+    EXPECT_EQ(files_.OpenRecordFile(Path("data"), 585, mode).file, nullptr)
+        << static_cast<int>(mode);
   }
 
   // A FIFO is no record file, and opening it must not wait for a writer.
   ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0666), 0);
-  files_.SetOpenMode(0x40);
-  EXPECT_EQ(files_.OpenRecordFile(Path("fifo"), 585).file, nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(Path("fifo"), 585, 0x40).file, nullptr);
 
   const std::string path = Path("user.lst");
   WriteAll(path, std::string(585, '\0'));
-  files_.SetOpenMode(0x07);  // not an access code
-  EXPECT_EQ(files_.OpenRecordFile(path, 585).file, nullptr);
+  EXPECT_EQ(files_.OpenRecordFile(path, 585, 0x07).file, nullptr);  // not an access code
 
   // Read and write access is refused on a read-only file (the owner of the file may still
   // write it when running as root, so that half is checked only for others).
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  files_.SetOpenMode(0x40);
-  EXPECT_NE(files_.OpenRecordFile(path, 585).file, nullptr);
+  EXPECT_NE(files_.OpenRecordFile(path, 585, 0x40).file, nullptr);
   if (::geteuid() != 0) {
-    files_.SetOpenMode(2);
-    EXPECT_EQ(files_.OpenRecordFile(path, 585).file, nullptr);
+    EXPECT_EQ(files_.OpenRecordFile(path, 585, 2).file, nullptr);
   }
   EXPECT_EQ(ReadAll(path), std::string(585, '\0'));
 }
 
 TEST_F(PosixFileSystemTest, CharacterDeviceOpensAsAnEmptyRecordFile) {
-  files_.SetOpenMode(0x40);
-  std::unique_ptr<RecordInput> file = files_.OpenRecordFile("/dev/null", 585).file;
+  std::unique_ptr<RecordInput> file = files_.OpenRecordFile("/dev/null", 585, 0x40).file;
   ASSERT_NE(file, nullptr);
   int64_t count = -1;
   ASSERT_TRUE(file->RecordCount(count));
@@ -534,7 +543,6 @@ TEST_F(PosixFileSystemTest, CharacterDeviceOpensAsAnEmptyRecordFile) {
 
 TEST_F(PosixFileSystemTest, AnswersADosVersionThatHonoursSharing) {
   EXPECT_GE(files_.DosMajorVersion(), 3);
-  EXPECT_EQ(files_.OpenMode(), kOpenModeReadWrite);
 }
 
 }  // namespace

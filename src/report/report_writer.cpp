@@ -374,7 +374,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
 
 bool ReportWriter::CreateReport() {
   ProtectListInputs(settings_.config, files_);
-  output_ = files_.CreateTextOutput(settings_.config.output_path).file;
+  output_ = files_.CreateTextOutput(files_.PlanTextOutput(settings_.config.output_path)).file;
   if (!output_) {
     WriteFileError(console_, "Unable to create ", output_name_);
     return false;

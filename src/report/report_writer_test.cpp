@@ -432,7 +432,7 @@ TEST_F(ReportWriterTest, ListNeverTakesThePlaceOfAnInput) {
       ASSERT_NE(files.OpenTextInput("c:/lists/MAIL.TXT").file, nullptr);
     }
     if (input == kRecordsRead) {
-      ASSERT_NE(files.OpenRecordFile(kOutput, 1).file, nullptr);
+      ASSERT_NE(files.OpenRecordFile(kOutput, 1, 0x40).file, nullptr);
     }
     if (input == kFooterToCome) settings.config.output_footer_path = kOutput;
     const std::string before = Output();

@@ -28,13 +28,10 @@ void WriteUserFileError(Console& console, std::string_view what) {
   WriteFileError(console, what, kUserFileName);
 }
 
-// Opens the user file read-only, letting the host go on reading and writing it, and puts the
-// default open mode back for the opens that follow.
+// Opens the user file read-only, letting the host go on reading and writing it.
 Opened<RecordInput> OpenUserFile(FileSystem& files, const std::string& name) {
-  SetFileSharing(files, ShareClass::kReadDenyNone);
-  Opened<RecordInput> users = files.OpenRecordFile(name, kUserRecordSize);
-  SetFileSharing(files, ShareClass::kCompatible);
-  return users;
+  return files.OpenRecordFile(name, kUserRecordSize,
+                              HostOpenMode(files, ShareClass::kReadDenyNone));
 }
 
 bool ReadFailed(Console& console) {

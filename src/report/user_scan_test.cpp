@@ -75,13 +75,12 @@ TEST_F(UserScanTest, BlockLayoutRun) {
   EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 1);
 }
 
-TEST_F(UserScanTest, HostFilesAreOpenedReadOnlyAndTheDefaultModeIsRestored) {
+TEST_F(UserScanTest, HostFilesAreOpenedReadOnly) {
   files.AddFile(kUsers, NumberedUsers(3));
   settings.config.single_line = 1;
   ASSERT_TRUE(Scan());
   ASSERT_EQ(files.open_modes.size(), 3u);  // STATUS.DAT, USER.LST, USER.LST again
   for (uint8_t mode : files.open_modes) EXPECT_EQ(mode, 0x40) << int(mode);  // read, deny none
-  EXPECT_EQ(files.OpenMode(), kOpenModeReadWrite);
   EXPECT_EQ(files.Contents(kUsers), NumberedUsers(3));
 }
 

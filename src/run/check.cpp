@@ -98,7 +98,7 @@ struct Findings {
   std::string output_name;  // the short name of OUTPUT_PATH, as the messages give it
 };
 
-void ReportConfigurationFile(const Findings& found, FileSystem& files, Report& report) {
+void ReportConfigurationFile(const Findings& found, FileQueries& files, Report& report) {
   const ConfigurationTrace& trace = found.trace;
   report.Heading("Configuration file");
   report.Field(2, "name", Sys(trace.path));  // as the command line gave it, upper-cased
@@ -186,7 +186,7 @@ void ReportSettings(const Findings& found, Report& report) {
   }
 }
 
-void ReportExchanges(const Findings& found, FileSystem& files, Report& report) {
+void ReportExchanges(const Findings& found, FileQueries& files, Report& report) {
   const ExchangeReading& reading = found.trace.exchanges;
   const SearchConfig& config = found.settings.config;
   report.Heading(std::string(kExchangeFileName) + " (for " +
@@ -219,7 +219,7 @@ void ReportExchanges(const Findings& found, FileSystem& files, Report& report) {
   }
 }
 
-void ReportStatusFile(const Findings& found, FileSystem& files, Report& report) {
+void ReportStatusFile(const Findings& found, FileQueries& files, Report& report) {
   const StatusReading& status = found.census.status;
   report.Field(2, "STATUS.DAT", Dos(status.file_name));
   report.Field(4, "path", Sys(files.ResolvePath(status.file_name)), 13);
@@ -261,7 +261,7 @@ void ReportStatusFile(const Findings& found, FileSystem& files, Report& report) 
   report.Field(4, "chosen", chosen, 13);
 }
 
-void ReportUserFile(const Findings& found, FileSystem& files, Report& report) {
+void ReportUserFile(const Findings& found, FileQueries& files, Report& report) {
   const UserCensus& census = found.census;
   const SearchConfig& config = found.settings.config;
   report.Field(2, "USER.LST", Dos(census.user_file));
@@ -294,7 +294,7 @@ void ReportUserFile(const Findings& found, FileSystem& files, Report& report) {
   }
 }
 
-void ReportHostData(const Findings& found, FileSystem& files, Report& report) {
+void ReportHostData(const Findings& found, FileQueries& files, Report& report) {
   report.Heading("Host data");
   ReportStatusFile(found, files, report);
   if (found.census.host_data_found) ReportUserFile(found, files, report);
@@ -302,17 +302,17 @@ void ReportHostData(const Findings& found, FileSystem& files, Report& report) {
 
 // Whether a run could open the header or footer, which it reads after making the list.
 void ReportCopiedFile(std::string_view label, const std::string& path, std::string_view where,
-                      FileSystem& files, Report& report) {
+                      FileSystem& files, FileQueries& queries, Report& report) {
   if (path.empty()) {
     report.Field(2, label, "(none)");
     return;
   }
   report.Field(2, label, Dos(path));
-  report.Field(4, "path", Sys(files.ResolvePath(path)), 13);
+  report.Field(4, "path", Sys(queries.ResolvePath(path)), 13);
   Opened<TextInput> opened = files.OpenTextInput(path);
   if (!opened.file) {
     int64_t size = 0;
-    if (!files.FileSize(path, size)) {
+    if (!queries.FileSize(path, size)) {
       report.Line(4, "missing: a run skips it without a message");
     } else {
       report.Line(
@@ -324,7 +324,8 @@ void ReportCopiedFile(std::string_view label, const std::string& path, std::stri
   report.Line(4, "a run copies it " + std::string(where));
 }
 
-void ReportHeaderAndFooter(const Findings& found, FileSystem& files, Report& report) {
+void ReportHeaderAndFooter(const Findings& found, FileSystem& files, FileQueries& queries,
+                           Report& report) {
   const SearchConfig& config = found.settings.config;
   report.Heading("Header and footer");
   if (config.output_format == OutputFormat::kJson) {
@@ -338,8 +339,9 @@ void ReportHeaderAndFooter(const Findings& found, FileSystem& files, Report& rep
     }
     return;
   }
-  ReportCopiedFile("header", config.output_header_path, "ahead of the list", files, report);
-  ReportCopiedFile("footer", config.output_footer_path, "behind the list", files, report);
+  ReportCopiedFile("header", config.output_header_path, "ahead of the list", files, queries,
+                   report);
+  ReportCopiedFile("footer", config.output_footer_path, "behind the list", files, queries, report);
 }
 
 void ReportOutput(const Findings& found, Report& report) {
@@ -371,7 +373,7 @@ void ReportOutput(const Findings& found, Report& report) {
   report.Field(2, "a run would", what);
 }
 
-void ReportDrives(FileSystem& files, Report& report) {
+void ReportDrives(FileQueries& files, Report& report) {
   report.Heading("Drives");
   const std::vector<DriveUse> drives = files.DrivesUsed();
   if (drives.empty()) report.Line(2, "no path named a drive");
@@ -421,7 +423,7 @@ std::string Verdict(const Findings& found, const std::vector<std::string>& stop)
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
-             std::string& report_text) {
+             FileQueries& queries, std::string& report_text) {
   Findings found;
   found.names = args;
   // The configuration, read by the run's reader, which records what it does with each line.
@@ -432,27 +434,27 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
   found.configuration_read = found.trace.read;
 
   Report report;
-  ReportConfigurationFile(found, files, report);
+  ReportConfigurationFile(found, queries, report);
   if (found.trace.opened) ReportLines(found, report);
   if (found.configuration_read) {
     const SearchConfig& config = found.settings.config;
     ReportSettings(found, report);
-    if (found.trace.exchanges.attempted) ReportExchanges(found, files, report);
+    if (found.trace.exchanges.attempted) ReportExchanges(found, queries, report);
 
     // Without the whole of SELVAN.FON the count would be wrong: it is made, but not shown.
     found.census_ok =
         CountSelectedUsers(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr,
                            files, found.census_log, found.census);
-    ReportHostData(found, files, report);
+    ReportHostData(found, queries, report);
 
     // The files a run counts as inputs before it makes the list, as the report writer does.
     ProtectListInputs(config, files);
     found.output = files.PlanTextOutput(config.output_path);
     found.output_name = ShortFileName(config.output_path);
-    ReportHeaderAndFooter(found, files, report);
+    ReportHeaderAndFooter(found, files, queries, report);
     ReportOutput(found, report);
   }
-  ReportDrives(files, report);
+  ReportDrives(queries, report);
 
   const std::vector<std::string> stop = Stop(found);
   report.Heading(Verdict(found, stop));

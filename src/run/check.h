@@ -13,8 +13,9 @@ namespace selvan {
 
 // Checks the configuration that `args` names (as a run names it, program name excluded) with
 // today's date `today`, and writes the report into `report`: UTF-8 lines ending in "\n", the
-// last one the verdict. Gives the exit status: 0 when a run would succeed, 1 when it would stop.
+// last one the verdict. `queries` answers the questions about `files` that only the check
+// asks. Gives the exit status: 0 when a run would succeed, 1 when it would stop.
 int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
-             std::string& report);
+             FileQueries& queries, std::string& report);
 
 }  // namespace selvan

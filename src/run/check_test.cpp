@@ -95,7 +95,7 @@ TEST(CheckTest, CountsTheUsersThatARunLists) {
     AddBbs(checked);
     checked.AddFile("SELVAN.CFG", config);
     std::string report;
-    EXPECT_EQ(RunCheck({}, kToday, checked, report), 0);
+    EXPECT_EQ(RunCheck({}, kToday, checked, checked, report), 0);
     EXPECT_FALSE(checked.HasFile("LIST.TXT"));
     const std::string users = c.users == 1 ? " user" : " users";
     EXPECT_EQ(LastLine(report),
@@ -204,7 +204,7 @@ TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
     MemoryFileSystem checked;
     prepare(checked);
     std::string report;
-    EXPECT_EQ(RunCheck({}, kToday, checked, report), 1);
+    EXPECT_EQ(RunCheck({}, kToday, checked, checked, report), 1);
     std::string verdict = "check failed: a run would stop with";
     for (std::size_t i = 0; i < c.stop.size(); ++i) {
       verdict += (i == 0 ? " \"" : " and then \"") + c.stop[i] + "\"";
@@ -227,7 +227,7 @@ TEST(CheckTest, AListOnStandardOutput) {
   AddBbs(files);
   files.AddFile("SELVAN.CFG", "OUTPUT_PATH\r\nUSER_NAME\r\n");
   std::string report;
-  EXPECT_EQ(RunCheck({}, kToday, files, report), 0);
+  EXPECT_EQ(RunCheck({}, kToday, files, files, report), 0);
   EXPECT_NE(report.find("\n  OUTPUT_PATH     (empty: standard output)\n"
                         "  a run would     write the list to standard output\n"),
             std::string::npos)
@@ -245,7 +245,7 @@ TEST(CheckTest, AHeaderThatCannotBeOpenedIsShownWithItsReason) {
   files.AddFile("SELVAN.CFG",
                 "OUTPUT_PATH LIST.TXT\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\nUSER_NAME\r\n");
   std::string report;
-  EXPECT_EQ(RunCheck({}, kToday, files, report), 0);
+  EXPECT_EQ(RunCheck({}, kToday, files, files, report), 0);
   EXPECT_NE(report.find("\n  header          HEAD.TXT\n"
                         "    path          HEAD.TXT\n"
                         "    cannot be opened (Permission denied): a run skips it without a "
@@ -262,7 +262,7 @@ TEST(CheckTest, AJsonLinesListOpensNoHeaderOrFooter) {
                 "OUTPUT_PATH LIST.JSN\r\nOUTPUT_FORMAT JSON\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\n"
                 "USER_NAME\r\n");
   std::string report;
-  EXPECT_EQ(RunCheck({}, kToday, files, report), 0);
+  EXPECT_EQ(RunCheck({}, kToday, files, files, report), 0);
   EXPECT_NE(report.find("\n  header          HEAD.TXT\n"
                         "    not copied into a JSON Lines list: a run does not open it\n"
                         "  footer          (none)\n"),
@@ -276,14 +276,14 @@ TEST(CheckTest, NamesTheConfigurationAsARunDoes) {
   AddBbs(files);
   files.AddFile("C:\\CFG\\MY.CFG", "USER_NAME\r\n");
   std::string report;
-  EXPECT_EQ(RunCheck({"c:\\cfg\\my.cfg"}, kToday, files, report), 0);
+  EXPECT_EQ(RunCheck({"c:\\cfg\\my.cfg"}, kToday, files, files, report), 0);
   EXPECT_NE(report.find("  name            C:\\CFG\\MY.CFG\n"
                         "  given as        c:\\cfg\\my.cfg\n"),
             std::string::npos)
       << report;
   EXPECT_NE(report.find("\nLines of MY.CFG\n"), std::string::npos);
 
-  EXPECT_EQ(RunCheck({"one.cfg", "two.cfg"}, kToday, files, report), 1);
+  EXPECT_EQ(RunCheck({"one.cfg", "two.cfg"}, kToday, files, files, report), 1);
   EXPECT_NE(report.find("  name            SELVAN.CFG\n"
                         "  given           2 names, which a run ignores: it reads SELVAN.CFG\n"),
             std::string::npos)

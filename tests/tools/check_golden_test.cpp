@@ -68,7 +68,7 @@ std::string CheckSample(const std::vector<std::string>& args, const std::string&
   std::string report;
   {
     PosixFileSystem files;
-    EXPECT_EQ(RunCheck(args, kToday, files, report), expected_status);
+    EXPECT_EQ(RunCheck(args, kToday, files, files, report), expected_status);
   }
   fs::current_path(cwd);
   EXPECT_EQ(::unsetenv("SELVAN_DRIVE_C"), 0);

@@ -180,20 +180,24 @@ Opened<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
   return opened;
 }
 
-Opened<TextOutput> MemoryFileSystem::CreateTextOutput(std::string_view path) {
-  if (path.empty()) {
-    standard_output.clear();
-    return {std::make_unique<MemoryTextOutput>(&standard_output, Faults{}, "standard output"), {}};
+Opened<TextOutput> MemoryFileSystem::CreateTextOutput(const OutputPlan& plan) {
+  switch (plan.action) {
+    case OutputAction::kRefuse:
+      return {nullptr, {plan.path_tried, plan.reason}};
+    case OutputAction::kStandardOutput:
+      standard_output.clear();
+      return {std::make_unique<MemoryTextOutput>(&standard_output, Faults{}, plan.path_tried), {}};
+    case OutputAction::kCreate:
+    case OutputAction::kReplace:
+    case OutputAction::kWriteInto:
+      break;
   }
-  const std::string name = Normalise(path);
-  File* existing = Find(path);
-  if (existing && existing->faults.open) return {nullptr, {name, existing->faults.open_reason}};
-  if (existing ? inputs_.count(existing->data.get()) != 0 : missing_inputs_.count(name) != 0) {
-    return {nullptr, {name, "the list would replace an input of the run"}};
-  }
-  File& file = files_[name];
+  // Made sure of again: what the plan found may have changed since.
+  const OutputPlan now = PlanTextOutput(plan.system_name);
+  if (now.action == OutputAction::kRefuse) return {nullptr, {now.path_tried, now.reason}};
+  File& file = files_[plan.system_name];
   file.data->clear();
-  return {std::make_unique<MemoryTextOutput>(file.data.get(), file.faults, name), {}};
+  return {std::make_unique<MemoryTextOutput>(file.data.get(), file.faults, plan.path_tried), {}};
 }
 
 void MemoryFileSystem::ProtectInput(std::string_view path) {
@@ -204,8 +208,8 @@ void MemoryFileSystem::ProtectInput(std::string_view path) {
   }
 }
 
-Opened<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path,
-                                                     std::size_t record_size) {
+Opened<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path, std::size_t record_size,
+                                                     uint8_t open_mode) {
   std::string name = Normalise(path);
   int number = record_opens[name] + 1;
   if (on_record_open) on_record_open(name, number);
@@ -213,7 +217,7 @@ Opened<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path,
   File* file = FindToOpen(name, opened.error);
   if (!file) return opened;
   record_opens[name] = number;
-  open_modes.push_back(open_mode_);
+  open_modes.push_back(open_mode);
   inputs_.emplace(file->data.get(), path);
   opened.file =
       std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, name, *this);
@@ -231,9 +235,10 @@ OutputPlan MemoryFileSystem::PlanTextOutput(std::string_view path) {
   OutputPlan plan;
   if (path.empty()) {
     plan.action = OutputAction::kStandardOutput;
+    plan.path_tried = "standard output";
     return plan;
   }
-  plan.resolved = Normalise(path);
+  plan.resolved = plan.system_name = plan.path_tried = Normalise(path);
   if (File* existing = Find(path)) {
     if (existing->faults.open) {
       plan.reason = existing->faults.open_reason;

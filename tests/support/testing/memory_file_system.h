@@ -17,7 +17,7 @@
 
 namespace selvan {
 
-class MemoryFileSystem : public FileSystem {
+class MemoryFileSystem : public FileSystem, public FileQueries {
  public:
   struct Faults {
     bool open = false;    // every open fails
@@ -60,16 +60,16 @@ class MemoryFileSystem : public FileSystem {
   std::vector<uint8_t> open_modes;
 
   Opened<TextInput> OpenTextInput(std::string_view path) override;
-  Opened<TextOutput> CreateTextOutput(std::string_view path) override;
-  void ProtectInput(std::string_view path) override;
   int DosMajorVersion() override { return dos_major; }
-  void SetOpenMode(uint8_t mode) override { open_mode_ = mode; }
-  uint8_t OpenMode() const override { return open_mode_; }
-  Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size) override;
+  Opened<RecordInput> OpenRecordFile(std::string_view path, std::size_t record_size,
+                                     uint8_t open_mode) override;
+  void ProtectInput(std::string_view path) override;
+  OutputPlan PlanTextOutput(std::string_view path) override;
+  Opened<TextOutput> CreateTextOutput(const OutputPlan& plan) override;
+
   // Paths name themselves, in the normalised form; no drive is ever mapped.
   std::string ResolvePath(std::string_view path) override { return Normalise(path); }
   bool FileSize(std::string_view path, int64_t& size) override;
-  OutputPlan PlanTextOutput(std::string_view path) override;
   std::vector<DriveUse> DrivesUsed() const override { return {}; }
 
   int dos_major = 7;
@@ -87,7 +87,6 @@ class MemoryFileSystem : public FileSystem {
   File* FindToOpen(std::string_view path, FileError& error);
 
   std::map<std::string, File> files_;
-  uint8_t open_mode_ = kOpenModeReadWrite;
   // The inputs of the run, which no output may replace: files by their bytes (shared by all
   // their names) with the name the run used, and protected names that named no file.
   std::map<const std::string*, std::string> inputs_;
