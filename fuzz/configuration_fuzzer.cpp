@@ -190,7 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selvan::Settings settings;
   selvan::StringTree exchanges;
   const selvan::CalendarDate today{2026, 11, 1};
-  const bool ok = selvan::ReadConfiguration({}, today, files, console, settings, exchanges);
+  // Its failures as a run shows them, behind the progress line.
+  const bool ok = console.ShowFailures(
+      selvan::ReadConfiguration({}, today, files, console, settings, exchanges));
 
   // The transcript: the progress line, then at most the reader's one verdict.
   const std::string& transcript = console.transcript;
@@ -265,8 +267,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selvan::Settings traced;
   selvan::StringTree traced_exchanges;
   selvan::ConfigurationTrace trace;
-  const bool traced_ok = selvan::ReadConfiguration({}, today, traced_files, traced_console, traced,
-                                                   traced_exchanges, &trace);
+  const bool traced_ok = traced_console.ShowFailures(selvan::ReadConfiguration(
+      {}, today, traced_files, traced_console, traced, traced_exchanges, &trace));
   FUZZ_CHECK(traced_ok == ok && traced_exchanges.loaded() == exchanges.loaded());
   FUZZ_CHECK(traced_console.transcript == console.transcript);
   FUZZ_CHECK(traced_console.spinner == console.spinner);

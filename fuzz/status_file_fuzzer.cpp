@@ -38,12 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t switches = data[0];
   const std::size_t path_length = std::min<std::size_t>(data[1] % 80, size - 2);
-  selvan::SearchConfig config;
-  config.status_path.assign(reinterpret_cast<const char*>(data + 2), path_length);
+  std::string status_path(reinterpret_cast<const char*>(data + 2), path_length);
   const std::string status_bytes(reinterpret_cast<const char*>(data + 2 + path_length),
                                  size - 2 - path_length);
 
-  const std::string status_name = config.status_path + "\\STATUS.DAT";
+  const std::string status_name = status_path + "\\STATUS.DAT";
   selvan::MemoryFileSystem files;
   if (!(switches & kNoStatusFile)) files.AddFile(status_name, status_bytes);
   if (switches & kReadFault) files.FaultsFor(status_name).read = true;
@@ -67,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (switches & kUserFileOpenFault) files.FaultsFor(user_under_data).open = true;
   const std::string user_before = files.Contents(user_under_data);
 
+  // Its failures as a run shows them.
   selvan::RecordingConsole console;
   std::string result = "unchanged";
-  const bool ok = selvan::HostDataPath(config, files, console, result);
+  const bool ok = console.ShowFailures(selvan::HostDataPath(status_path, files, result));
 
   const bool status_present =
       !(switches & kNoStatusFile) || (switches & (kReadFault | kCloseFault));

@@ -160,14 +160,14 @@ void ApplyLine(std::string_view line, Settings& settings, ConfigurationTrace* tr
 }
 
 // Reads the lines of the open configuration `name` into `settings`, with its progress line,
-// and closes it. On failure the messages are written and false is returned.
-bool ReadSettingsLines(TextInput& input, const std::string& name, Console& console,
-                       Settings& settings, ConfigurationTrace* trace) {
+// and closes it.
+Status ReadSettingsLines(TextInput& input, const std::string& name, Console& console,
+                         Settings& settings, ConfigurationTrace* trace) {
   console.WriteMessage("Reading " + name + " ... ");
   // A file saved by a Windows editor begins with a byte-order mark; it is not part of line 1.
   LineReadingOptions options;
   options.skip_byte_order_mark = true;
-  const bool read = ReadTextLines(input, name, console, options, [&](const std::string& line) {
+  Status read = ReadTextLines(input, name, console, options, [&](const std::string& line) {
     if (trace != nullptr) {
       ReadConfigurationLine(line, settings, *trace);
     } else {
@@ -176,9 +176,9 @@ bool ReadSettingsLines(TextInput& input, const std::string& name, Console& conso
     }
     return LineAction::kGoOn;
   });
-  if (!read) return false;
+  if (!read.ok()) return read;
   console.WriteMessageLine("Done!");
-  return true;
+  return Status();
 }
 
 }  // namespace
@@ -230,9 +230,9 @@ void ReadConfigurationLine(std::string_view line, Settings& settings, Configurat
   }
 }
 
-bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate& today,
-                       FileSystem& files, Console& console, Settings& settings,
-                       StringTree& exchanges, ConfigurationTrace* trace) {
+Status ReadConfiguration(const std::vector<std::string>& args, const CalendarDate& today,
+                         FileSystem& files, Console& console, Settings& settings,
+                         StringTree& exchanges, ConfigurationTrace* trace) {
   console.SetMessageWindow();
   const std::string path = ConfigurationFileName(args);
   const std::string name = ShortFileName(path);
@@ -241,29 +241,29 @@ bool ReadConfiguration(const std::vector<std::string>& args, const CalendarDate&
   Opened<TextInput> opened = files.OpenTextInput(path);
   if (!opened.file) {
     if (trace != nullptr) trace->open_failure = opened.error.reason;
-    WriteFileError(console, "Unable to access ", name);
-    return false;
+    return Status(FailureOf(FailureKind::kAccess, name, opened.error));
   }
   if (trace != nullptr) trace->opened = true;
 
   settings = Settings{};
   settings.today = MakeToday(today);
-  if (!ReadSettingsLines(*opened.file, name, console, settings, trace)) {
+  if (Status read = ReadSettingsLines(*opened.file, name, console, settings, trace); !read.ok()) {
     if (trace != nullptr) trace->read_failure = opened.file->error().reason;
-    return false;
+    return read;
   }
   if (trace != nullptr) trace->read = true;
 
   if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),
                   [](int32_t position) { return position == 0; })) {
-    WriteFileError(console, "No Output Options listed in ", name);
-    return false;
+    // The reason words what the message cannot: the file was read, and it names no field.
+    return Status(Failure{FailureKind::kNoOutputOptions, name, opened.file->error().path,
+                          "no line of it names an output field"});
   }
 
   if (PhoneCriterionSet(settings.config)) {
     return LoadExchanges(files, console, exchanges, trace != nullptr ? &trace->exchanges : nullptr);
   }
-  return true;
+  return Status();
 }
 
 bool ReadOutputPath(const std::vector<std::string>& args, FileSystem& files,
@@ -273,7 +273,7 @@ bool ReadOutputPath(const std::vector<std::string>& args, FileSystem& files,
   if (!opened.file) return false;
   SilentConsole silent;
   Settings settings;
-  if (!ReadSettingsLines(*opened.file, ShortFileName(path), silent, settings, nullptr)) {
+  if (!ReadSettingsLines(*opened.file, ShortFileName(path), silent, settings, nullptr).ok()) {
     return false;
   }
   output_path = settings.config.output_path;

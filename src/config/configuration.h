@@ -34,12 +34,10 @@ void ReadConfigurationLine(std::string_view line, Settings& settings, Configurat
 
 // Reads the configuration with its progress line into `settings` (today's date from `today`)
 // and, when a phone criterion is set, loads SELVAN.FON into `exchanges` (which is then
-// loaded()). On failure the messages are written and false is returned. `trace`, when given,
-// is told what was done with the file and each of its lines.
-[[nodiscard]] bool ReadConfiguration(const std::vector<std::string>& args,
-                                     const CalendarDate& today, FileSystem& files, Console& console,
-                                     Settings& settings, StringTree& exchanges,
-                                     ConfigurationTrace* trace = nullptr);
+// loaded()). `trace`, when given, is told what was done with the file and each of its lines.
+Status ReadConfiguration(const std::vector<std::string>& args, const CalendarDate& today,
+                         FileSystem& files, Console& console, Settings& settings,
+                         StringTree& exchanges, ConfigurationTrace* trace = nullptr);
 
 // The OUTPUT_PATH that the configuration for these arguments sets, read as ReadConfiguration
 // reads it but without a word on the console and without SELVAN.FON: the program looks ahead

@@ -35,8 +35,10 @@ class ReadConfigurationTest : public ::testing::Test {
     files_.AddFile("SELVAN.CFG", std::move(contents));
     return ReadArgs({});
   }
+  // True when it went well; the failures are shown on the console as a run shows them.
   bool ReadArgs(const std::vector<std::string>& args) {
-    return ReadConfiguration(args, kToday, files_, console_, settings_, exchanges_);
+    return console_.ShowFailures(
+        ReadConfiguration(args, kToday, files_, console_, settings_, exchanges_));
   }
 
   MemoryFileSystem files_;
@@ -622,7 +624,8 @@ TEST_F(ReadConfigurationTest, FailureTranscripts) {
     }
     Settings settings;
     StringTree exchanges;
-    EXPECT_FALSE(ReadConfiguration({}, kToday, files, console, settings, exchanges));
+    EXPECT_FALSE(
+        console.ShowFailures(ReadConfiguration({}, kToday, files, console, settings, exchanges)));
     EXPECT_EQ(console.transcript, c.transcript);
     EXPECT_EQ(console.windows, 1);
     EXPECT_FALSE(exchanges.loaded());

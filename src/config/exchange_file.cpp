@@ -8,14 +8,13 @@
 
 namespace selvan {
 
-bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
-                   ExchangeReading* reading) {
+Status LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
+                     ExchangeReading* reading) {
   if (reading != nullptr) reading->attempted = true;
   Opened<TextInput> opened = files.OpenTextInput(kExchangeFileName);
   if (!opened.file) {
     if (reading != nullptr) reading->open_failure = opened.error.reason;
-    WriteFileError(console, "Unable to access ", kExchangeFileName);
-    return false;
+    return Status(FailureOf(FailureKind::kAccess, kExchangeFileName, opened.error));
   }
   TextInput& input = *opened.file;
   if (reading != nullptr) reading->opened = true;
@@ -32,7 +31,8 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
   uint32_t line_number = 0;
   std::string area_code;
   std::string entry;
-  const bool read =
+  bool halted = false;
+  Status read =
       ReadTextLines(input, kExchangeFileName, console, options, [&](const std::string& line) {
         if (++line_number <= 2) {
           if (line_number == 1) {
@@ -48,19 +48,18 @@ bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
         if (reading != nullptr) reading->entries.push_back(entry);
         if (!tree.InsertKey(entry, entry)) {
           // The tree's own stop: the run ends where it is.
-          console.WriteMessageLine("");
-          console.WriteMessageLine("Out of memory space!!!  System Halted");
+          halted = true;
           return LineAction::kHalt;
         }
         return LineAction::kGoOn;
       });
-  if (!read) {
+  if (halted || !read.ok()) {
     if (reading != nullptr) reading->read_failure = input.error().reason;
-    return false;
+    return halted ? Status(OutOfMemory()) : read;
   }
   if (reading != nullptr) reading->read = true;
   console.WriteMessageLine("Done!");
-  return true;
+  return Status();
 }
 
 }  // namespace selvan

@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "support/failure.h"
 #include "support/string_tree.h"
 
 namespace selvan {
@@ -27,9 +28,8 @@ struct ExchangeReading {
 };
 
 // Reads SELVAN.FON with its progress line into `tree`, which is loaded() once the file is open.
-// On failure the messages are written and false is returned. `reading`, when given, is told
-// what the file held.
-[[nodiscard]] bool LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
-                                 ExchangeReading* reading = nullptr);
+// `reading`, when given, is told what the file held.
+Status LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
+                     ExchangeReading* reading = nullptr);
 
 }  // namespace selvan

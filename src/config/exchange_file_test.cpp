@@ -32,7 +32,7 @@ class LoadExchangesTest : public ::testing::Test {
  protected:
   bool Load(std::string contents) {
     files_.AddFile("SELVAN.FON", std::move(contents));
-    return LoadExchanges(files_, console_, tree_);
+    return console_.ShowFailures(LoadExchanges(files_, console_, tree_));
   }
 
   MemoryFileSystem files_;
@@ -158,7 +158,7 @@ TEST(LoadExchangesFailureTest, Transcripts) {
       files.FaultsFor("SELVAN.FON") = c.faults;
     }
     StringTree tree;
-    EXPECT_FALSE(LoadExchanges(files, console, tree));
+    EXPECT_FALSE(console.ShowFailures(LoadExchanges(files, console, tree)));
     EXPECT_EQ(console.transcript, c.transcript);
     EXPECT_EQ(tree.loaded(), c.tree_made);
   }

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "support/text.h"
+
 namespace selvan {
 namespace {
-
-constexpr std::string_view kStatusFileName = "STATUS.DAT";
 
 // Where the fields used lie in the status record.
 constexpr std::size_t kAltDataPathOffset = 762;
@@ -29,6 +29,19 @@ std::string RecordString(const uint8_t* record, std::size_t offset, std::size_t 
   if (length > room) length = room;
   if (length > kStatusRecordSize - offset - 1) length = kStatusRecordSize - offset - 1;
   return std::string(reinterpret_cast<const char*>(record + offset + 1), length);
+}
+
+// Why a read that went well brought no whole record: in most cases a file shorter than one.
+std::string WhyNoWholeRecord(RecordInput& file) {
+  int64_t bytes = 0;
+  if (!file.Length(bytes) || bytes >= static_cast<int64_t>(kStatusRecordSize)) {
+    return "the file cannot be read to its end";
+  }
+  std::string reason = "it holds ";
+  AppendNumber(reason, bytes);
+  reason.append(" bytes, its record ");
+  AppendNumber(reason, static_cast<int64_t>(kStatusRecordSize));
+  return reason;
 }
 
 }  // namespace
@@ -66,28 +79,29 @@ StatusPaths DecodeStatusRecord(const uint8_t* record) {
   return paths;
 }
 
-bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
-                  std::string& data_path, StatusReading* reading) {
-  const std::string name = config.status_path + "\\" + std::string(kStatusFileName);
+Status HostDataPath(std::string_view status_path, FileSystem& files, std::string& data_path,
+                    StatusReading* reading) {
+  const std::string name = std::string(status_path) + "\\" + std::string(kStatusFileName);
   if (reading != nullptr) reading->file_name = name;
 
   Opened<RecordInput> opened =
       files.OpenRecordFile(name, kStatusRecordSize, HostOpenMode(files, ShareClass::kReadDenyNone));
   if (!opened.file) {
     if (reading != nullptr) reading->open_failure = opened.error.reason;
-    WriteFileError(console, "Unable to access ", kStatusFileName);
-    return false;
+    return Status(FailureOf(FailureKind::kAccess, kStatusFileName, opened.error));
   }
-  RecordInput* file = opened.file.get();
+  RecordInput& file = *opened.file;
   if (reading != nullptr) reading->opened = true;
 
   std::array<uint8_t, kStatusRecordSize> record;
   std::size_t records = 0;
-  if (!file->ReadRecords(record.data(), 1, records) || records != 1) {
-    if (reading != nullptr) reading->read_failure = file->error().reason;
-    WriteFileError(console, "Unable to read ", kStatusFileName);
-    if (!file->Close()) WriteFileError(console, "Unable to close ", kStatusFileName);
-    return false;
+  if (!file.ReadRecords(record.data(), 1, records) || records != 1) {
+    Failure failure = FailureOf(FailureKind::kRead, kStatusFileName, file.error());
+    if (records != 1 && failure.reason.empty()) failure.reason = WhyNoWholeRecord(file);
+    if (reading != nullptr) reading->read_failure = failure.reason;
+    Status failed(std::move(failure));
+    if (!file.Close()) failed.Then(FailureOf(FailureKind::kClose, kStatusFileName, file.error()));
+    return failed;
   }
 
   StatusPaths paths = DecodeStatusRecord(record.data());
@@ -99,7 +113,7 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
   bool found = false;
   if (paths.data_path_check != 0) {
     std::string why_not;
-    found = FileExists(files, paths.data_path + "USER.LST",
+    found = FileExists(files, paths.data_path + std::string(kUserFileName),
                        HostOpenMode(files, ShareClass::kCompatible), &why_not);
     if (reading != nullptr) {
       reading->user_file_under_data_path = found;
@@ -112,17 +126,14 @@ bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& consol
     chosen = std::move(paths.alt_data_path);
     if (reading != nullptr) reading->alternative = true;
   }
-  if (chosen.size() > kMaxPathLength) {
-    chosen.resize(kMaxPathLength);
+  if (chosen.size() > kMaxDataPathLength) {
+    chosen.resize(kMaxDataPathLength);
     if (reading != nullptr) reading->cut = true;
   }
 
-  if (!file->Close()) {
-    WriteFileError(console, "Unable to close ", kStatusFileName);
-    return false;
-  }
+  if (!file.Close()) return Status(FailureOf(FailureKind::kClose, kStatusFileName, file.error()));
   data_path = std::move(chosen);
-  return true;
+  return Status();
 }
 
 }  // namespace selvan

@@ -6,13 +6,17 @@
 #include <string>
 #include <string_view>
 
-#include "config/settings.h"
-#include "platform/console.h"
 #include "platform/file_system.h"
+#include "support/failure.h"
 
 namespace selvan {
 
+inline constexpr std::string_view kStatusFileName = "STATUS.DAT";
 inline constexpr std::size_t kStatusRecordSize = 6253;
+// The host's user file, in the data directory that the status file names.
+inline constexpr std::string_view kUserFileName = "USER.LST";
+// The data directory is cut to this many characters.
+inline constexpr std::size_t kMaxDataPathLength = 79;
 
 // Sharing classes for HostOpenMode.
 enum class ShareClass : uint8_t {
@@ -48,23 +52,23 @@ StatusPaths DecodeStatusRecord(const uint8_t* record);
 
 // What HostDataPath found, kept for `selvan --check`.
 struct StatusReading {
-  std::string file_name;  // STATUS_PATH + "\STATUS.DAT"
+  std::string file_name;  // the status path + "\STATUS.DAT"
   bool opened = false;
-  std::string open_failure;  // the system's reason when it could not be opened
+  std::string open_failure;  // why it could not be opened
   bool read = false;         // the whole record was read
-  std::string read_failure;  // the system\'s reason when the read failed (not a short file)
+  std::string read_failure;  // why not: the system's reason, or that the file is too short
   StatusPaths paths;
-  // DataPathCheck set: whether USER.LST was found under DataPath, and if not, why.
+  // data_path_check set: whether USER.LST was found under data_path, and if not, why.
   bool user_file_under_data_path = false;
   std::string probe_failure;
-  bool alternative = false;  // AltDataPath was chosen
-  bool cut = false;          // the chosen path was cut to 79 characters
+  bool alternative = false;  // alt_data_path was chosen
+  bool cut = false;          // the chosen path was cut to kMaxDataPathLength characters
 };
 
-// Reads STATUS.DAT in STATUS_PATH and gives the host's data directory (at most 79 characters).
-// On failure the messages are written and false is returned. `reading`, when given, is told
-// what the file held and how the directory was chosen.
-[[nodiscard]] bool HostDataPath(const SearchConfig& config, FileSystem& files, Console& console,
-                                std::string& data_path, StatusReading* reading = nullptr);
+// Reads STATUS.DAT in the directory `status_path` (a DOS path) and gives the host's data
+// directory, at most kMaxDataPathLength characters. `reading`, when given, is told what the
+// file held and how the directory was chosen.
+Status HostDataPath(std::string_view status_path, FileSystem& files, std::string& data_path,
+                    StatusReading* reading = nullptr);
 
 }  // namespace selvan

@@ -7,7 +7,6 @@
 
 #include "host_bytes/host_bytes.h"
 #include "testing/memory_file_system.h"
-#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
@@ -109,11 +108,10 @@ TEST(DecodeStatusRecordTest, ReadsThePathsAndTheCheck) {
 
 class HostDataPathTest : public ::testing::Test {
  protected:
-  bool Run() { return HostDataPath(config_, files_, console_, path_); }
+  bool Run() { return HostDataPath(status_path_, files_, path_).ok(); }
 
-  SearchConfig config_;  // STATUS_PATH C:\BBS
+  std::string status_path_ = "C:\\BBS";
   MemoryFileSystem files_;
-  RecordingConsole console_;
   std::string path_ = "unchanged";
   const std::string status_ = "C:\\BBS\\STATUS.DAT";
 };
@@ -122,7 +120,6 @@ TEST_F(HostDataPathTest, UncheckedDataPathIsTakenAsItIs) {
   files_.AddFile(status_, StatusRecord("C:\\BBS\\DATA\\", "D:\\ALT\\", 0));
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "C:\\BBS\\DATA\\");
-  EXPECT_EQ(console_.transcript, "");
   // Opened with deny-none reading. USER.LST was not looked for.
   EXPECT_EQ(files_.open_modes, std::vector<uint8_t>{0x40});
 }
@@ -143,17 +140,16 @@ TEST_F(HostDataPathTest, CheckedDataPathFallsBackToAltDataPath) {
   files_.FaultsFor("C:\\BBS\\DATA\\USER.LST").open = true;
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "D:\\ALT\\");
-  EXPECT_EQ(console_.transcript, "");
 }
 
 TEST_F(HostDataPathTest, StatusPathFormsTheFileName) {
   files_.AddFile("C:\\BBS\\\\STATUS.DAT", StatusRecord("A\\", "", 0));
-  config_.status_path = "C:\\BBS\\";  // the separator is doubled
+  status_path_ = "C:\\BBS\\";  // the separator is doubled
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "A\\");
 
   files_.AddFile("\\STATUS.DAT", StatusRecord("B\\", "", 0));
-  config_.status_path = "";  // the root of the current drive
+  status_path_ = "";  // the root of the current drive
   ASSERT_TRUE(Run());
   EXPECT_EQ(path_, "B\\");
 }
@@ -184,13 +180,16 @@ TEST_F(HostDataPathTest, DosTwoOpensForPlainReading) {
   EXPECT_EQ(files_.open_modes, (std::vector<uint8_t>{0x00, 0x00}));
 }
 
-TEST_F(HostDataPathTest, FailuresWriteTheirMessages) {
+// Each failure comes back with the message a run shows, the path tried and the reason; a
+// close that fails after a failed read follows it.
+TEST_F(HostDataPathTest, FailuresComeBackWithTheirReasons) {
   struct Case {
     const char* name;
     std::string contents;  // empty with no_file: no STATUS.DAT at all
     bool no_file;
     MemoryFileSystem::Faults faults;
-    const char* transcript;
+    std::vector<std::string> messages;
+    std::string reason;  // of the first
   };
   const std::string good = StatusRecord("C:\\D\\", "", 0);
   MemoryFileSystem::Faults open_fault, read_fault, close_fault, read_close_fault;
@@ -198,31 +197,48 @@ TEST_F(HostDataPathTest, FailuresWriteTheirMessages) {
   read_fault.read = true;
   close_fault.close = true;
   read_close_fault.read = read_close_fault.close = true;
+  const std::string access = "Unable to access STATUS.DAT!";
+  const std::string read = "Unable to read STATUS.DAT!";
+  const std::string close = "Unable to close STATUS.DAT!";
   const Case cases[] = {
-      {"missing", "", true, {}, "\a\a\aUnable to access STATUS.DAT!\n"},
-      {"open fails", good, false, open_fault, "\a\a\aUnable to access STATUS.DAT!\n"},
-      {"empty", "", false, {}, "\a\a\aUnable to read STATUS.DAT!\n"},
+      {"missing", "", true, {}, {access}, "No such file or directory"},
+      {"open fails", good, false, open_fault, {access}, "Permission denied"},
+      {"empty", "", false, {}, {read}, "it holds 0 bytes, its record 6253"},
       {"short",
        good.substr(0, kStatusRecordSize - 1),
        false,
        {},
-       "\a\a\aUnable to read STATUS.DAT!\n"},
-      {"read fails", good, false, read_fault, "\a\a\aUnable to read STATUS.DAT!\n"},
-      {"read and close fail", good, false, read_close_fault,
-       "\a\a\aUnable to read STATUS.DAT!\n\a\a\aUnable to close STATUS.DAT!\n"},
-      {"close fails", good, false, close_fault, "\a\a\aUnable to close STATUS.DAT!\n"},
+       {read},
+       "it holds 6252 bytes, its record 6253"},
+      {"read fails", good, false, read_fault, {read}, "Input/output error"},
+      {"read and close fail", good, false, read_close_fault, {read, close}, "Input/output error"},
+      {"close fails", good, false, close_fault, {close}, "Input/output error"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     MemoryFileSystem files;
-    RecordingConsole console;
     if (!c.no_file) {
       files.AddFile(status_, c.contents);
       files.FaultsFor(status_) = c.faults;
     }
     std::string path = "unchanged";
-    EXPECT_FALSE(HostDataPath(config_, files, console, path)) << c.name;
-    EXPECT_EQ(console.transcript, c.transcript) << c.name;
-    EXPECT_EQ(path, "unchanged") << c.name;
+    StatusReading reading;
+    const Status status = HostDataPath(status_path_, files, path, &reading);
+    std::vector<std::string> messages;
+    for (const Failure& failure : status.failures()) {
+      messages.push_back(FailureMessage(failure));
+      EXPECT_EQ(failure.path, status_);
+    }
+    EXPECT_EQ(messages, c.messages);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.failures().front().reason, c.reason);
+    // --check is told the same reason.
+    if (!reading.opened) {
+      EXPECT_EQ(reading.open_failure, c.reason);
+    } else if (!reading.read) {
+      EXPECT_EQ(reading.read_failure, c.reason);
+    }
+    EXPECT_EQ(path, "unchanged");
   }
 }
 

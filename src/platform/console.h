@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/failure.h"
+
 namespace selvan {
 
 // The four spinner characters in code page 437: horizontal line, backslash, vertical line, slash.
@@ -60,6 +62,19 @@ inline void WriteFileError(Console& console, std::string_view what, std::string_
   std::string message(kBells);
   message.append(what).append(file_name).push_back('!');
   console.WriteMessageLine(message);
+}
+
+// Writes the message line of each failure: three bells and the message, or for a stop for want
+// of memory an empty line and the message.
+inline void WriteFailures(Console& console, const Status& status) {
+  for (const Failure& failure : status.failures()) {
+    if (failure.kind == FailureKind::kOutOfMemory) {
+      console.WriteMessageLine("");
+      console.WriteMessageLine(FailureMessage(failure));
+    } else {
+      console.WriteMessageLine(std::string(kBells) + FailureMessage(failure));
+    }
+  }
 }
 
 }  // namespace selvan

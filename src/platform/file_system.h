@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
+#include "support/failure.h"
 
 namespace selvan {
 
@@ -47,6 +48,11 @@ class OpenFile {
  private:
   FileError error_;
 };
+
+// The failure of `kind` on the file that the messages call `name`, as `error` tells it.
+inline Failure FailureOf(FailureKind kind, std::string_view name, const FileError& error) {
+  return {kind, std::string(name), error.path, error.reason};
+}
 
 // An open that succeeded (`file`) or why it failed (`error`).
 template <typename File>
@@ -91,8 +97,16 @@ class TextOutput : public OpenFile {
 // A file of fixed-length records opened for reading.
 class RecordInput : public OpenFile {
  public:
+  std::size_t record_size() const { return record_size_; }
+  // The length of the file in bytes.
+  [[nodiscard]] virtual bool Length(int64_t& bytes) = 0;
   // Whole records in the file: its length divided by the record size, rounded down.
-  [[nodiscard]] virtual bool RecordCount(int64_t& count) = 0;
+  [[nodiscard]] bool RecordCount(int64_t& count) {
+    int64_t bytes = 0;
+    if (!Length(bytes)) return false;
+    count = bytes / static_cast<int64_t>(record_size_);
+    return true;
+  }
   [[nodiscard]] virtual bool Seek(int64_t record) = 0;
   // Reads up to `max_records` records from the current position in one request into `buffer`
   // (room for max_records records); `records` is the number of whole records that arrived.
@@ -107,7 +121,12 @@ class RecordInput : public OpenFile {
   [[nodiscard]] virtual bool Close() = 0;
 
  protected:
-  using OpenFile::OpenFile;
+  // `record_size` is never 0.
+  RecordInput(std::string path, std::size_t record_size)
+      : OpenFile(std::move(path)), record_size_(record_size) {}
+
+ private:
+  std::size_t record_size_;
 };
 
 // DOS open mode byte: access in bits 0-2 (0 read, 1 write, 2 read and write), sharing in bits

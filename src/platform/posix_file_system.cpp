@@ -94,23 +94,23 @@ class FdTextOutput : public BufferedTextOutput {
 class FdRecordInput : public RecordInput {
  public:
   FdRecordInput(UniqueFd fd, std::size_t record_size, std::string path)
-      : RecordInput(std::move(path)), fd_(std::move(fd)), record_size_(record_size) {}
+      : RecordInput(std::move(path), record_size), fd_(std::move(fd)) {}
 
-  bool RecordCount(int64_t& count) override {
+  bool Length(int64_t& bytes) override {
     struct stat info;
     if (!fd_.valid()) return Fail(kClosed);
     if (::fstat(fd_.get(), &info) != 0) return Fail(SystemReason());
-    count = static_cast<int64_t>(info.st_size) / static_cast<int64_t>(record_size_);
+    bytes = static_cast<int64_t>(info.st_size);
     return true;
   }
 
   bool Seek(int64_t record) override {
     if (!fd_.valid()) return Fail(kClosed);
     if (record < 0 ||
-        record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) {
+        record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size())) {
       return Fail(kNoSuchPosition);
     }
-    off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size_);
+    off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size());
     return ::lseek(fd_.get(), offset, SEEK_SET) == offset || Fail(SystemReason());
   }
 
@@ -123,10 +123,10 @@ class FdRecordInput : public RecordInput {
                      std::size_t& records) override {
     records = 0;
     if (record < 0 ||
-        record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size_)) {
+        record > std::numeric_limits<off_t>::max() / static_cast<off_t>(record_size())) {
       return Fail(kNoSuchPosition);
     }
-    return Read(static_cast<off_t>(record) * static_cast<off_t>(record_size_), buffer, max_records,
+    return Read(static_cast<off_t>(record) * static_cast<off_t>(record_size()), buffer, max_records,
                 records);
   }
 
@@ -141,10 +141,10 @@ class FdRecordInput : public RecordInput {
   bool Read(off_t offset, uint8_t* buffer, std::size_t max_records, std::size_t& records) {
     records = 0;
     if (!fd_.valid()) return Fail(kClosed);
-    if (max_records > std::numeric_limits<ssize_t>::max() / record_size_) {
+    if (max_records > std::numeric_limits<ssize_t>::max() / record_size()) {
       return Fail("the request is larger than the system can read at once");
     }
-    std::size_t wanted = max_records * record_size_;
+    std::size_t wanted = max_records * record_size();
     char* bytes = reinterpret_cast<char*>(buffer);
     std::size_t total = 0;
     // One request; further reads only complete a short read, until the end of the file.
@@ -158,12 +158,11 @@ class FdRecordInput : public RecordInput {
       total += got;
     }
     // The bytes of a trailing partial record are not a record.
-    records = total / record_size_;
+    records = total / record_size();
     return true;
   }
 
   UniqueFd fd_;
-  std::size_t record_size_;
 };
 
 // The directory part and the last component of a POSIX path.

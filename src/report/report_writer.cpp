@@ -37,12 +37,18 @@ bool AppendTextFile(FileSystem& files, Console& console, const std::string& sour
   head.append(source_name).append(" to ").append(output_name).append(" ... ");
   console.WriteMessage(head);
 
-  const bool copied = ReadTextLines(source, source_name, console, {}, [&](const std::string& line) {
-    if (output.WriteLine(line)) return LineAction::kGoOn;
-    WriteFileError(console, "Unable to write ", output_name);
-    return LineAction::kStop;
-  });
-  if (!copied) return false;
+  bool stopped = false;
+  const Status copied =
+      ReadTextLines(source, source_name, console, {}, [&](const std::string& line) {
+        if (output.WriteLine(line)) return LineAction::kGoOn;
+        WriteFileError(console, "Unable to write ", output_name);
+        stopped = true;
+        return LineAction::kStop;
+      });
+  if (stopped || !copied.ok()) {
+    WriteFailures(console, copied);
+    return false;
+  }
   // The copied lines reach the file before "Done!", so that a full disk shows on this line.
   if (!output.Flush()) {
     WriteFileError(console, "Unable to write ", output_name);

@@ -22,8 +22,6 @@ namespace {
 
 constexpr std::size_t kBatchBytes = kRecordsPerBatch * kUserRecordSize;  // 29,835
 
-constexpr std::string_view kUserFileName = "USER.LST";
-
 void WriteUserFileError(Console& console, std::string_view what) {
   WriteFileError(console, what, kUserFileName);
 }
@@ -271,7 +269,10 @@ bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges, F
                         Console& console, UserCensus& census) {
   const SearchConfig& config = settings.config;
   std::string name;
-  if (!HostDataPath(config, files, console, name, &census.status)) return false;
+  if (Status status = HostDataPath(config.status_path, files, name, &census.status); !status.ok()) {
+    WriteFailures(console, status);
+    return false;
+  }
   census.host_data_found = true;
   name.append(kUserFileName);
   census.user_file = name;
@@ -315,7 +316,10 @@ bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSys
                   Console& console, std::size_t sorted_chunk_users) {
   const SearchConfig& config = settings.config;
   std::string name;
-  if (!HostDataPath(config, files, console, name)) return false;
+  if (Status status = HostDataPath(config.status_path, files, name); !status.ok()) {
+    WriteFailures(console, status);
+    return false;
+  }
   name.append(kUserFileName);
 
   std::unique_ptr<RecordInput> users = OpenUserFile(files, name).file;

@@ -34,6 +34,13 @@ class MessageLog : public SilentConsole {
   std::vector<std::string> messages;
 };
 
+// The message lines of the failures, in their order.
+std::vector<std::string> Messages(const Status& status) {
+  std::vector<std::string> messages;
+  for (const Failure& failure : status.failures()) messages.push_back(FailureMessage(failure));
+  return messages;
+}
+
 // Code page 437 text of the configuration or the BBS's files, and bytes of this system.
 std::string Dos(std::string_view text) {
   return Cp437ForDisplay(text);
@@ -88,8 +95,7 @@ struct Findings {
   ConfigurationTrace trace;
   bool configuration_read = false;  // the lines were read to the end: the settings are complete
   Settings settings;
-  MessageLog configuration_log;
-  bool configuration_ok = false;
+  Status configuration;  // how reading it went, as a run would
   StringTree exchanges;
   UserCensus census;
   MessageLog census_log;
@@ -228,13 +234,7 @@ void ReportStatusFile(const Findings& found, FileQueries& files, Report& report)
     return;
   }
   if (!status.read) {
-    int64_t size = 0;
-    std::string why = ReadFailure(status.read_failure);
-    if (status.read_failure.empty() && files.FileSize(status.file_name, size) &&
-        size < static_cast<int64_t>(kStatusRecordSize)) {
-      why = "it holds " + Number(size) + " bytes, its record " + Number(kStatusRecordSize);
-    }
-    report.Field(4, "cannot read", why, 13);
+    report.Field(4, "cannot read", ReadFailure(status.read_failure), 13);
     return;
   }
   const StatusPaths& paths = status.paths;
@@ -390,7 +390,7 @@ void ReportDrives(FileQueries& files, Report& report) {
 // The messages a run would stop with, in the order it meets the failures; empty when it would
 // get through.
 std::vector<std::string> Stop(const Findings& found) {
-  if (!found.configuration_ok) return found.configuration_log.messages;
+  if (!found.configuration.ok()) return Messages(found.configuration);
   const std::vector<std::string> create = {"Unable to create " + found.output_name + "!"};
   const bool output_refused = found.output.action == OutputAction::kRefuse;
   if (!found.census_ok) {
@@ -427,8 +427,9 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
   Findings found;
   found.names = args;
   // The configuration, read by the run's reader, which records what it does with each line.
-  found.configuration_ok = ReadConfiguration(args, today, files, found.configuration_log,
-                                             found.settings, found.exchanges, &found.trace);
+  SilentConsole silent;
+  found.configuration =
+      ReadConfiguration(args, today, files, silent, found.settings, found.exchanges, &found.trace);
   // The settings are complete once every line was read, even when a run would stop right
   // after (no output field, SELVAN.FON).
   found.configuration_read = found.trace.read;

@@ -26,7 +26,9 @@ int RunProgram(const std::vector<std::string>& args, const CalendarDate& today, 
 
   console.HideCursor();
   ShowTitleScreen(console);
-  if (!ReadConfiguration(args, today, files, console, settings, exchanges)) {
+  if (Status status = ReadConfiguration(args, today, files, console, settings, exchanges);
+      !status.ok()) {
+    WriteFailures(console, status);
     return FatalStop(console);
   }
   if (!ScanUserFile(settings, exchanges.loaded() ? &exchanges : nullptr, files, console,

@@ -72,32 +72,31 @@ class MemoryRecordInput : public RecordInput {
  public:
   MemoryRecordInput(std::shared_ptr<std::string> data, const MemoryFileSystem::Faults& faults,
                     std::size_t record_size, std::string path, MemoryFileSystem& files)
-      : RecordInput(path),
+      : RecordInput(path, record_size),
         data_(std::move(data)),
         faults_(faults),
-        record_size_(record_size),
         path_(std::move(path)),
         files_(files) {}
 
-  bool RecordCount(int64_t& count) override {
+  bool Length(int64_t& bytes) override {
     if (faults_.count) return Fail(kFaultReason);
-    count = static_cast<int64_t>(data_->size() / record_size_);
+    bytes = static_cast<int64_t>(data_->size());
     return true;
   }
   bool Seek(int64_t record) override {
     if (record < 0) return Fail("no file position reaches that record");
     if (faults_.seek) return Fail(kFaultReason);
     if (files_.on_record_seek && !files_.on_record_seek(path_, record)) return Fail(kFaultReason);
-    position_ = static_cast<std::size_t>(record) * record_size_;
+    position_ = static_cast<std::size_t>(record) * record_size();
     return true;
   }
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
     if (faults_.read) return Fail(kFaultReason);
     std::size_t available = position_ < data_->size() ? data_->size() - position_ : 0;
-    std::size_t bytes = std::min(available, max_records * record_size_);
+    std::size_t bytes = std::min(available, max_records * record_size());
     std::memcpy(buffer, data_->data() + position_, bytes);
     position_ += bytes;
-    records = bytes / record_size_;
+    records = bytes / record_size();
     return true;
   }
   bool Close() override { return !faults_.close || Fail(kFaultReason); }
@@ -105,7 +104,6 @@ class MemoryRecordInput : public RecordInput {
  private:
   std::shared_ptr<std::string> data_;
   MemoryFileSystem::Faults faults_;
-  std::size_t record_size_;
   std::string path_;
   MemoryFileSystem& files_;
   std::size_t position_ = 0;

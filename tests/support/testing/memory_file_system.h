@@ -24,7 +24,7 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
     bool read = false;    // every line or record read fails
     bool at_end = false;  // the end-of-file test fails
     bool close = false;   // closing fails
-    bool count = false;   // the record count fails
+    bool count = false;   // the length (and so the record count) fails
     bool seek = false;    // seeking fails
     // Writes fail once this many bytes are in the file (a full disk); -1: never.
     int64_t write_limit = -1;

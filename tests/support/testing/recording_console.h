@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "support/failure.h"
 
 namespace selvan {
 
@@ -28,6 +29,11 @@ class RecordingConsole : public Console {
     transcript.push_back('\n');
   }
   void AdvanceSpinner(uint32_t count) override { spinner.push_back(count); }
+
+  // Adds the failures to the transcript as a run shows them (three bells and the message; a
+  // stop for want of memory as an empty line and its message), so that the test of a part sees
+  // the transcript that a run stopping there would show. Gives whether there were none.
+  bool ShowFailures(const Status& status);
 
   std::string transcript;         // every message, line ends as "\n"
   std::vector<uint32_t> spinner;  // the counts given to AdvanceSpinner, in order

@@ -1,0 +1,68 @@
+// What stops a run, as a value: readers and writers hand it up to the run, which shows it (and
+// `selvan --check` quotes it). Nothing below the run writes an error message of its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace selvan {
+
+// What failed, which also decides the words of the message.
+enum class FailureKind : uint8_t {
+  kAccess,           // a file could not be opened: "Unable to access USER.LST!"
+  kRead,             // "Unable to read USER.LST!"
+  kWrite,            // "Unable to write MAIL.TXT!"
+  kCreate,           // the list could not be made: "Unable to create MAIL.TXT!"
+  kClose,            // "Unable to close USER.LST!"
+  kNoOutputOptions,  // the configuration lists no output field: "No Output Options listed in ..."
+  kOutOfMemory,      // "Out of memory space!!!  System Halted", a line of its own
+};
+
+struct Failure {
+  FailureKind kind = FailureKind::kAccess;
+  // The file as the message names it: its short DOS name ("USER.LST"); empty for the list on
+  // standard output, and where no file is concerned (out of memory).
+  std::string file;
+  // The path on this system that was tried: absolute, without "." components, links not
+  // followed; "standard output" for the list written there; empty where no file was tried.
+  std::string path;
+  // Why, in the system's words ("No such file or directory") or in words of our own where no
+  // call failed ("it holds 100 bytes, its record 6253").
+  std::string reason;
+};
+
+// The message line that a run shows for `failure` (without the bells in front of it).
+std::string FailureMessage(const Failure& failure);
+
+// The run found no memory for what it had to hold.
+inline Failure OutOfMemory() {
+  return {FailureKind::kOutOfMemory, {}, {}, "not enough memory is free"};
+}
+
+// The outcome of a step that can stop the run: nothing when it succeeded; otherwise the failure
+// that stops the run, then any met while the step gave up (a close that failed after a read).
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  explicit Status(Failure failure) { failures_.push_back(std::move(failure)); }
+
+  bool ok() const { return failures_.empty(); }
+  const std::vector<Failure>& failures() const { return failures_; }
+
+  // Adds what failed after these failures.
+  Status& Then(Failure failure) {
+    failures_.push_back(std::move(failure));
+    return *this;
+  }
+  Status& Then(Status later) {
+    for (Failure& failure : later.failures_) failures_.push_back(std::move(failure));
+    return *this;
+  }
+
+ private:
+  std::vector<Failure> failures_;
+};
+
+}  // namespace selvan
