@@ -67,7 +67,7 @@ void BM_MeasureFieldWidths(benchmark::State& state) {
 }
 BENCHMARK(BM_MeasureFieldWidths);
 
-// An output that counts what it is given and keeps nothing, and a console that shows nothing.
+// An output that counts what it is given and keeps nothing.
 class NullOutput : public selvan::TextOutput {
  public:
   explicit NullOutput(std::size_t& bytes) : bytes_(bytes) {}
@@ -82,27 +82,6 @@ class NullOutput : public selvan::TextOutput {
 
  private:
   std::size_t& bytes_;
-};
-
-class NullFiles : public selvan::FileSystem {
- public:
-  selvan::Opened<selvan::TextInput> OpenTextInput(std::string_view) override { return {}; }
-  int DosMajorVersion() override { return 7; }
-  selvan::Opened<selvan::RecordInput> OpenRecordFile(std::string_view, std::size_t,
-                                                     uint8_t) override {
-    return {};
-  }
-  void ProtectInput(std::string_view) override {}
-  selvan::OutputPlan PlanTextOutput(std::string_view) override {
-    selvan::OutputPlan plan;
-    plan.action = selvan::OutputAction::kCreate;
-    return plan;
-  }
-  selvan::Opened<selvan::TextOutput> CreateTextOutput(const selvan::OutputPlan&) override {
-    return {std::make_unique<NullOutput>(bytes), {}};
-  }
-
-  std::size_t bytes = 0;
 };
 
 // Range 0: blocks; 1: single lines with the measured widths; 2: CSV rows in UTF-8.
@@ -123,19 +102,19 @@ void BM_WriteUsers(benchmark::State& state) {
   for (const auto& user : users) {
     selvan::MeasureFieldWidths(selvan::UserRecord(user.data()), widths, options);
   }
-  NullFiles files;
-  selvan::SilentConsole console;
-  selvan::ReportWriter writer(settings, files, console);
-  if (!writer.CreateReport()) state.SkipWithError("CreateReport failed");
+  std::size_t bytes = 0;
+  NullOutput sink(bytes);
+  selvan::ReportWriter writer(settings, sink);
+  if (!writer.Begin()) state.SkipWithError("Begin failed");
   std::size_t i = 0;
   for (auto _ : state) {
     if (!writer.WriteUser(selvan::UserRecord(users[i++ % users.size()].data()), widths)) {
       state.SkipWithError("WriteUser failed");
     }
   }
-  if (!writer.FinishReport(true)) state.SkipWithError("FinishReport failed");
+  if (!writer.End(true)) state.SkipWithError("End failed");
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-  state.SetBytesProcessed(static_cast<int64_t>(files.bytes));
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_WriteUsers)->ArgName("layout")->Arg(0)->Arg(1)->Arg(2);
 

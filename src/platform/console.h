@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "support/failure.h"
-
 namespace selvan {
 
 // The four spinner characters in code page 437: horizontal line, backslash, vertical line, slash.
@@ -55,26 +53,5 @@ class SilentConsole : public Console {
   void WriteMessageLine(std::string_view) override {}
   void AdvanceSpinner(uint32_t) override {}
 };
-
-// Writes an error message line: three bells, `what`, the file's short name and "!"; "Unable to
-// read " and "USER.LST" give "\a\a\aUnable to read USER.LST!".
-inline void WriteFileError(Console& console, std::string_view what, std::string_view file_name) {
-  std::string message(kBells);
-  message.append(what).append(file_name).push_back('!');
-  console.WriteMessageLine(message);
-}
-
-// Writes the message line of each failure: three bells and the message, or for a stop for want
-// of memory an empty line and the message.
-inline void WriteFailures(Console& console, const Status& status) {
-  for (const Failure& failure : status.failures()) {
-    if (failure.kind == FailureKind::kOutOfMemory) {
-      console.WriteMessageLine("");
-      console.WriteMessageLine(FailureMessage(failure));
-    } else {
-      console.WriteMessageLine(std::string(kBells) + FailureMessage(failure));
-    }
-  }
-}
 
 }  // namespace selvan

@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/exchange_file.h"
 #include "config/output_fields.h"
-#include "platform/text_lines.h"
 #include "report/field_slack.h"
 #include "report/field_writers.h"
 #include "report/json_lines.h"
@@ -24,39 +22,6 @@ namespace {
 constexpr std::string_view kNoMatchLine = "No users matched the search criteria!";
 // The characters that make a CSV field need quotes.
 constexpr std::string_view kCsvSpecials = ",\"\r\n";
-
-// Copies a text file line by line to the end of the output; a file that cannot be opened is
-// left out without a word.
-bool AppendTextFile(FileSystem& files, Console& console, const std::string& source_path,
-                    const std::string& output_name, TextOutput& output) {
-  Opened<TextInput> opened = files.OpenTextInput(source_path);
-  if (!opened.file) return true;
-  TextInput& source = *opened.file;
-  const std::string source_name = ShortFileName(source_path);
-  std::string head = "Adding ";
-  head.append(source_name).append(" to ").append(output_name).append(" ... ");
-  console.WriteMessage(head);
-
-  bool stopped = false;
-  const Status copied =
-      ReadTextLines(source, source_name, console, {}, [&](const std::string& line) {
-        if (output.WriteLine(line)) return LineAction::kGoOn;
-        WriteFileError(console, "Unable to write ", output_name);
-        stopped = true;
-        return LineAction::kStop;
-      });
-  if (stopped || !copied.ok()) {
-    WriteFailures(console, copied);
-    return false;
-  }
-  // The copied lines reach the file before "Done!", so that a full disk shows on this line.
-  if (!output.Flush()) {
-    WriteFileError(console, "Unable to write ", output_name);
-    return false;
-  }
-  console.WriteMessageLine("Done!");
-  return true;
-}
 
 // Adds a text as stored, or translated from code page 437 to UTF-8 (bytes from 128 up become
 // their characters' two or three bytes; the bytes below stay as they are).
@@ -345,18 +310,17 @@ std::vector<uint8_t> ListedSlots(const Settings& settings) {
   return slots;
 }
 
-void ProtectListInputs(const SearchConfig& config, FileSystem& files) {
-  for (const std::string* path : {&config.output_header_path, &config.output_footer_path}) {
-    if (!path->empty()) files.ProtectInput(*path);
-  }
-  files.ProtectInput(kExchangeFileName);
+bool ListNeedsWidths(const SearchConfig& config) {
+  return config.single_line != 0 && config.output_format == OutputFormat::kText;
 }
 
-ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console& console)
+bool ListTakesHeaderAndFooter(const SearchConfig& config) {
+  return config.output_format != OutputFormat::kJson;
+}
+
+ReportWriter::ReportWriter(const Settings& settings, TextOutput& sink)
     : settings_(settings),
-      files_(files),
-      console_(console),
-      output_name_(ShortFileName(settings.config.output_path)),
+      sink_(sink),
       csv_(settings.config.output_format == OutputFormat::kCsv),
       json_(settings.config.output_format == OutputFormat::kJson),
       utf8_(settings.config.output_encoding == OutputEncoding::kUtf8),
@@ -378,19 +342,7 @@ ReportWriter::ReportWriter(const Settings& settings, FileSystem& files, Console&
   buffer_ = std::make_unique<char[]>(kHandOnBytes + entry_room_);
 }
 
-bool ReportWriter::CreateReport() {
-  ProtectListInputs(settings_.config, files_);
-  output_ = files_.CreateTextOutput(files_.PlanTextOutput(settings_.config.output_path)).file;
-  if (!output_) {
-    WriteFileError(console_, "Unable to create ", output_name_);
-    return false;
-  }
-  // Anything but the users' lines would break every JSON Lines reader: no header is opened.
-  if (json_) return true;
-  const std::string& header = settings_.config.output_header_path;
-  if (!header.empty() && !AppendTextFile(files_, console_, header, output_name_, *output_)) {
-    return false;
-  }
+bool ReportWriter::Begin() {
   if (!csv_) return true;
   // A CSV list starts with the names of its columns.
   std::string names;
@@ -399,11 +351,7 @@ bool ReportWriter::CreateReport() {
     AppendCsvField(names, OutputFieldOf(slots_[i]).keyword, utf8_);
   }
   names.append("\r\n");
-  if (!output_->Write(names)) {
-    WriteFileError(console_, "Unable to write ", output_name_);
-    return false;
-  }
-  return true;
+  return sink_.Write(names);
 }
 
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
@@ -432,62 +380,28 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
 
 bool ReportWriter::HandOn() {
   if (buffered_ == 0) return true;
-  const bool written = output_->Write(std::string_view(buffer_.get(), buffered_));
+  const bool written = sink_.Write(std::string_view(buffer_.get(), buffered_));
   buffered_ = 0;
-  if (!written) {
-    WriteFileError(console_, "Unable to write ", output_name_);
-    return false;
-  }
-  return true;
+  return written;
 }
 
 bool ReportWriter::WriteJsonLine(const UserRecord& record) {
   json_line_.clear();
   AppendJsonLine(json_line_, slots_, record, options_, json_field_);
-  if (!output_->Write(json_line_)) {
-    WriteFileError(console_, "Unable to write ", output_name_);
-    return false;
-  }
-  return true;
+  return sink_.Write(json_line_);
 }
 
-bool ReportWriter::FlushReport() {
-  if (!HandOn()) return false;
-  if (output_->Flush()) return true;
-  WriteFileError(console_, "Unable to write ", output_name_);
-  return false;
-}
-
-bool ReportWriter::FinishReport(bool any_user_matched) {
+bool ReportWriter::End(bool any_user_matched) {
   if (!HandOn()) return false;
   // A CSV list with nobody on it is its row of column names alone, which every reader takes
   // as an empty table; a JSON Lines list is then empty.
-  if (!any_user_matched && !csv_ && !json_ && !output_->WriteLine(kNoMatchLine)) {
-    WriteFileError(console_, "Unable to write ", output_name_);
-    return false;
-  }
-  const std::string& footer = settings_.config.output_footer_path;
-  if (!json_ && !footer.empty() &&
-      !AppendTextFile(files_, console_, footer, output_name_, *output_)) {
-    return false;
-  }
-  // Close flushes first: what the no-match line and the footer left in the buffer.
-  bool closed = output_->Close();
-  output_.reset();
-  if (!closed) {
-    WriteFileError(console_, "Unable to close ", output_name_);
-    return false;
-  }
-  return true;
+  return any_user_matched || csv_ || json_ || sink_.WriteLine(kNoMatchLine);
 }
 
 void ReportWriter::Abandon() {
-  if (!output_) return;
   // The list stays as far as it got; a failure here has been reported already or cannot be.
-  if (buffered_ != 0) (void)output_->Write(std::string_view(buffer_.get(), buffered_));
+  if (buffered_ != 0) (void)sink_.Write(std::string_view(buffer_.get(), buffered_));
   buffered_ = 0;
-  (void)output_->Close();
-  output_.reset();
 }
 
 }  // namespace selvan

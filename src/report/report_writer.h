@@ -1,6 +1,8 @@
-// The output list: header, the selected users (in blocks, aligned single lines or CSV rows),
-// the no-match line, footer. Field texts are written in code page 437 as stored, or in UTF-8.
-// A JSON Lines list is the users' lines alone (json_lines.h).
+// The list's own lines, written into a byte sink (the list's file, behind its header): the
+// selected users (in blocks, aligned single lines or CSV rows), a CSV list's row of column
+// names and the no-match line. Field texts are written in code page 437 as stored, or in
+// UTF-8. A JSON Lines list is the users' lines alone (json_lines.h). Where the list goes, and
+// its header and footer, are the run's.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +14,6 @@
 
 #include "config/settings.h"
 #include "host/user_record.h"
-#include "platform/console.h"
 #include "platform/file_system.h"
 #include "report/field_render.h"
 
@@ -22,33 +23,34 @@ namespace selvan {
 // takes a later one) writes nothing; should two fields share one, the lower slot is written.
 std::vector<uint8_t> ListedSlots(const Settings& settings);
 
-// Names as inputs of the run the files that it has not opened when the list is made, so that
-// the list takes the place of none of them, nor becomes one: the header and footer (read only
-// after the list is made) and SELVAN.FON, the program's own file of exchanges, which a run
-// without a phone criterion never opens.
-void ProtectListInputs(const SearchConfig& config, FileSystem& files);
+// Whether the users are measured first: the single-line layout of a text list lines up its
+// columns (CSV rows and JSON Lines are not aligned).
+bool ListNeedsWidths(const SearchConfig& config);
 
+// Whether the header and footer frame the list: anything but the users' lines would break
+// every reader of JSON Lines.
+bool ListTakesHeaderAndFooter(const SearchConfig& config);
+
+// Every call that writes gives false when the sink refused the bytes; the sink's error() says
+// why.
 class ReportWriter {
  public:
-  ReportWriter(const Settings& settings, FileSystem& files, Console& console);
+  ReportWriter(const Settings& settings, TextOutput& sink);
   // The field steps point into the writer.
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
 
-  // The short name of OUTPUT_PATH that every message uses.
-  const std::string& output_name() const { return output_name_; }
-
-  // Creates the output and copies the header into it; a CSV list then gets its row of keywords.
-  // A JSON Lines list gets no header.
-  [[nodiscard]] bool CreateReport();
-  // Writes one selected user with the widths of the measuring pass.
+  // The start of the list, behind its header: a CSV list's row of column names.
+  [[nodiscard]] bool Begin();
+  // Writes one selected user with the widths of the measuring pass. The users' entries are
+  // buffered and handed to the sink in blocks.
   [[nodiscard]] bool WriteUser(const UserRecord& record, const FieldWidths& widths);
-  // Hands everything written so far to the file, so that a full disk shows before "Done!".
-  [[nodiscard]] bool FlushReport();
-  // The no-match line when nobody was written (not in a CSV or JSON Lines list), the footer
-  // (not in a JSON Lines list), and the close.
-  [[nodiscard]] bool FinishReport(bool any_user_matched);
-  // After a fatal stop: whatever was written is flushed and left in the file.
+  // Hands the users written so far to the sink.
+  [[nodiscard]] bool HandOn();
+  // Hands on the users, then the no-match line when nobody was written (not in a CSV or JSON
+  // Lines list).
+  [[nodiscard]] bool End(bool any_user_matched);
+  // After a fatal stop: the users written so far go to the sink as far as it takes them.
   void Abandon();
 
  private:
@@ -60,15 +62,10 @@ class ReportWriter {
     std::size_t column;  // single-line layout: its width and the gap
   };
 
-  // Hands the users written so far to the output; false (with its message) when that fails.
-  [[nodiscard]] bool HandOn();
+  [[nodiscard]] bool WriteJsonLine(const UserRecord& record);
 
   const Settings& settings_;
-  FileSystem& files_;
-  Console& console_;
-  std::string output_name_;
-  std::unique_ptr<TextOutput> output_;
-  [[nodiscard]] bool WriteJsonLine(const UserRecord& record);
+  TextOutput& sink_;
 
   bool csv_;   // one CSV row per user instead of the text layouts
   bool json_;  // one JSON Lines object per user, nothing else

@@ -6,7 +6,7 @@
 // 48-bit reals exactly, dates by full year, the time, the age) or the first kSortTextPrefix
 // bytes of its folded text. Users whose texts agree on all the bytes kept and run on beyond
 // them are read again to compare the whole texts. Once sorted, only the list order is kept (a
-// record position per user); the records are then read again to be written (user_scan.cpp).
+// record position per user); the records are then read again to be written (user_passes.cpp).
 #pragma once
 
 #include <cstdint>

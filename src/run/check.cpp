@@ -12,7 +12,8 @@
 #include "host/status_file.h"
 #include "platform/console.h"
 #include "report/report_writer.h"
-#include "report/user_scan.h"
+#include "run/list_output.h"
+#include "run/pipeline.h"
 #include "support/display_text.h"
 #include "support/string_tree.h"
 #include "support/text.h"
@@ -21,17 +22,31 @@ namespace selvan {
 
 namespace {
 
-// Keeps the messages that the run's readers write instead of their progress lines: the one a
-// run would stop with is quoted in the verdict. The bells in front of an error are dropped.
-class MessageLog : public SilentConsole {
+// The steps of a run, the list planned where a run makes it and the selected users counted
+// where a run writes them. A list that a run could not make is the failure it would stop with,
+// met where a run meets it; the users are counted all the same, for the report.
+class UserCount : public UserSink {
  public:
-  void WriteMessageLine(std::string_view text) override {
-    if (text.empty() || text == "Done!") return;
-    if (text.starts_with(kBells)) text.remove_prefix(kBells.size());
-    messages.emplace_back(text);
-  }
+  explicit UserCount(ListOutput& list) : list_(list) {}
 
-  std::vector<std::string> messages;
+  Status Open(Console&) override {
+    if (list_.Plan().action == OutputAction::kRefuse) refusal = Status(list_.Refusal());
+    return Status();
+  }
+  bool WantsListOrder() const override { return false; }
+  bool Take(const UserRecord&, const FieldWidths&) override {
+    ++selected;
+    return true;
+  }
+  Status TakeFailure() override { return Status(); }
+  Status Flush() override { return Status(); }
+  Status Finish(bool, Console&) override { return Status(); }
+
+  Status refusal;
+  int64_t selected = 0;
+
+ private:
+  ListOutput& list_;
 };
 
 // The message lines of the failures, in their order.
@@ -92,16 +107,14 @@ class Report {
 // Everything the check found, in the order a run meets it.
 struct Findings {
   std::vector<std::string> names;
-  ConfigurationTrace trace;
-  bool configuration_read = false;  // the lines were read to the end: the settings are complete
+  ConfigurationTrace trace;  // trace.read: the lines were read to the end
   Settings settings;
   Status configuration;  // how reading it went, as a run would
   StringTree exchanges;
   UserCensus census;
-  MessageLog census_log;
-  bool census_ok = false;
+  int64_t selected = 0;  // the users the criteria select
   OutputPlan output;
-  std::string output_name;  // the short name of OUTPUT_PATH, as the messages give it
+  Status stop;  // the failure a run would stop with
 };
 
 void ReportConfigurationFile(const Findings& found, FileQueries& files, Report& report) {
@@ -118,7 +131,7 @@ void ReportConfigurationFile(const Findings& found, FileQueries& files, Report& 
   report.Field(2, "path", Sys(files.ResolvePath(trace.path)));
   if (!trace.opened) {
     report.Field(2, "cannot open", trace.open_failure);
-  } else if (!found.configuration_read) {
+  } else if (!found.trace.read) {
     report.Field(2, "cannot read", ReadFailure(trace.read_failure));
   } else {
     report.Field(2, "lines", Number(static_cast<int64_t>(trace.lines.size())));
@@ -290,7 +303,7 @@ void ReportUserFile(const Findings& found, FileQueries& files, Report& report) {
   if (PhoneCriterionSet(config) && !found.trace.exchanges.read) {
     report.Field(4, "selected", "not counted: SELVAN.FON was not read", 13);
   } else {
-    report.Field(4, "selected", Number(census.selected) + " (the users a run would list)", 13);
+    report.Field(4, "selected", Number(found.selected) + " (the users a run would list)", 13);
   }
 }
 
@@ -387,27 +400,10 @@ void ReportDrives(FileQueries& files, Report& report) {
   }
 }
 
-// The messages a run would stop with, in the order it meets the failures; empty when it would
-// get through.
-std::vector<std::string> Stop(const Findings& found) {
-  if (!found.configuration.ok()) return Messages(found.configuration);
-  const std::vector<std::string> create = {"Unable to create " + found.output_name + "!"};
-  const bool output_refused = found.output.action == OutputAction::kRefuse;
-  if (!found.census_ok) {
-    // A read error in the middle of USER.LST comes after the list was made unless a measuring
-    // pass runs first.
-    const SearchConfig& config = found.settings.config;
-    const bool measuring = config.single_line != 0 && config.output_format == OutputFormat::kText;
-    if (found.census.opened && !measuring && output_refused) return create;
-    return found.census_log.messages;
-  }
-  if (output_refused) return create;
-  return {};
-}
-
-std::string Verdict(const Findings& found, const std::vector<std::string>& stop) {
+std::string Verdict(const Findings& found) {
+  const std::vector<std::string> stop = Messages(found.stop);
   if (stop.empty()) {
-    const int64_t users = found.census.selected;
+    const int64_t users = found.selected;
     return "check passed: a run would list " + Number(users) + (users == 1 ? " user" : " users") +
            " in " +
            (found.output.action == OutputAction::kStandardOutput ? "standard output"
@@ -420,6 +416,34 @@ std::string Verdict(const Findings& found, const std::vector<std::string>& stop)
   return verdict;
 }
 
+// The steps a run takes once the configuration is read, as far as they go: what they find of
+// the host's files, where the list would go, and the failure a run would stop with.
+void ReportSteps(Findings& found, FileSystem& files, FileQueries& queries, Report& report) {
+  const SearchConfig& config = found.settings.config;
+  ReportSettings(found, report);
+  if (found.trace.exchanges.attempted) ReportExchanges(found, queries, report);
+
+  // Without the whole of SELVAN.FON the count would be wrong: it is made, but not shown.
+  ListOutput list(config, files);
+  UserCount count(list);
+  SilentConsole silent;
+  const Status steps =
+      RunPipeline(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr, files,
+                  silent, count, kSortedChunkUsers, &found.census);
+  found.selected = count.selected;
+  ReportHostData(found, queries, report);
+
+  // Where the steps stopped before the list, it is planned now.
+  found.output = list.Plan();
+  ReportHeaderAndFooter(found, files, queries, report);
+  ReportOutput(found, report);
+  // The first failure met, in the order of the steps: a list that cannot be made is met after
+  // the user file was opened and measured, before the pass that would write it.
+  found.stop = !found.configuration.ok() ? found.configuration
+               : !count.refusal.ok()     ? count.refusal
+                                         : steps;
+}
+
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
@@ -430,37 +454,19 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
   SilentConsole silent;
   found.configuration =
       ReadConfiguration(args, today, files, silent, found.settings, found.exchanges, &found.trace);
-  // The settings are complete once every line was read, even when a run would stop right
-  // after (no output field, SELVAN.FON).
-  found.configuration_read = found.trace.read;
+  found.stop = found.configuration;
 
   Report report;
   ReportConfigurationFile(found, queries, report);
   if (found.trace.opened) ReportLines(found, report);
-  if (found.configuration_read) {
-    const SearchConfig& config = found.settings.config;
-    ReportSettings(found, report);
-    if (found.trace.exchanges.attempted) ReportExchanges(found, queries, report);
-
-    // Without the whole of SELVAN.FON the count would be wrong: it is made, but not shown.
-    found.census_ok =
-        CountSelectedUsers(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr,
-                           files, found.census_log, found.census);
-    ReportHostData(found, queries, report);
-
-    // The files a run counts as inputs before it makes the list, as the report writer does.
-    ProtectListInputs(config, files);
-    found.output = files.PlanTextOutput(config.output_path);
-    found.output_name = ShortFileName(config.output_path);
-    ReportHeaderAndFooter(found, files, queries, report);
-    ReportOutput(found, report);
-  }
+  // The settings are complete once every line was read, even when a run would stop right
+  // after (no output field, SELVAN.FON).
+  if (found.trace.read) ReportSteps(found, files, queries, report);
   ReportDrives(queries, report);
 
-  const std::vector<std::string> stop = Stop(found);
-  report.Heading(Verdict(found, stop));
+  report.Heading(Verdict(found));
   report_text = std::move(report.text());
-  return stop.empty() ? 0 : 1;
+  return found.stop.ok() ? 0 : 1;
 }
 
 }  // namespace selvan

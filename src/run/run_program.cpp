@@ -2,8 +2,9 @@
 
 #include "config/configuration.h"
 #include "config/settings.h"
-#include "report/user_scan.h"
+#include "run/failure_lines.h"
 #include "run/title_screen.h"
+#include "run/write_list.h"
 #include "support/string_tree.h"
 
 namespace selvan {
@@ -28,11 +29,11 @@ int RunProgram(const std::vector<std::string>& args, const CalendarDate& today, 
   ShowTitleScreen(console);
   if (Status status = ReadConfiguration(args, today, files, console, settings, exchanges);
       !status.ok()) {
-    WriteFailures(console, status);
+    ShowFailures(console, status);
     return FatalStop(console);
   }
-  if (!ScanUserFile(settings, exchanges.loaded() ? &exchanges : nullptr, files, console,
-                    sorted_chunk_users)) {
+  if (!WriteList(settings, exchanges.loaded() ? &exchanges : nullptr, files, console,
+                 sorted_chunk_users)) {
     return FatalStop(console);
   }
   console.RestoreCursor();

@@ -1,4 +1,5 @@
-// The run from start to end: title, configuration, scan and list, with one fatal stop.
+// The run from start to end: title, configuration, the steps that make the list, with one fatal
+// stop.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "report/user_scan.h"
+#include "report/user_passes.h"
 #include "support/calendar.h"
 
 namespace selvan {

@@ -27,7 +27,6 @@
 #include "report/field_render.h"
 #include "report/report_writer.h"
 #include "testing/memory_file_system.h"
-#include "testing/recording_console.h"
 
 namespace selvan {
 namespace {
@@ -379,12 +378,15 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
     }
 
     MemoryFileSystem files;
-    RecordingConsole console;
     {
-      ReportWriter writer(settings, files, console);
-      ASSERT_TRUE(writer.CreateReport());
+      std::unique_ptr<TextOutput> sink =
+          files.CreateTextOutput(files.PlanTextOutput(settings.config.output_path)).file;
+      ASSERT_NE(sink, nullptr);
+      ReportWriter writer(settings, *sink);
+      ASSERT_TRUE(writer.Begin());
       for (const Record& record : records) ASSERT_TRUE(writer.WriteUser(record.view(), widths));
-      ASSERT_TRUE(writer.FinishReport(true));
+      ASSERT_TRUE(writer.End(true));
+      ASSERT_TRUE(sink->Close());
     }
     const std::string written = files.Contents("LIST.TXT");
     ASSERT_EQ(written.size(), expected.size()) << "list " << list;
@@ -461,12 +463,15 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
         for (int n = 0; n < users; ++n) expected += line;
 
         MemoryFileSystem files;
-        RecordingConsole console;
         {
-          ReportWriter writer(settings, files, console);
-          ASSERT_TRUE(writer.CreateReport());
+          std::unique_ptr<TextOutput> sink =
+              files.CreateTextOutput(files.PlanTextOutput(settings.config.output_path)).file;
+          ASSERT_NE(sink, nullptr);
+          ReportWriter writer(settings, *sink);
+          ASSERT_TRUE(writer.Begin());
           for (int n = 0; n < users; ++n) ASSERT_TRUE(writer.WriteUser(record.view(), widths));
-          ASSERT_TRUE(writer.FinishReport(true));
+          ASSERT_TRUE(writer.End(true));
+          ASSERT_TRUE(sink->Close());
         }
         EXPECT_EQ(files.Contents("LIST.TXT"), expected)
             << "fill " << int{fill} << (csv ? " CSV" : " single lines") << (utf8 ? " UTF-8" : "");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_bytes/host_bytes.h"
-#include "report/user_scan.h"
+#include "run/write_list.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 
@@ -54,7 +54,7 @@ class ShrinkingUserFileTest : public ::testing::Test {
         files_.RemoveFile(kUserFile);
       }
     };
-    return ScanUserFile(settings_, nullptr, files_, console_);
+    return WriteList(settings_, nullptr, files_, console_);
   }
 
   MemoryFileSystem files_;

@@ -1,4 +1,4 @@
-#include "report/user_scan.h"
+#include "report/user_passes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,14 +6,8 @@
 #include <memory_resource>
 #include <new>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "host/status_file.h"
-#include "host/user_record.h"
-#include "report/field_render.h"
-#include "report/report_writer.h"
-#include "report/selection.h"
 #include "report/sort_keys.h"
 
 namespace selvan {
@@ -22,73 +16,45 @@ namespace {
 
 constexpr std::size_t kBatchBytes = kRecordsPerBatch * kUserRecordSize;  // 29,835
 
-void WriteUserFileError(Console& console, std::string_view what) {
-  WriteFileError(console, what, kUserFileName);
-}
-
-// Opens the user file read-only, letting the host go on reading and writing it.
-Opened<RecordInput> OpenUserFile(FileSystem& files, const std::string& name) {
-  return files.OpenRecordFile(name, kUserRecordSize,
-                              HostOpenMode(files, ShareClass::kReadDenyNone));
-}
-
-bool ReadFailed(Console& console) {
-  WriteUserFileError(console, "Unable to read ");
-  return false;
-}
-
-bool OutOfMemory(Console& console) {
-  console.WriteMessageLine("");
-  console.WriteMessageLine("Out of memory space!!!  System Halted");
-  return false;
-}
-
-// What a pass looked at, when it is asked to count.
-struct PassCounts {
-  int64_t examined = 0;
-  int64_t valid = 0;
-};
-
-// One pass over the user file: positions it, reads it in batches and hands every valid record
-// that the selection accepts to `take`, which returns false to stop the run (after writing its
-// own message). `counts`, when given, counts the records examined and the valid ones.
-template <typename Take>
-bool RunPass(RecordInput& users, const SearchConfig& config, const SelectionContext& context,
-             Console& console, Take&& take, PassCounts* counts = nullptr) {
+// The pass in file order, with the receiver as the template argument, so that the pass that
+// gathers the keys of a sorted list adds each user to the order without a call between.
+template <typename Receiver>
+PassEnd RunPass(RecordInput& users, const SelectionContext& context, Receiver& receiver,
+                PassCounts* counts) {
   int64_t first = 1;
   bool single_user = false;
-  const int32_t wanted = config.search_user_number;
+  const int32_t wanted = context.config->search_user_number;
   if (wanted > 0) {
     int64_t count = 0;
-    if (!users.RecordCount(count)) return ReadFailed(console);
+    if (!users.RecordCount(count)) return PassEnd::kReadFailed;
     // A number beyond the last record names no user: nothing is examined.
-    if (wanted > count - 1) return true;
+    if (wanted > count - 1) return PassEnd::kDone;
     first = wanted;
     single_user = true;
   }
-  if (!users.Seek(first)) return ReadFailed(console);
+  if (!users.Seek(first)) return PassEnd::kReadFailed;
   // The position of the record being examined. It is wide, so that it never wraps: positions
   // from 32,768 on can never match a stored user number.
   int64_t running = first - 1;
 
   std::unique_ptr<uint8_t[]> batch(new (std::nothrow) uint8_t[kBatchBytes]);
-  if (!batch) return OutOfMemory(console);
+  if (!batch) return PassEnd::kOutOfMemory;
   for (;;) {
     std::size_t read = 0;
-    if (!users.ReadRecords(batch.get(), kRecordsPerBatch, read)) return ReadFailed(console);
+    if (!users.ReadRecords(batch.get(), kRecordsPerBatch, read)) return PassEnd::kReadFailed;
     if (single_user && read > 1) read = 1;
     // Records are examined where they lie in the batch.
     for (std::size_t k = 0; k < read; ++k) {
       const UserRecord record(batch.get() + k * kUserRecordSize);
       ++running;
-      console.AdvanceSpinner(static_cast<uint32_t>(running));
+      receiver.Examine(static_cast<uint32_t>(running));
       if (counts != nullptr) ++counts->examined;
       if (record.Get(user_field::USER_NUMBER) != running) continue;
       if (counts != nullptr) ++counts->valid;
       if (!SelectUser(record, context)) continue;
-      if (!take(record)) return false;
+      if (!receiver.Take(record)) return PassEnd::kStopped;
     }
-    if (single_user || read < kRecordsPerBatch) return true;
+    if (single_user || read < kRecordsPerBatch) return PassEnd::kDone;
   }
 }
 
@@ -134,19 +100,18 @@ class UserRereader {
   int64_t last_ = -int64_t{kRecordsPerBatch} - 1;  // the position read last
 };
 
-// Hands the users of a sorted list to `take` in list order. The list is cut into chunks of at
+// Hands the users of a sorted list to `receiver` in list order. The list is cut into chunks of at
 // most `chunk_users` users, all of about the same size. For each chunk, the records it needs
 // are read in file order, many to a request, each copied to its user's place in the chunk, so
 // that the chunk's users are then handed on from one record to the next. The host may have
 // changed the file since the scan: a record that is no longer there or no longer that user, or
 // that the criteria no longer select, is left out, as a pass in file order would leave it out.
 // What a chunk holds is the file as it was when the chunk was read.
-template <typename Take>
-bool WriteInListOrder(RecordInput& users, const UserOrder& order, std::size_t chunk_users,
-                      std::span<uint8_t> room, const SelectionContext& context, Console& console,
-                      Take&& take) {
+PassEnd HandOnInListOrder(RecordInput& users, const UserOrder& order, std::size_t chunk_users,
+                          std::span<uint8_t> room, const SelectionContext& context,
+                          PassReceiver& receiver) {
   const std::size_t count = order.size();
-  if (count == 0) return true;
+  if (count == 0) return PassEnd::kDone;
   const std::size_t chunks = (count + chunk_users - 1) / chunk_users;
   const std::size_t per_chunk = (count + chunks - 1) / chunks;
   // The chunk is held in `room` when it fits (it does unless the file grew during the scan).
@@ -158,7 +123,7 @@ bool WriteInListOrder(RecordInput& users, const UserOrder& order, std::size_t ch
   }
   std::unique_ptr<uint8_t[]> window(new (std::nothrow)
                                         uint8_t[kGatherReadRecords * kUserRecordSize]);
-  if (held == nullptr || !window) return OutOfMemory(console);
+  if (held == nullptr || !window) return PassEnd::kOutOfMemory;
   // The chunk's users in file order, each as its position (at most 32,767) in the upper half of
   // a word and its place in the chunk in the lower half; for each place, whether its record
   // was read. They are put in file order through a table of the positions, which tells the
@@ -200,7 +165,7 @@ bool WriteInListOrder(RecordInput& users, const UserOrder& order, std::size_t ch
       }
       std::size_t read = 0;
       if (!users.ReadRecordsAt(start, window.get(), static_cast<std::size_t>(end - start), read)) {
-        return ReadFailed(console);
+        return PassEnd::kReadFailed;
       }
       for (; next < last; ++next) {
         const auto offset = static_cast<std::size_t>((wanted[next] >> 16) - start);
@@ -216,25 +181,48 @@ bool WriteInListOrder(RecordInput& users, const UserOrder& order, std::size_t ch
       const UserRecord record(held + i * kUserRecordSize);
       if (record.Get(user_field::USER_NUMBER) != order.PositionAt(first + i)) continue;
       if (!SelectUser(record, context)) continue;
-      if (!take(record)) return false;
+      if (!receiver.Take(record)) return PassEnd::kStopped;
     }
   }
-  return true;
+  return PassEnd::kDone;
 }
 
-// The writing pass of a sorted list: the scan keeps what the order needs of every selected
-// user, the users are put in order, and then written in that order, read again. One block of
-// memory serves first for the keys, then for the records of each chunk, so that the peak is the
-// larger of the two rather than their sum, and its pages are taken from the system only once.
-template <typename Take>
-bool RunSortedPass(RecordInput& users, const SearchConfig& config, const SelectionContext& context,
-                   const RenderOptions& options, std::size_t chunk_users, Console& console,
-                   Take&& take) {
+// Keeps what the order needs of each user the pass hands on, and tells the receiver of the list
+// of each record examined.
+class KeyGatherer {
+ public:
+  KeyGatherer(UserOrder& order, PassReceiver& receiver) : order_(order), receiver_(receiver) {}
+  void Examine(uint32_t position) { receiver_.Examine(position); }
+  bool Take(const UserRecord& record) {
+    order_.Add(record);
+    return true;
+  }
+
+ private:
+  UserOrder& order_;
+  PassReceiver& receiver_;
+};
+
+}  // namespace
+
+PassEnd PassInFileOrder(RecordInput& users, const SelectionContext& context, PassReceiver& receiver,
+                        PassCounts* counts) {
+  return RunPass(users, context, receiver, counts);
+}
+
+// The scan keeps what the order needs of every selected user, the users are put in order, and
+// then handed on in that order, read again. One block of memory serves first for the keys, then
+// for the records of each chunk, so that the peak is the larger of the two rather than their
+// sum, and its pages are taken from the system only once.
+PassEnd PassInListOrder(RecordInput& users, const SelectionContext& context,
+                        const RenderOptions& options, std::size_t chunk_users,
+                        PassReceiver& receiver) {
+  chunk_users = std::max<std::size_t>(chunk_users, 1);
   // At most one user per record, and none from position 32,768 on.
   int64_t count = 0;
-  if (!users.RecordCount(count)) return ReadFailed(console);
+  if (!users.RecordCount(count)) return PassEnd::kReadFailed;
   const auto capacity = static_cast<std::size_t>(std::clamp<int64_t>(count - 1, 0, 32767));
-  const std::vector<SortKey> keys = SortKeys(config);
+  const std::vector<SortKey> keys = SortKeys(*context.config);
   const std::size_t held_bytes = std::min(capacity, chunk_users) * kUserRecordSize;
   // The room for a faster sort is taken only where the block for the records has it anyway.
   const bool sort_room = UserOrder::BytesFor(keys, capacity, true) <= held_bytes;
@@ -242,163 +230,25 @@ bool RunSortedPass(RecordInput& users, const SearchConfig& config, const Selecti
       std::max(UserOrder::BytesFor(keys, capacity, sort_room), held_bytes);
   std::unique_ptr<uint8_t[]> block(new (std::nothrow)
                                        uint8_t[std::max<std::size_t>(block_bytes, 1)]);
-  if (!block) return OutOfMemory(console);
+  if (!block) return PassEnd::kOutOfMemory;
   // Keys beyond the block (a file that grew during the scan) come from the heap.
   std::pmr::monotonic_buffer_resource key_memory(block.get(), block_bytes);
   UserOrder order(keys, options, &key_memory, sort_room);
   order.Reserve(capacity);
-  const bool scanned = RunPass(users, config, context, console, [&](const UserRecord& record) {
-    order.Add(record);
-    return true;
-  });
-  if (!scanned) return false;
+  KeyGatherer gatherer(order, receiver);
+  if (const PassEnd scanned = RunPass(users, context, gatherer, nullptr);
+      scanned != PassEnd::kDone) {
+    return scanned;
+  }
   {
     UserRereader rereader(users);
     const ReadUserAgain read_again = [&](int32_t position, uint8_t* bytes) {
       return rereader.Read(position, bytes);
     };
-    if (!order.Sort(read_again)) return ReadFailed(console);
+    if (!order.Sort(read_again)) return PassEnd::kReadFailed;
   }
-  return WriteInListOrder(users, order, chunk_users, std::span(block.get(), block_bytes), context,
-                          console, take);
-}
-
-}  // namespace
-
-bool CountSelectedUsers(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-                        Console& console, UserCensus& census) {
-  const SearchConfig& config = settings.config;
-  std::string name;
-  if (Status status = HostDataPath(config.status_path, files, name, &census.status); !status.ok()) {
-    WriteFailures(console, status);
-    return false;
-  }
-  census.host_data_found = true;
-  name.append(kUserFileName);
-  census.user_file = name;
-
-  Opened<RecordInput> opened = OpenUserFile(files, name);
-  std::unique_ptr<RecordInput>& users = opened.file;
-  if (!users) {
-    census.open_failure = opened.error.reason;
-    WriteUserFileError(console, "Unable to access ");
-    return false;
-  }
-  census.opened = true;
-  if (!users->RecordCount(census.records)) census.records = -1;
-
-  const SelectionContext context{&config, &settings.today, exchanges};
-  PassCounts counts;
-  const bool passed = RunPass(
-      *users, config, context, console,
-      [&](const UserRecord&) {
-        ++census.selected;
-        return true;
-      },
-      &counts);
-  census.examined = counts.examined;
-  census.valid = counts.valid;
-  if (!passed) {
-    census.read_failure = users->error().reason;
-    return false;
-  }
-  const bool closed = users->Close();
-  if (!closed) {
-    census.read_failure = users->error().reason;
-    WriteUserFileError(console, "Unable to close ");
-    return false;
-  }
-  census.counted = true;
-  return true;
-}
-
-bool ScanUserFile(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-                  Console& console, std::size_t sorted_chunk_users) {
-  const SearchConfig& config = settings.config;
-  std::string name;
-  if (Status status = HostDataPath(config.status_path, files, name); !status.ok()) {
-    WriteFailures(console, status);
-    return false;
-  }
-  name.append(kUserFileName);
-
-  std::unique_ptr<RecordInput> users = OpenUserFile(files, name).file;
-  if (!users) {
-    WriteUserFileError(console, "Unable to access ");
-    return false;
-  }
-
-  const SelectionContext context{&config, &settings.today, exchanges};
-  const RenderOptions options{&settings.today, config.show_passwords};
-  FieldWidths widths{};
-
-  // CSV rows are not aligned, so they need no widths.
-  if (config.single_line != 0 && config.output_format == OutputFormat::kText) {
-    // The measuring pass: the widest text of every listed field among the users to be listed.
-    // The entries of the fields not listed are never read, so they are not measured.
-    widths.fill(0);
-    const WidthMeasures measures = WidthMeasuresOf(ListedSlots(settings));
-    console.WriteMessage("Reading USER.LST ... ");
-    bool measured = RunPass(*users, config, context, console, [&](const UserRecord& record) {
-      MeasureFieldWidths(record, widths, options, measures);
-      return true;
-    });
-    if (!measured) return false;
-    console.WriteMessageLine("Done!");
-    // The writing pass reads the file afresh, from its start.
-    bool closed = users->Close();
-    users.reset();
-    if (!closed) {
-      WriteUserFileError(console, "Unable to close ");
-      return false;
-    }
-    users = OpenUserFile(files, name).file;
-    if (!users) {
-      WriteUserFileError(console, "Unable to access ");
-      return false;
-    }
-  }
-
-  ReportWriter writer(settings, files, console);
-  if (!writer.CreateReport()) {
-    writer.Abandon();
-    return false;
-  }
-  bool any_user_matched = false;
-  std::string head = "Reading USER.LST and Writing ";
-  head.append(writer.output_name()).append(" ... ");
-  console.WriteMessage(head);
-  auto write = [&](const UserRecord& record) {
-    any_user_matched = true;
-    return writer.WriteUser(record, widths);
-  };
-  const bool written =
-      SortKeys(config).empty()
-          ? RunPass(*users, config, context, console, write)
-          : RunSortedPass(*users, config, context, options,
-                          std::max<std::size_t>(sorted_chunk_users, 1), console, write);
-  if (!written) {
-    writer.Abandon();
-    return false;
-  }
-  bool closed = users->Close();
-  users.reset();
-  if (!closed) {
-    WriteUserFileError(console, "Unable to close ");
-    writer.Abandon();
-    return false;
-  }
-  // The list reaches the file before "Done!": a full disk shows on the scan's line.
-  if (!writer.FlushReport()) {
-    writer.Abandon();
-    return false;
-  }
-  console.WriteMessageLine("Done!");
-  if (!writer.FinishReport(any_user_matched)) {
-    writer.Abandon();
-    return false;
-  }
-  return true;
+  return HandOnInListOrder(users, order, chunk_users, std::span(block.get(), block_bytes), context,
+                           receiver);
 }
 
 }  // namespace selvan

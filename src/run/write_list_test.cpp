@@ -1,4 +1,4 @@
-#include "report/user_scan.h"
+#include "run/write_list.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ constexpr const char* kNoMatch = "No users matched the search criteria!\r\n";
 constexpr const char* kWritingLine = "Reading USER.LST and Writing MAIL.TXT ... ";
 constexpr const char* kMeasuringLine = "Reading USER.LST ... ";
 
-class UserScanTest : public ::testing::Test {
+class WriteListTest : public ::testing::Test {
  protected:
-  UserScanTest() {
+  WriteListTest() {
     settings.config.output_path = kOutput;
     settings.today = MakeToday({2026, 11, 1});
     settings.output_order[1] = 1;  // USER_NAME
@@ -38,7 +38,7 @@ class UserScanTest : public ::testing::Test {
   }
 
   bool Scan(const StringTree* exchanges = nullptr) {
-    return ScanUserFile(settings, exchanges, files, console, chunk_users);
+    return WriteList(settings, exchanges, files, console, chunk_users);
   }
 
   std::string Output() const { return files.Contents(kOutput); }
@@ -66,7 +66,7 @@ class UserScanTest : public ::testing::Test {
   std::size_t chunk_users = kSortedChunkUsers;  // of a sorted list
 };
 
-TEST_F(UserScanTest, BlockLayoutRun) {
+TEST_F(WriteListTest, BlockLayoutRun) {
   files.AddFile(kUsers, NumberedUsers(3));
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), NumberedBlocks(1, 3));
@@ -75,7 +75,7 @@ TEST_F(UserScanTest, BlockLayoutRun) {
   EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 1);
 }
 
-TEST_F(UserScanTest, HostFilesAreOpenedReadOnly) {
+TEST_F(WriteListTest, HostFilesAreOpenedReadOnly) {
   files.AddFile(kUsers, NumberedUsers(3));
   settings.config.single_line = 1;
   ASSERT_TRUE(Scan());
@@ -84,7 +84,7 @@ TEST_F(UserScanTest, HostFilesAreOpenedReadOnly) {
   EXPECT_EQ(files.Contents(kUsers), NumberedUsers(3));
 }
 
-TEST_F(UserScanTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
+TEST_F(WriteListTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
   settings.config.single_line = 2;
   settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   settings.config.output_header_path = kHeader;
@@ -107,7 +107,7 @@ TEST_F(UserScanTest, SingleLineRunMeasuresTheSelectedUsersFirst) {
   EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 2);
 }
 
-TEST_F(UserScanTest, WritingPassReadsTheFileAfresh) {
+TEST_F(WriteListTest, WritingPassReadsTheFileAfresh) {
   settings.config.single_line = 1;
   files.AddFile(kUsers, UserFile({UserRecordBytes().Number(1).Name("ANN")}));
   files.on_record_open = [&](const std::string& path, int open_number) {
@@ -119,7 +119,7 @@ TEST_F(UserScanTest, WritingPassReadsTheFileAfresh) {
   EXPECT_EQ(Output(), "Annabelle\r\n");  // wider than measured: written whole
 }
 
-TEST_F(UserScanTest, NobodySelectedGivesTheNoMatchLine) {
+TEST_F(WriteListTest, NobodySelectedGivesTheNoMatchLine) {
   settings.config.single_line = 3;
   settings.config.search_sl = {200, NumericOperator::kEqual};
   files.AddFile(kOutput, std::string(10000, 'x'));
@@ -128,7 +128,7 @@ TEST_F(UserScanTest, NobodySelectedGivesTheNoMatchLine) {
   EXPECT_EQ(Output(), kNoMatch);
 }
 
-TEST_F(UserScanTest, CsvRunHasNoMeasuringPass) {
+TEST_F(WriteListTest, CsvRunHasNoMeasuringPass) {
   settings.config.output_format = OutputFormat::kCsv;
   settings.config.single_line = 2;
   files.AddFile(kUsers, NumberedUsers(3));
@@ -146,7 +146,7 @@ TEST_F(UserScanTest, CsvRunHasNoMeasuringPass) {
   EXPECT_EQ(console.transcript, std::string(kWritingLine) + "Done!\n");
 }
 
-TEST_F(UserScanTest, BatchEdges) {
+TEST_F(WriteListTest, BatchEdges) {
   const int counts[] = {0, 1, 50, 51, 52, 102, 103};
   for (int count : counts) {
     SCOPED_TRACE(count);
@@ -158,7 +158,7 @@ TEST_F(UserScanTest, BatchEdges) {
   }
 }
 
-TEST_F(UserScanTest, EmptyFileAndTrailingPartialRecord) {
+TEST_F(WriteListTest, EmptyFileAndTrailingPartialRecord) {
   files.AddFile(kUsers, "");
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), kNoMatch);
@@ -172,7 +172,7 @@ TEST_F(UserScanTest, EmptyFileAndTrailingPartialRecord) {
   EXPECT_EQ(console.spinner, Steps(1, 2));
 }
 
-TEST_F(UserScanTest, InvalidRecordsAreSkippedButCounted) {
+TEST_F(WriteListTest, InvalidRecordsAreSkippedButCounted) {
   for (int16_t stored : {0, -1, 9}) {
     SCOPED_TRACE(stored);
     console = RecordingConsole();
@@ -188,7 +188,7 @@ TEST_F(UserScanTest, InvalidRecordsAreSkippedButCounted) {
   }
 }
 
-TEST_F(UserScanTest, InvalidLastRecordOfABatchDoesNotEndAFullScan) {
+TEST_F(WriteListTest, InvalidLastRecordOfABatchDoesNotEndAFullScan) {
   // Record 51, the last of the first batch, carries the number -1, the number asked for.
   settings.config.search_user_number = -1;
   std::vector<UserRecordBytes> users;
@@ -200,7 +200,7 @@ TEST_F(UserScanTest, InvalidLastRecordOfABatchDoesNotEndAFullScan) {
   EXPECT_EQ(Output(), NumberedBlocks(1, 50) + NumberedBlocks(52, 60));
 }
 
-TEST_F(UserScanTest, PositionsFrom32768OnAreNeverValid) {
+TEST_F(WriteListTest, PositionsFrom32768OnAreNeverValid) {
   // 65,538 records: a running number of 16 bits would come back to 1 at the last one.
   std::string file(65538 * host_bytes::kUserRecordLength, '\0');
   auto put = [&](std::size_t position, const UserRecordBytes& record) {
@@ -218,7 +218,7 @@ TEST_F(UserScanTest, PositionsFrom32768OnAreNeverValid) {
   EXPECT_EQ(console.spinner.back(), 65537u);
 }
 
-TEST_F(UserScanTest, SingleUserMode) {
+TEST_F(WriteListTest, SingleUserMode) {
   struct Case {
     int32_t number;
     std::string output;
@@ -246,7 +246,7 @@ TEST_F(UserScanTest, SingleUserMode) {
   }
 }
 
-TEST_F(UserScanTest, SingleUserModeChecksTheUserAndTheCriteria) {
+TEST_F(WriteListTest, SingleUserModeChecksTheUserAndTheCriteria) {
   std::vector<UserRecordBytes> users;
   for (int16_t n = 1; n <= 6; ++n) users.push_back(UserRecordBytes().Number(n).Name("X"));
   users[4] = UserRecordBytes().Number(0).Name("STALE");  // record 5 is not a user
@@ -268,7 +268,7 @@ TEST_F(UserScanTest, SingleUserModeChecksTheUserAndTheCriteria) {
   EXPECT_EQ(Output(), kNoMatch);
 }
 
-TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
+TEST_F(WriteListTest, PhoneCriteriaUseTheExchangeTree) {
   StringTree exchanges;
   exchanges.InitTree();
   ASSERT_TRUE(exchanges.InsertKey("555-123", "555-123"));
@@ -285,9 +285,9 @@ TEST_F(UserScanTest, PhoneCriteriaUseTheExchangeTree) {
 }
 
 // Sorted lists: the scan's console line, spinner and widths are those of an unsorted run.
-class SortedScanTest : public UserScanTest {
+class SortedListTest : public WriteListTest {
  protected:
-  SortedScanTest() {
+  SortedListTest() {
     settings.config.output_header_path = kHeader;
     settings.config.output_footer_path = kFooter;
     files.AddFile(kHeader, "TOP\r\n");
@@ -301,7 +301,7 @@ class SortedScanTest : public UserScanTest {
   void Sort(std::vector<SortKey> keys) { settings.config.sort_by = std::move(keys); }
 };
 
-TEST_F(SortedScanTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
+TEST_F(SortedListTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
   // Record 3 is not a user at its position.
   files.AddFile(kUsers, UserFile({User(1, "CAROL", 30), User(2, "AL", 10), User(9, "STALE", 99),
                                   User(4, "BOB", 30), User(5, "DAVE", 10)}));
@@ -326,7 +326,7 @@ TEST_F(SortedScanTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
   }
 }
 
-TEST_F(SortedScanTest, NobodySelectedGivesTheNoMatchLine) {
+TEST_F(SortedListTest, NobodySelectedGivesTheNoMatchLine) {
   settings.config.search_sl = {200, NumericOperator::kEqual};
   Sort({{1, false}});
   files.AddFile(kUsers, NumberedUsers(5));
@@ -336,7 +336,7 @@ TEST_F(SortedScanTest, NobodySelectedGivesTheNoMatchLine) {
 
 // The host may write the user file while the list is written: the users are read again in list
 // order, and a record that is no longer that user, or no longer selected, is left out.
-TEST_F(SortedScanTest, HostChangesBetweenTheScanAndTheReading) {
+TEST_F(SortedListTest, HostChangesBetweenTheScanAndTheReading) {
   settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   Sort({{1, true}});  // by name, descending
   const std::string before = UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10),
@@ -392,7 +392,7 @@ TEST_F(SortedScanTest, HostChangesBetweenTheScanAndTheReading) {
   EXPECT_EQ(Output(), std::string("TOP\r\n") + kNoMatch + "END\r\n");
 }
 
-TEST_F(SortedScanTest, ReadingAUserAgainFails) {
+TEST_F(SortedListTest, ReadingAUserAgainFails) {
   Sort({{1, true}});
   files.AddFile(kUsers, NumberedUsers(3));
   files.AddFile(kOutput, "OLD LIST");
@@ -431,7 +431,7 @@ TEST_F(SortedScanTest, ReadingAUserAgainFails) {
 // The users of a chunk are read in file order, many records to a request, whatever the list
 // order: a request from each record needed on, up to kGatherReadRecords records, through gaps
 // of at most kGatherGapRecords records that no user of the chunk lies in.
-TEST_F(SortedScanTest, ChunksAreReadInFileOrder) {
+TEST_F(SortedListTest, ChunksAreReadInFileOrder) {
   settings.output_order[46] = 0;
   settings.output_count = 1;
   std::vector<int64_t> seeks;
@@ -472,7 +472,7 @@ TEST_F(SortedScanTest, ChunksAreReadInFileOrder) {
 
 // A list longer than a chunk: the chunks are about the same size, each read through the part of
 // the file its users lie in, and written before the next is read.
-TEST_F(SortedScanTest, ListsLongerThanAChunk) {
+TEST_F(SortedListTest, ListsLongerThanAChunk) {
   settings.output_order[46] = 0;
   settings.output_count = 1;
   files.AddFile(kUsers, NumberedUsers(120));
@@ -519,7 +519,7 @@ TEST_F(SortedScanTest, ListsLongerThanAChunk) {
 
 // Each chunk holds the file as it was when the chunk was read: a change between two chunks is
 // seen by the later one only.
-TEST_F(SortedScanTest, HostChangesBetweenTwoChunks) {
+TEST_F(SortedListTest, HostChangesBetweenTwoChunks) {
   settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   settings.output_order[46] = 0;
   settings.output_count = 1;
@@ -543,7 +543,7 @@ TEST_F(SortedScanTest, HostChangesBetweenTwoChunks) {
 
 // The file may grow while it is scanned: the users beyond what its length promised are kept
 // and listed too.
-TEST_F(SortedScanTest, FileThatGrowsDuringTheScan) {
+TEST_F(SortedListTest, FileThatGrowsDuringTheScan) {
   settings.output_order[46] = 0;
   settings.output_count = 1;
   files.AddFile(kUsers, NumberedUsers(2));
@@ -559,7 +559,7 @@ TEST_F(SortedScanTest, FileThatGrowsDuringTheScan) {
   EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
 }
 
-TEST_F(SortedScanTest, SingleUserModeAndPasswordKeys) {
+TEST_F(SortedListTest, SingleUserModeAndPasswordKeys) {
   settings.config.search_user_number = 2;
   Sort({{1, false}});
   files.AddFile(kUsers, NumberedUsers(3));
@@ -581,7 +581,7 @@ TEST_F(SortedScanTest, SingleUserModeAndPasswordKeys) {
 }
 
 // JSON Lines: the users' lines alone, no measuring pass, no header or footer.
-TEST_F(UserScanTest, JsonLinesRun) {
+TEST_F(WriteListTest, JsonLinesRun) {
   settings.config.output_format = OutputFormat::kJson;
   settings.config.single_line = 3;
   settings.config.output_encoding = OutputEncoding::kCp437;  // no effect: always UTF-8
@@ -623,9 +623,9 @@ TEST_F(UserScanTest, JsonLinesRun) {
 }
 
 // The failures: each writes its lines and leaves any list as far as it was written.
-class UserScanFailureTest : public UserScanTest {
+class WriteListFailureTest : public WriteListTest {
  protected:
-  UserScanFailureTest() {
+  WriteListFailureTest() {
     files.AddFile(kUsers, NumberedUsers(3));
     files.AddFile(kOutput, "OLD LIST");
   }
@@ -633,7 +633,7 @@ class UserScanFailureTest : public UserScanTest {
   bool OutputUntouched() const { return Output() == "OLD LIST"; }
 };
 
-TEST_F(UserScanFailureTest, StatusFileMissingOrShort) {
+TEST_F(WriteListFailureTest, StatusFileMissingOrShort) {
   files.RemoveFile(kStatus);
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "\a\a\aUnable to access STATUS.DAT!\n");
@@ -646,14 +646,14 @@ TEST_F(UserScanFailureTest, StatusFileMissingOrShort) {
   EXPECT_TRUE(OutputUntouched());
 }
 
-TEST_F(UserScanFailureTest, UserFileMissing) {
+TEST_F(WriteListFailureTest, UserFileMissing) {
   files.RemoveFile(kUsers);
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "\a\a\aUnable to access USER.LST!\n");
   EXPECT_TRUE(OutputUntouched());
 }
 
-TEST_F(UserScanFailureTest, UserFileGoneBeforeTheWritingPass) {
+TEST_F(WriteListFailureTest, UserFileGoneBeforeTheWritingPass) {
   settings.config.single_line = 1;
   files.on_record_open = [&](const std::string& path, int open_number) {
     if (path == MemoryFileSystem::Normalise(kUsers) && open_number == 2) files.RemoveFile(kUsers);
@@ -664,7 +664,7 @@ TEST_F(UserScanFailureTest, UserFileGoneBeforeTheWritingPass) {
   EXPECT_TRUE(OutputUntouched());
 }
 
-TEST_F(UserScanFailureTest, CountSeekAndReadFailures) {
+TEST_F(WriteListFailureTest, CountSeekAndReadFailures) {
   struct Case {
     const char* what;
     bool count, seek, read;
@@ -697,7 +697,7 @@ TEST_F(UserScanFailureTest, CountSeekAndReadFailures) {
   }
 }
 
-TEST_F(UserScanFailureTest, ReadFailureLeavesTheHeaderInTheList) {
+TEST_F(WriteListFailureTest, ReadFailureLeavesTheHeaderInTheList) {
   settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   UserFileFaults().read = true;
@@ -707,7 +707,7 @@ TEST_F(UserScanFailureTest, ReadFailureLeavesTheHeaderInTheList) {
   EXPECT_EQ(Output(), "TOP\r\n");
 }
 
-TEST_F(UserScanFailureTest, OutputThatCannotBeCreated) {
+TEST_F(WriteListFailureTest, OutputThatCannotBeCreated) {
   files.FaultsFor(kOutput).open = true;
   settings.config.single_line = 1;
   EXPECT_FALSE(Scan());
@@ -715,7 +715,7 @@ TEST_F(UserScanFailureTest, OutputThatCannotBeCreated) {
             std::string(kMeasuringLine) + "Done!\n\a\a\aUnable to create MAIL.TXT!\n");
 }
 
-TEST_F(UserScanFailureTest, FullDiskWhileWritingUsers) {
+TEST_F(WriteListFailureTest, FullDiskWhileWritingUsers) {
   files.AddFile(kUsers, NumberedUsers(6000));  // more than the output buffer holds
   files.FaultsFor(kOutput).write_limit = 100;
   EXPECT_FALSE(Scan());
@@ -723,7 +723,7 @@ TEST_F(UserScanFailureTest, FullDiskWhileWritingUsers) {
   EXPECT_EQ(Output(), NumberedBlocks(1, 6000).substr(0, 100));
 }
 
-TEST_F(UserScanFailureTest, ShortListOnAFullDiskFailsBeforeDone) {
+TEST_F(WriteListFailureTest, ShortListOnAFullDiskFailsBeforeDone) {
   // The whole list fits in the buffer; it is handed to the file before "Done!".
   files.FaultsFor(kOutput).write_limit = 10;
   EXPECT_FALSE(Scan());
@@ -731,7 +731,7 @@ TEST_F(UserScanFailureTest, ShortListOnAFullDiskFailsBeforeDone) {
   EXPECT_EQ(Output(), NumberedBlocks(1, 3).substr(0, 10));
 }
 
-TEST_F(UserScanFailureTest, UserFileThatCannotBeClosed) {
+TEST_F(WriteListFailureTest, UserFileThatCannotBeClosed) {
   UserFileFaults().close = true;
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, std::string(kWritingLine) + "\a\a\aUnable to close USER.LST!\n");
@@ -746,7 +746,7 @@ TEST_F(UserScanFailureTest, UserFileThatCannotBeClosed) {
   EXPECT_TRUE(OutputUntouched());
 }
 
-TEST_F(UserScanFailureTest, OutputThatCannotBeClosed) {
+TEST_F(WriteListFailureTest, OutputThatCannotBeClosed) {
   files.FaultsFor(kOutput).close = true;
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript,

@@ -1,0 +1,94 @@
+#include "run/list_output.h"
+
+#include <utility>
+
+#include "config/exchange_file.h"
+#include "platform/text_lines.h"
+#include "report/report_writer.h"
+#include "support/text.h"
+
+namespace selvan {
+
+std::string ListName(const SearchConfig& config) {
+  return ShortFileName(config.output_path);
+}
+
+ListOutput::ListOutput(const SearchConfig& config, FileSystem& files)
+    : config_(config), files_(files), name_(ListName(config)) {}
+
+const OutputPlan& ListOutput::Plan() {
+  if (planned_) return plan_;
+  for (const std::string* path : {&config_.output_header_path, &config_.output_footer_path}) {
+    if (!path->empty()) files_.ProtectInput(*path);
+  }
+  files_.ProtectInput(kExchangeFileName);
+  plan_ = files_.PlanTextOutput(config_.output_path);
+  planned_ = true;
+  return plan_;
+}
+
+Failure ListOutput::Refusal() {
+  const OutputPlan& plan = Plan();
+  return {FailureKind::kCreate, name_, plan.path_tried, plan.reason};
+}
+
+Status ListOutput::Create(Console& console) {
+  Opened<TextOutput> opened = files_.CreateTextOutput(Plan());
+  if (!opened.file) return Status(FailureOf(FailureKind::kCreate, name_, opened.error));
+  output_ = std::move(opened.file);
+  if (!ListTakesHeaderAndFooter(config_) || config_.output_header_path.empty()) return Status();
+  return CopyIn(config_.output_header_path, console);
+}
+
+Failure ListOutput::WriteFailure() const {
+  return FailureOf(FailureKind::kWrite, name_, output_->error());
+}
+
+Status ListOutput::Flush() {
+  if (output_->Flush()) return Status();
+  return Status(WriteFailure());
+}
+
+Status ListOutput::Finish(Console& console) {
+  if (ListTakesHeaderAndFooter(config_) && !config_.output_footer_path.empty()) {
+    if (Status copied = CopyIn(config_.output_footer_path, console); !copied.ok()) return copied;
+  }
+  // Close flushes first: what the no-match line and the footer left in the buffer.
+  const bool closed = output_->Close();
+  Status status;
+  if (!closed) status = Status(FailureOf(FailureKind::kClose, name_, output_->error()));
+  output_.reset();
+  return status;
+}
+
+void ListOutput::Abandon() {
+  if (!output_) return;
+  // The list stays as far as it got; a failure here has been reported already or cannot be.
+  (void)output_->Close();
+  output_.reset();
+}
+
+Status ListOutput::CopyIn(const std::string& path, Console& console) {
+  Opened<TextInput> opened = files_.OpenTextInput(path);
+  if (!opened.file) return Status();
+  const std::string source_name = ShortFileName(path);
+  std::string head = "Adding ";
+  head.append(source_name).append(" to ").append(name_).append(" ... ");
+  console.WriteMessage(head);
+
+  Status failed;
+  Status read = ReadTextLines(*opened.file, source_name, console, {}, [&](const std::string& line) {
+    if (output_->WriteLine(line)) return LineAction::kGoOn;
+    failed = Status(WriteFailure());
+    return LineAction::kStop;
+  });
+  // A write that failed stops the copy; the source's close, should it fail too, comes after.
+  if (!failed.ok()) return failed.Then(std::move(read));
+  if (!read.ok()) return read;
+  // The copied lines reach the file before "Done!", so that a full disk shows on this line.
+  if (Status flushed = Flush(); !flushed.ok()) return flushed;
+  console.WriteMessageLine("Done!");
+  return Status();
+}
+
+}  // namespace selvan

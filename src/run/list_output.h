@@ -1,0 +1,63 @@
+// The list's file: where and how it is made, decided once and alike for a run and for
+// `selvan --check`; the header and footer copied into it; every failure on it a value that
+// names it. Everything a run does to the file it writes is done here.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "config/settings.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "support/failure.h"
+
+namespace selvan {
+
+// The name that every message gives the list: the short name of OUTPUT_PATH ("" for standard
+// output).
+std::string ListName(const SearchConfig& config);
+
+class ListOutput {
+ public:
+  ListOutput(const SearchConfig& config, FileSystem& files);
+  ListOutput(const ListOutput&) = delete;
+  ListOutput& operator=(const ListOutput&) = delete;
+
+  const std::string& name() const { return name_; }
+
+  // Where and how the list would be made now, found once and kept. The files the run reads only
+  // after the list is made are counted as its inputs first, so that the list takes the place
+  // of none of them, nor becomes one: the header and footer, and SELVAN.FON, the program's own
+  // file of exchanges, which a run without a phone criterion never opens.
+  const OutputPlan& Plan();
+  // The failure a plan that refuses the list stands for.
+  Failure Refusal();
+
+  // Makes the list as planned, then copies the header into it (with its progress line) unless
+  // the list takes none.
+  Status Create(Console& console);
+  // The list made: where the list's own lines go.
+  TextOutput& output() { return *output_; }
+  // A write of the list that failed, as output()'s error tells it.
+  Failure WriteFailure() const;
+  // Hands everything written so far to the file, so that a full disk shows before "Done!".
+  Status Flush();
+  // Copies the footer in (unless the list takes none), then closes the list.
+  Status Finish(Console& console);
+  // After a fatal stop: the list is closed, as far as it was written.
+  void Abandon();
+
+ private:
+  // Copies the text file `path` line by line to the end of the list; a file that cannot be
+  // opened is left out without a word.
+  Status CopyIn(const std::string& path, Console& console);
+
+  const SearchConfig& config_;
+  FileSystem& files_;
+  std::string name_;
+  bool planned_ = false;
+  OutputPlan plan_;
+  std::unique_ptr<TextOutput> output_;
+};
+
+}  // namespace selvan

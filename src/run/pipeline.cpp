@@ -1,0 +1,161 @@
+#include "run/pipeline.h"
+
+#include <memory>
+#include <utility>
+
+#include "report/report_writer.h"
+#include "report/selection.h"
+#include "run/list_output.h"
+
+namespace selvan {
+
+namespace {
+
+// The user file, opened read-only so that the host goes on reading and writing it, and its
+// failures as values.
+class UserFile {
+ public:
+  UserFile(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
+
+  Status Open() {
+    Opened<RecordInput> opened = files_.OpenRecordFile(
+        name_, kUserRecordSize, HostOpenMode(files_, ShareClass::kReadDenyNone));
+    records_ = std::move(opened.file);
+    if (records_) return Status();
+    return Status(FailureOf(FailureKind::kAccess, kUserFileName, opened.error));
+  }
+  Status Close() {
+    const bool closed = records_->Close();
+    Status status;
+    if (!closed) status = Status(Failed(FailureKind::kClose));
+    records_.reset();
+    return status;
+  }
+  RecordInput& records() { return *records_; }
+  Failure Failed(FailureKind kind) const {
+    return FailureOf(kind, kUserFileName, records_->error());
+  }
+
+ private:
+  FileSystem& files_;
+  std::string name_;
+  std::unique_ptr<RecordInput> records_;
+};
+
+// Shows each record a pass examines in the spinner and hands the users it selects to `take`.
+template <typename TakeUser>
+class ConsoleReceiver : public PassReceiver {
+ public:
+  ConsoleReceiver(Console& console, TakeUser take) : console_(console), take_(std::move(take)) {}
+  void Examine(uint32_t position) override { console_.AdvanceSpinner(position); }
+  bool Take(const UserRecord& record) override { return take_(record); }
+
+ private:
+  Console& console_;
+  TakeUser take_;
+};
+
+// The failure that ended a pass, if it did not run through.
+Status PassFailure(PassEnd end, const UserFile& users, UserSink& sink) {
+  switch (end) {
+    case PassEnd::kDone:
+      break;
+    case PassEnd::kReadFailed:
+      return Status(users.Failed(FailureKind::kRead));
+    case PassEnd::kOutOfMemory:
+      return Status(OutOfMemory());
+    case PassEnd::kStopped:
+      return sink.TakeFailure();
+  }
+  return Status();
+}
+
+// The measuring pass: the widest text of every listed field among the users to be listed. The
+// entries of the fields not listed are never read, so they are not measured. The pass that
+// follows reads the file afresh, from its start.
+Status MeasureWidths(const Settings& settings, const SelectionContext& context, UserFile& users,
+                     Console& console, UserSink& sink, FieldWidths& widths) {
+  widths.fill(0);
+  const RenderOptions options{&settings.today, settings.config.show_passwords};
+  const WidthMeasures measures = WidthMeasuresOf(ListedSlots(settings));
+  console.WriteMessage("Reading " + std::string(kUserFileName) + " ... ");
+  ConsoleReceiver measure(console, [&](const UserRecord& record) {
+    MeasureFieldWidths(record, widths, options, measures);
+    return true;
+  });
+  const PassEnd end = PassInFileOrder(users.records(), context, measure);
+  if (Status failed = PassFailure(end, users, sink); !failed.ok()) return failed;
+  console.WriteMessageLine("Done!");
+  if (Status closed = users.Close(); !closed.ok()) return closed;
+  return users.Open();
+}
+
+}  // namespace
+
+Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSystem& files,
+                   Console& console, UserSink& sink, std::size_t sorted_chunk_users,
+                   UserCensus* census) {
+  const SearchConfig& config = settings.config;
+  UserCensus unused;
+  UserCensus& found = census != nullptr ? *census : unused;
+
+  std::string data_path;
+  if (Status status = HostDataPath(config.status_path, files, data_path, &found.status);
+      !status.ok()) {
+    return status;
+  }
+  found.host_data_found = true;
+  found.user_file = data_path + std::string(kUserFileName);
+
+  UserFile users(files, found.user_file);
+  if (Status opened = users.Open(); !opened.ok()) {
+    found.open_failure = opened.failures().front().reason;
+    return opened;
+  }
+  found.opened = true;
+  if (census != nullptr && !users.records().RecordCount(found.records)) found.records = -1;
+
+  const SelectionContext context{&config, &settings.today, exchanges};
+  FieldWidths widths{};
+  if (ListNeedsWidths(config)) {
+    if (Status measured = MeasureWidths(settings, context, users, console, sink, widths);
+        !measured.ok()) {
+      const Failure& failure = measured.failures().front();
+      if (failure.kind != FailureKind::kOutOfMemory) found.read_failure = failure.reason;
+      return measured;
+    }
+  }
+
+  if (Status opened = sink.Open(console); !opened.ok()) return opened;
+  console.WriteMessage("Reading " + std::string(kUserFileName) + " and Writing " +
+                       ListName(config) + " ... ");
+  bool any_user_matched = false;
+  ConsoleReceiver write(console, [&](const UserRecord& record) {
+    any_user_matched = true;
+    return sink.Take(record, widths);
+  });
+  PassCounts counts;
+  const PassEnd end =
+      sink.WantsListOrder()
+          ? PassInListOrder(users.records(), context, {&settings.today, config.show_passwords},
+                            sorted_chunk_users, write)
+          : PassInFileOrder(users.records(), context, write, &counts);
+  found.examined = counts.examined;
+  found.valid = counts.valid;
+  if (Status failed = PassFailure(end, users, sink); !failed.ok()) {
+    if (end == PassEnd::kReadFailed) found.read_failure = failed.failures().front().reason;
+    return failed;
+  }
+  if (Status closed = users.Close(); !closed.ok()) {
+    found.read_failure = closed.failures().front().reason;
+    return closed;
+  }
+  found.counted = true;
+
+  // The list reaches the file before "Done!": a full disk shows on the pass's line.
+  if (Status flushed = sink.Flush(); !flushed.ok()) return flushed;
+  console.WriteMessageLine("Done!");
+  return sink.Finish(any_user_matched, console);
+}
+
+}  // namespace selvan
