@@ -158,6 +158,21 @@ bool OpenMissingStandardStreams() {
   return true;
 }
 
+bool WriteStandardStreams(std::string_view output, std::string_view error) {
+  std::fwrite(output.data(), 1, output.size(), stdout);
+  std::fwrite(error.data(), 1, error.size(), stderr);
+  return std::fflush(stdout) == 0;
+}
+
+bool WriteStandardOutput(std::string_view bytes, std::string& reason) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+      std::fflush(stdout) == 0) {
+    return true;
+  }
+  reason = std::strerror(errno);
+  return false;
+}
+
 void SetExitConsole(Console* console) {
   exit_console = console;
 }

@@ -10,6 +10,7 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -21,6 +22,14 @@ namespace selvan {
 // started with `>&- 2>&-` would otherwise write its messages into the list). False when one
 // of them could not be opened.
 [[nodiscard]] bool OpenMissingStandardStreams();
+
+// Writes `output` to standard output and `error` to standard error, in that order, standard
+// output flushed last; false when standard output could not be flushed.
+[[nodiscard]] bool WriteStandardStreams(std::string_view output, std::string_view error);
+
+// Writes `bytes` to standard output and flushes it; false, with the system's reason in
+// `reason`, when they did not all reach it.
+[[nodiscard]] bool WriteStandardOutput(std::string_view bytes, std::string& reason);
 
 // The console to restore when the process ends by itself.
 void SetExitConsole(Console* console);

@@ -15,4 +15,8 @@ namespace selvan {
 // the screen layout.
 std::unique_ptr<Console> MakeConsole(const std::function<bool()>& list_to_standard_output);
 
+// The plain console on standard error, whatever it is: for `selvan --check`, whose report goes
+// to standard output.
+std::unique_ptr<Console> MakePlainConsole();
+
 }  // namespace selvan

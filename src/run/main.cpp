@@ -1,14 +1,10 @@
-// The program's entry: picks the console for this process, runs the job, and leaves through the
-// one way out that restores the terminal.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+// The program's entry: picks the console and the file system of this process, runs the job,
+// and leaves through the one way out that restores the terminal.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "config/configuration.h"
-#include "platform/plain_console.h"
 #include "platform/posix_file_system.h"
 #include "platform/process.h"
 #include "platform/system_date.h"
@@ -22,16 +18,15 @@ namespace {
 // selvan --check: the report goes to standard output; the plain console is there only for the
 // way out, and for a report that could not be written.
 [[noreturn]] void Check(const std::vector<std::string>& names) {
-  selvan::PlainConsole console(stderr, selvan::LocaleIsUtf8());
-  selvan::SetExitConsole(&console);
+  std::unique_ptr<selvan::Console> console = selvan::MakePlainConsole();
+  selvan::SetExitConsole(console.get());
   selvan::InstallSignalHandlers();
   selvan::PosixFileSystem files;
   std::string report;
   int code = selvan::RunCheck(names, selvan::SystemDate(), files, files, report);
-  if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() ||
-      std::fflush(stdout) != 0) {
-    console.WriteMessageLine(std::string("selvan: the report cannot be written: ") +
-                             std::strerror(errno));
+  std::string reason;
+  if (!selvan::WriteStandardOutput(report, reason)) {
+    console->WriteMessageLine("selvan: the report cannot be written: " + reason);
     code = 1;
   }
   selvan::ExitProgram(code);
@@ -46,10 +41,11 @@ int main(int argc, char** argv) {
   const selvan::CommandLine command =
       selvan::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (command.answered) {
-    std::fwrite(command.standard_output.data(), 1, command.standard_output.size(), stdout);
-    std::fwrite(command.standard_error.data(), 1, command.standard_error.size(), stderr);
     // Help that did not reach its reader is a failure.
-    if (std::fflush(stdout) != 0 && command.status == 0) return 1;
+    if (!selvan::WriteStandardStreams(command.standard_output, command.standard_error) &&
+        command.status == 0) {
+      return 1;
+    }
     return command.status;
   }
   if (command.check) Check(command.names);
