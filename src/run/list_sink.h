@@ -1,8 +1,10 @@
-// The sink of a run's pipeline that writes the selected users into the list's file: the list
-// made (and its header copied in) once the user file is measured, each user rendered by the
-// report writer, the end of the list and its footer, every failure a value that names the file.
+// The list of a run: the steps of the pipeline with a sink that writes the selected users into
+// the list's file. The list is made (and its header copied in) once the user file is measured,
+// each user is rendered by the report writer, then the end of the list and its footer follow;
+// every failure is a value that names the file.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "config/settings.h"
@@ -11,8 +13,19 @@
 #include "report/report_writer.h"
 #include "run/list_output.h"
 #include "run/pipeline.h"
+#include "support/string_tree.h"
 
 namespace selvan {
+
+// Takes the steps of a run with the settings read and writes the list. `exchanges` is the
+// loaded exchange tree (null when no phone criterion is set). A failure is shown on the console
+// and the list left as far as it was written; false then. `sorted_chunk_users` is the most
+// users a sorted list holds at once (tests make it small).
+[[nodiscard]] bool WriteList(const Settings& settings, const StringTree* exchanges,
+                             FileSystem& files, Console& console,
+                             std::size_t sorted_chunk_users = kSortedChunkUsers);
+
+// The sink that writes the list.
 
 class ListSink : public UserSink {
  public:

@@ -4,7 +4,7 @@
 #include "config/settings.h"
 #include "run/failure_lines.h"
 #include "run/title_screen.h"
-#include "run/write_list.h"
+#include "run/list_sink.h"
 #include "support/string_tree.h"
 
 namespace selvan {

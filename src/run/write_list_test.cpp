@@ -1,4 +1,4 @@
-#include "run/write_list.h"
+#include "run/list_sink.h"
 
 #include <gtest/gtest.h>
 

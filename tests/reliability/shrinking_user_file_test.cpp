@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_bytes/host_bytes.h"
-#include "run/write_list.h"
+#include "run/list_sink.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 
