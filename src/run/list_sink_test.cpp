@@ -140,10 +140,10 @@ TEST_F(ListSinkTest, OutputThatCannotBeCreated) {
   files.FaultsFor(kOutput).open = true;
   settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
-  ListSink writer(settings, files);
-  EXPECT_FALSE(Shown(writer.Open(console)));
+  ListSink sink(settings, files);
+  EXPECT_FALSE(Shown(sink.Open(console)));
   EXPECT_EQ(console.transcript, "\a\a\aUnable to create MAIL.TXT!\n");
-  writer.Abandon();  // nothing to leave behind
+  sink.Abandon();  // nothing to leave behind
 }
 
 TEST_F(ListSinkTest, HeaderFailures) {
@@ -176,10 +176,10 @@ TEST_F(ListSinkTest, HeaderFailures) {
     console = RecordingConsole();
     files.AddFile(kHeader, "TOP\r\n");
     files.FaultsFor(kHeader) = c.faults;
-    ListSink writer(settings, files);
-    EXPECT_FALSE(Shown(writer.Open(console)));
+    ListSink sink(settings, files);
+    EXPECT_FALSE(Shown(sink.Open(console)));
     EXPECT_EQ(console.transcript, c.transcript);
-    writer.Abandon();
+    sink.Abandon();
   }
 }
 
@@ -190,12 +190,12 @@ TEST_F(ListSinkTest, HeaderThatCannotBeWrittenToAFullDisk) {
   files.AddFile(kHeader, header);
   files.FaultsFor(kOutput).write_limit = 1000;
   files.FaultsFor(kHeader).close = true;
-  ListSink writer(settings, files);
-  EXPECT_FALSE(Shown(writer.Open(console)));
+  ListSink sink(settings, files);
+  EXPECT_FALSE(Shown(sink.Open(console)));
   EXPECT_EQ(console.transcript,
             "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n"
             "\a\a\aUnable to close HEAD.TXT!\n");
-  writer.Abandon();
+  sink.Abandon();
   EXPECT_EQ(Output(), header.substr(0, 1000));
 }
 
@@ -204,15 +204,15 @@ TEST_F(ListSinkTest, UserThatCannotBeWritten) {
   List({kSysopNote});
   widths[6] = 250;  // 257 bytes a user: the buffer fills after 256 users
   files.FaultsFor(kOutput).write_limit = 2570;
-  ListSink writer(settings, files);
-  ASSERT_TRUE(Shown(writer.Open(console)));
+  ListSink sink(settings, files);
+  ASSERT_TRUE(Shown(sink.Open(console)));
   UserRecordBytes user;
   user.Set(f::SYSOP_NOTE, "NOTE");
   int written = 0;
-  while (written < 1000 && Write(writer, user)) ++written;
+  while (written < 1000 && Write(sink, user)) ++written;
   EXPECT_LT(written, 1000);
   EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
-  writer.Abandon();
+  sink.Abandon();
   // What reached the disk before it filled stays there.
   std::string line = "NOTE" + std::string(251, ' ') + "\r\n";
   std::string expected;
@@ -240,15 +240,15 @@ TEST_F(ListSinkTest, JsonLinesListHasNothingButTheUsersLines) {
 
   // A full disk.
   files.FaultsFor(kOutput).write_limit = 1000;
-  ListSink writer(settings, files);
-  ASSERT_TRUE(Shown(writer.Open(console)));
+  ListSink sink(settings, files);
+  ASSERT_TRUE(Shown(sink.Open(console)));
   int written = 0;
-  while (written < 10000 && Write(writer, User("ANN", ""))) {
+  while (written < 10000 && Write(sink, User("ANN", ""))) {
     ++written;
   }
   EXPECT_LT(written, 10000);
   EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
-  writer.Abandon();
+  sink.Abandon();
 }
 
 // A header or footer that fits in the buffer reaches the file before its "Done!": on a full
@@ -275,27 +275,27 @@ TEST_F(ListSinkTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
 
 TEST_F(ListSinkTest, FlushHandsTheListToTheFile) {
   files.FaultsFor(kOutput).write_limit = 14;  // room for one user
-  ListSink writer(settings, files);
-  ASSERT_TRUE(Shown(writer.Open(console)));
-  ASSERT_TRUE(Write(writer, User("JOE", "555-1")));
+  ListSink sink(settings, files);
+  ASSERT_TRUE(Shown(sink.Open(console)));
+  ASSERT_TRUE(Write(sink, User("JOE", "555-1")));
   EXPECT_EQ(Output(), "");
-  ASSERT_TRUE(Shown(writer.Flush()));
+  ASSERT_TRUE(Shown(sink.Flush()));
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
   EXPECT_EQ(console.transcript, "");
 
-  ASSERT_TRUE(Write(writer, User("ANN", "555-2")));
-  EXPECT_FALSE(Shown(writer.Flush()));
+  ASSERT_TRUE(Write(sink, User("ANN", "555-2")));
+  EXPECT_FALSE(Shown(sink.Flush()));
   EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
-  writer.Abandon();
+  sink.Abandon();
 }
 
 TEST_F(ListSinkTest, NoMatchLineOnAFullDiskShowsAtTheClose) {
   settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   files.FaultsFor(kOutput).write_limit = 5;  // room for the header alone
-  ListSink writer(settings, files);
-  ASSERT_TRUE(Shown(writer.Open(console)));
-  EXPECT_FALSE(Shown(writer.Finish(false, console)));
+  ListSink sink(settings, files);
+  ASSERT_TRUE(Shown(sink.Open(console)));
+  EXPECT_FALSE(Shown(sink.Finish(false, console)));
   EXPECT_EQ(console.transcript,
             "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to close MAIL.TXT!\n");
   EXPECT_EQ(Output(), "TOP\r\n");
@@ -318,12 +318,12 @@ TEST_F(ListSinkTest, FooterFailureComesAfterTheUsers) {
   settings.config.output_footer_path = kFooter;
   files.AddFile(kFooter, "END\r\n");
   files.FaultsFor(kFooter).read = true;
-  ListSink writer(settings, files);
-  ASSERT_TRUE(Shown(writer.Open(console)));
-  ASSERT_TRUE(Write(writer, User("JOE", "555-1")));
-  EXPECT_FALSE(Shown(writer.Finish(true, console)));
+  ListSink sink(settings, files);
+  ASSERT_TRUE(Shown(sink.Open(console)));
+  ASSERT_TRUE(Write(sink, User("JOE", "555-1")));
+  EXPECT_FALSE(Shown(sink.Finish(true, console)));
   EXPECT_EQ(console.transcript, "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to read FOOT.TXT!\n");
-  writer.Abandon();
+  sink.Abandon();
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
 }
 
@@ -355,8 +355,8 @@ TEST_F(ListSinkTest, ListNeverTakesThePlaceOfAnInput) {
     }
     if (input == kFooterToCome) settings.config.output_footer_path = kOutput;
     const std::string before = Output();
-    ListSink writer(settings, files);
-    EXPECT_FALSE(Shown(writer.Open(console)));
+    ListSink sink(settings, files);
+    EXPECT_FALSE(Shown(sink.Open(console)));
     EXPECT_EQ(console.transcript, "\a\a\aUnable to create MAIL.TXT!\n");
     EXPECT_EQ(files.HasFile(kOutput), input != kFooterToCome);
     EXPECT_EQ(Output(), before);
@@ -372,8 +372,8 @@ TEST_F(ListSinkTest, ListNeverTakesThePlaceOfTheExchangeFile) {
     console = RecordingConsole();
     if (exists) files.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
     settings.config.output_path = "SELVAN.FON";
-    ListSink writer(settings, files);
-    EXPECT_FALSE(Shown(writer.Open(console)));
+    ListSink sink(settings, files);
+    EXPECT_FALSE(Shown(sink.Open(console)));
     EXPECT_EQ(console.transcript, "\a\a\aUnable to create SELVAN.FON!\n");
     EXPECT_EQ(files.HasFile("SELVAN.FON"), exists);
     if (exists) {
@@ -398,13 +398,13 @@ TEST_F(ListSinkTest, HeaderAndFooterKeepAByteOrderMark) {
 TEST_F(ListSinkTest, AbandonLeavesWhatWasWritten) {
   settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
-  ListSink writer(settings, files);
-  ASSERT_TRUE(Shown(writer.Open(console)));
-  ASSERT_TRUE(Write(writer, User("JOE", "555-1")));
+  ListSink sink(settings, files);
+  ASSERT_TRUE(Shown(sink.Open(console)));
+  ASSERT_TRUE(Write(sink, User("JOE", "555-1")));
   EXPECT_EQ(Output(), "TOP\r\n");  // the header reached the file before its "Done!"
-  writer.Abandon();
+  sink.Abandon();
   EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
-  writer.Abandon();  // a second time does nothing
+  sink.Abandon();  // a second time does nothing
   EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
 }
 
