@@ -3,8 +3,8 @@
 #include "config/configuration.h"
 #include "config/settings.h"
 #include "run/failure_lines.h"
-#include "run/title_screen.h"
 #include "run/list_sink.h"
+#include "run/title_screen.h"
 #include "support/string_tree.h"
 
 namespace selvan {

@@ -1,5 +1,3 @@
-#include "run/list_sink.h"
-
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -7,6 +5,7 @@
 #include "host/status_file.h"
 #include "host_bytes/host_bytes.h"
 #include "report/sort_keys.h"
+#include "run/list_sink.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 
