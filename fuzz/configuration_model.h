@@ -40,7 +40,7 @@
 
 namespace selvan::fuzz {
 
-inline constexpr int kModelSlots = 66;
+inline constexpr int kModelSlots = 68;
 inline constexpr std::size_t kModelPathLength = 79;
 
 struct ModelNumeric {
@@ -57,7 +57,7 @@ enum class ModelFormat { kText, kCsv, kJson };
 enum class ModelEncoding { kCp437, kUtf8 };
 
 struct ModelSortKey {
-  int slot = 0;  // 1..66
+  int slot = 0;  // 1..68
   bool descending = false;
 };
 
@@ -90,7 +90,7 @@ struct ModelConfig {
   ModelNumeric birthday_days;
   // The valid SORT_BY lines in file order, PASSWORD included; ModelSortKeys gives the keys.
   std::vector<ModelSortKey> sort_lines;
-  std::array<int32_t, kModelSlots + 1> order{};  // slot 1..66: position, 0 unlisted
+  std::array<int32_t, kModelSlots + 1> order{};  // slot 1..68: position, 0 unlisted
   int32_t count = 0;                             // output keyword lines
   std::size_t lines = 0;                         // lines read, comments included
   std::vector<ModelLineEffect> effects;          // one per line read

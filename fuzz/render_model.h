@@ -1,4 +1,4 @@
-// A plain model of the texts of the 66 output fields, written from their rules and read from
+// A plain model of the texts of the 68 output fields, written from their rules and read from
 // the raw bytes of a user record at the offsets of tools/host_bytes (not through the program's
 // record accessors), with the single-line width of every field. The field rendering target and
 // the whole-run target compare the program's texts with it.
@@ -24,10 +24,10 @@ struct ModelToday {
 };
 
 // The width entry of each slot (0 for a fixed width), as the field table gives them.
-inline constexpr std::array<int, 67> kModelEntryOfSlot = {
+inline constexpr std::array<int, 69> kModelEntryOfSlot = {
     0,  1,  2,  3,  4,  5,  6,  0,  0,  7,  0,  0,  8,  9,  10, 0,  0,  11, 12, 13, 14, 0,  0,
     0,  0,  0,  15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 0,
-    34, 35, 36, 37, 38, 39, 40, 0,  41, 42, 43, 0,  0,  44, 45, 46, 47, 48, 49, 50, 51};
+    34, 35, 36, 37, 38, 39, 40, 0,  41, 42, 43, 0,  0,  44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
 
 // The fixed single-line width of a slot; -1 for a slot whose column is measured.
 inline int ModelFixedWidth(int slot) {
@@ -211,7 +211,7 @@ inline int Age(uint16_t birthday, const ModelToday& today) {
 
 }  // namespace render_rules
 
-// The text of output field `slot` (1..66) of the record `bytes` (585 bytes).
+// The text of output field `slot` (1..68) of the record `bytes` (585 bytes).
 inline std::string ModelFieldText(int slot, const uint8_t* bytes, const ModelToday& today,
                                   bool show_passwords) {
   namespace u = host_bytes::user;
@@ -360,6 +360,10 @@ inline std::string ModelFieldText(int slot, const uint8_t* bytes, const ModelTod
       return r.Unsigned(u::LAST_FILE_SECTION);
     case 66:
       return std::to_string(Age(r.Date(u::BIRTHDAY), today));
+    case 67:
+      return r.Text(u::USER_CITY_STATE);
+    case 68:
+      return r.Text(u::USER_ZIP);
   }
   FUZZ_CHECK(false);
   return "";

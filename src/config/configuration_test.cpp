@@ -68,6 +68,8 @@ TEST(OutputKeywordsTest, AreDistinctUpperCaseNamesInSlotOrder) {
   EXPECT_EQ(OutputFieldOf(49).keyword, "NUMBER_OS_SCREEN_COLUMNS");
   EXPECT_EQ(OutputFieldOf(61).keyword, "TIME_WITHDRAW_FROM_BANK_LAST_CALL");
   EXPECT_EQ(OutputFieldOf(66).keyword, "USER_AGE");
+  EXPECT_EQ(OutputFieldOf(67).keyword, "USER_CITY_STATE");
+  EXPECT_EQ(OutputFieldOf(68).keyword, "USER_ZIP");
 }
 
 TEST(OutputKeywordsTest, AreTriedInSlotOrderWithPhone2BeforePhone) {
@@ -104,6 +106,15 @@ TEST(ApplyConfigurationLineTest, LineIsTakenByTheFirstKeywordItBeginsWith) {
       {"USER_AGE", 66},
       {"PASSWORDS", 9},
       {"EXTRA_PHONE", 25},
+      // The city line's halves: the whole city line is the earlier slot, tried first.
+      {"USER_CITY_STATE_ZIP", 5},
+      {"USER_CITY_STATE_ZIP_CODE", 5},
+      {"USER_CITY_STATE", 67},
+      {"USER_CITY_STATE ZIP", 67},
+      {"USER_CITY_STATE_ZI", 67},
+      {"USER_ZIP", 68},
+      {"USER_ZIPCODE", 68},
+      {"USER_CITY", 0},
       {"USER", 0},
       {"XUSER_NAME", 0},
       {"SEARCH_LOCAL_PHONE", 0},

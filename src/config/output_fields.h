@@ -1,4 +1,4 @@
-// The 66 output fields, one row each: the keyword that lists the field, its slot (the index into
+// The 68 output fields, one row each: the keyword that lists the field, its slot (the index into
 // OutputOrder), the rule that makes its text, the stored field it is made from and its width in
 // the single-line layout. The configuration reader matches lines against the keywords in the
 // order derived below; the renderer and the report writer read the rest.
@@ -15,7 +15,7 @@
 namespace selvan {
 
 // Entries of FieldWidths: one per field whose column is as wide as its widest text.
-inline constexpr int kWidthEntries = 51;
+inline constexpr int kWidthEntries = 53;
 
 // How a field's text is made.
 enum class FieldRule : uint8_t {
@@ -66,12 +66,12 @@ constexpr ValueKind ValueKindOf(FieldRule rule) {
 
 struct OutputField {
   std::string_view keyword;
-  uint8_t slot;  // 1..66
+  uint8_t slot;  // 1..68
   FieldRule rule;
   // The stored field it is made from; the city line also reads USER_ZIP, the age BIRTHDAY.
   uint16_t offset;
   uint8_t size;         // room of a string, element count of a number list; 0 otherwise
-  uint8_t width_entry;  // the FieldWidths entry it owns, 1..51; 0 for a fixed width
+  uint8_t width_entry;  // the FieldWidths entry it owns, 1..53; 0 for a fixed width
   uint8_t fixed_width;  // the width when it owns no entry
 };
 
@@ -185,6 +185,10 @@ inline constexpr std::array<OutputField, kOutputSlots> kRows = {
     Measured("LAST_MESSAGE_SECTION", 64, kUnsigned16, uf::LAST_MESSAGE_SECTION.offset, 49),
     Measured("LAST_FILE_SECTION", 65, kUnsigned16, uf::LAST_FILE_SECTION.offset, 50),
     Measured("USER_AGE", 66, kAge, uf::BIRTHDAY.offset, 51),
+    // The two halves of the city line, for a mail merge or a mailing sorted by postal code.
+    // USER_CITY_STATE begins USER_CITY_STATE_ZIP, which is tried first, being the earlier slot.
+    Text("USER_CITY_STATE", 67, kString, uf::USER_CITY_STATE, 52),
+    Text("USER_ZIP", 68, kString, uf::USER_ZIP, 53),
 };
 
 }  // namespace output_field_rows
@@ -193,7 +197,7 @@ inline constexpr std::array<OutputField, kOutputSlots> kRows = {
 inline constexpr const std::array<OutputField, kOutputSlots>& kOutputFields =
     output_field_rows::kRows;
 
-// The row of slot `slot` (1..66).
+// The row of slot `slot` (1..68).
 constexpr const OutputField& OutputFieldOf(int slot) {
   return kOutputFields[static_cast<std::size_t>(slot - 1)];
 }
@@ -227,7 +231,7 @@ inline constexpr std::array<uint8_t, kOutputSlots> kOutputMatchOrder = [] {
 namespace output_field_rows {
 
 // Every row holds its own slot, and the width entries are handed out in slot order, one per
-// field without a fixed width, 1 to 51 without a gap.
+// field without a fixed width, 1 to 53 without a gap.
 constexpr bool RowsAreInSlotOrder() {
   int next_entry = 1;
   for (int i = 0; i < kOutputSlots; ++i) {

@@ -26,7 +26,7 @@ inline constexpr std::size_t kMaxPathLength = 79;
 
 // One SORT_BY line: the output field whose value orders the list, and the direction.
 struct SortKey {
-  uint8_t slot = 0;  // 1..66
+  uint8_t slot = 0;  // 1..68
   bool descending = false;
   bool operator==(const SortKey&) const = default;
 };
@@ -60,9 +60,9 @@ struct SearchConfig {
   bool operator==(const SearchConfig&) const = default;
 };
 
-inline constexpr int kOutputSlots = 66;
+inline constexpr int kOutputSlots = 68;
 
-// Slot k (1..66) holds the output position of field k, 0 when it is not listed. Index 0 is
+// Slot k (1..68) holds the output position of field k, 0 when it is not listed. Index 0 is
 // unused.
 using OutputOrder = std::array<int32_t, kOutputSlots + 1>;
 

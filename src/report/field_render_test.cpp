@@ -19,7 +19,7 @@ namespace uf = host_bytes::user;
 using host_bytes::PackDate;
 using host_bytes::UserRecordBytes;
 
-constexpr int kSlotCount = 66;
+constexpr int kSlotCount = 68;
 
 UserRecord Record(const UserRecordBytes& bytes) {
   return UserRecord(bytes.data());
@@ -194,6 +194,8 @@ TEST(FieldRenderTest, EverySlotOfACraftedRecord) {
       {64, "3", 149},
       {65, "65535", 150},
       {66, "66", 151},
+      {67, "SPRINGFIELD, IL", 152},
+      {68, "62701", 153},
   };
   static_assert(std::size(cases) == kSlotCount);
 
@@ -211,7 +213,7 @@ TEST(FieldRenderTest, EverySlotOfACraftedRecord) {
     EXPECT_EQ(WidthEntryOfSlot(c.slot), c.width >= 100 ? c.width - 100 : 0) << "slot " << c.slot;
   }
   EXPECT_EQ(WidthEntryOfSlot(0), 0);
-  EXPECT_EQ(WidthEntryOfSlot(67), 0);
+  EXPECT_EQ(WidthEntryOfSlot(kSlotCount + 1), 0);
 }
 
 TEST(FieldRenderTest, RenderingReusesTheCallersString) {
@@ -464,12 +466,13 @@ TEST(FieldRenderPropertyTest, AnyRecordRendersInsideItsBytesAndWidthsNeverDrop) 
     MeasureFieldWidths(record, widths, options);
     for (int k = 1; k <= kWidthEntries; ++k) ASSERT_GE(widths[k], before[k]) << "entry " << k;
 
-    // Measured alone, every entry is exactly the length of the text it owns.
+    // Measured alone, every entry is exactly the length of the text it owns (the age's is
+    // measured on the year difference).
     FieldWidths alone{};
     MeasureFieldWidths(record, alone, options);
-    for (int slot = 1; slot < kSlotCount; ++slot) {
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
       const int entry = WidthEntryOfSlot(slot);
-      if (entry == 0) continue;
+      if (entry == 0 || slot == 66) continue;
       RenderField(slot, record, alone, options, text);
       ASSERT_EQ(alone[entry], text.size()) << "slot " << slot;
     }

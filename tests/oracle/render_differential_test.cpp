@@ -316,7 +316,7 @@ void PrintTo(const ListCase& c, std::ostream* os) {
 
 class ListDifferentialTest : public ::testing::TestWithParam<ListCase> {};
 
-// Whole lists written by the report writer, against the reference lines of their users: all 66
+// Whole lists written by the report writer, against the reference lines of their users: all 68
 // fields in slot order, and random choices of fields in random orders, keywords listed twice
 // among them.
 TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
@@ -340,7 +340,7 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
       for (int slot = 1; slot <= kOutputSlots; ++slot) lines.push_back(slot);
     } else {
       const int count = 1 + static_cast<int>(random() % 80);
-      for (int i = 0; i < count; ++i) lines.push_back(1 + static_cast<int>(random() % 66));
+      for (int i = 0; i < count; ++i) lines.push_back(1 + static_cast<int>(random() % kOutputSlots));
     }
     settings.output_order.fill(0);
     for (const int slot : lines) settings.output_order[slot] = ++settings.output_count;

@@ -404,10 +404,10 @@ TEST(SampleBbsProgramTest, WritesTheDirectoryAndTheAllFieldsConfigurations) {
     EXPECT_NE(config.find(expected), std::string::npos) << config;
     EXPECT_EQ(config.find("SEARCH_"), std::string::npos);
   }
-  EXPECT_EQ(kOutputFields.size(), 66u);
+  EXPECT_EQ(kOutputFields.size(), 68u);
   std::set<std::string_view> keywords;
   for (const OutputField& field : kOutputFields) keywords.insert(field.keyword);
-  EXPECT_EQ(keywords.size(), 66u);
+  EXPECT_EQ(keywords.size(), 68u);
 
   for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                {"--users", "65536", "x"},

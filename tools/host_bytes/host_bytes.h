@@ -20,7 +20,7 @@ namespace selvan::host_bytes {
 
 // The configuration's output keywords in the order of the fields they list (slot 1 first),
 // spelled as the sysop writes them, written out on their own like the offsets below.
-inline constexpr std::array<std::string_view, 66> kOutputKeywords = {
+inline constexpr std::array<std::string_view, 68> kOutputKeywords = {
     "USER_NAME",
     "USER_REAL_NAME",
     "USER_ADDRESS",
@@ -87,6 +87,8 @@ inline constexpr std::array<std::string_view, 66> kOutputKeywords = {
     "LAST_MESSAGE_SECTION",
     "LAST_FILE_SECTION",
     "USER_AGE",
+    "USER_CITY_STATE",
+    "USER_ZIP",
 };
 
 inline constexpr std::size_t kUserRecordLength = 585;
