@@ -1,12 +1,13 @@
-// Rendering and measuring of all 66 output fields over an arbitrary user record and an
+// Rendering and measuring of all 68 output fields over an arbitrary user record and an
 // arbitrary today. Every text must be the one its rule gives (checked against the plain models
 // of the rules in render_model.h, which read the record's bytes at offsets of their own), no text
 // may exceed 255 characters or its rule's length, fixed widths must be as the field table says, and
 // measuring must raise each entry to exactly the longest text and never lower it.
 //
-// Input: 2 bytes year, 1 byte month, 1 byte day, 1 byte of options, 51 bytes of starting
-// widths, then the record (zero-filled to 585 bytes). The record lies in a heap block of exactly
-// 585 bytes, so that a sanitizer catches a read past its end.
+// Input: 2 bytes year, 1 byte month, 1 byte day, 1 byte of options (bit 0 shows the passwords,
+// bit 1 writes the dates YYYY-MM-DD), 53 bytes of starting widths, then the record (zero-filled to
+// 585 bytes). The record lies in a heap block of exactly 585 bytes, so that a sanitizer catches a
+// read past its end.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int month = 1 + data[2] % 12;
   const int day = 1 + data[3] % 31;
   const bool show_passwords = data[4] & 1;
+  const bool iso_dates = (data[4] & 2) != 0;
   const selvan::Today today = selvan::MakeToday({year, month, day});
   FUZZ_CHECK(today.year == year && today.month == month && today.day == day);
   FUZZ_CHECK(today.text == TwoDigits(month) + "/" + TwoDigits(day) + "/" + TwoDigits(year));
@@ -71,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   selvan::RenderOptions options;
   options.today = &today;
   options.show_passwords = show_passwords;
+  options.iso_dates = iso_dates;
 
   // Measuring raises each entry to the longest text, the age entry to the year difference.
   const selvan::FieldWidths before = widths;
@@ -93,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) {
     text = "left over from before";
     const uint8_t width = selvan::RenderField(slot, record, widths, options, text);
-    const std::string expected = ModelFieldText(slot, bytes.get(), model_today, show_passwords);
+    const std::string expected =
+        ModelFieldText(slot, bytes.get(), model_today, show_passwords, iso_dates);
     if (text != expected) {
       std::fprintf(stderr, "slot %d: rendered \"%s\", the rule gives \"%s\"\n", slot, text.c_str(),
                    expected.c_str());
@@ -103,8 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int entry = kModelEntryOfSlot[slot];
     if (entry == 0) {
       FUZZ_CHECK(width == ModelFixedWidth(slot));
-      if (ModelFixedWidth(slot) == 8 || ModelFixedWidth(slot) == 1)
+      // A date YYYY-MM-DD is wider; the layouts of fixed widths never write one.
+      const bool iso_date = iso_dates && slot != 8 && ModelFixedWidth(slot) == 8;
+      if ((ModelFixedWidth(slot) == 8 && !iso_date) || ModelFixedWidth(slot) == 1)
         FUZZ_CHECK(text.size() == width);
+      if (iso_date) FUZZ_CHECK(text.size() == 10 || text.empty());
     } else {
       FUZZ_CHECK(width == widths[entry]);
       if (slot != 66) FUZZ_CHECK(text.size() <= width);

@@ -66,6 +66,18 @@ inline std::string Date(uint16_t word) {
   return TwoDigits((word >> 5) & 15) + "/" + TwoDigits(word & 31) + "/" + TwoDigits(word >> 9);
 }
 
+// YYYY-MM-DD with the year 1900 plus the stored one; empty for a day the calendar lacks.
+inline std::string IsoDate(uint16_t word) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = 1900 + (word >> 9);
+  const int month = (word >> 5) & 15;
+  const int day = word & 31;
+  if (month < 1 || month > 12 || day < 1) return "";
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return "";
+  return std::to_string(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day);
+}
+
 inline std::string Time(uint16_t word) {
   return TwoDigits(word >> 11) + ":" + TwoDigits((word >> 5) & 63) + ":" +
          TwoDigits((word & 31) * 2);
@@ -211,12 +223,16 @@ inline int Age(uint16_t birthday, const ModelToday& today) {
 
 }  // namespace render_rules
 
-// The text of output field `slot` (1..68) of the record `bytes` (585 bytes).
+// The text of output field `slot` (1..68) of the record `bytes` (585 bytes); with `iso_dates`
+// the dates as a CSV or JSON Lines list writes them.
 inline std::string ModelFieldText(int slot, const uint8_t* bytes, const ModelToday& today,
-                                  bool show_passwords) {
+                                  bool show_passwords, bool iso_dates = false) {
   namespace u = host_bytes::user;
   using namespace render_rules;
   const RawRecord r{bytes};
+  const auto date_text = [iso_dates](uint16_t word) {
+    return iso_dates ? IsoDate(word) : render_rules::Date(word);
+  };
   switch (slot) {
     case 1:
       return ProperCase(r.Text(u::USER_NAME));
@@ -231,7 +247,7 @@ inline std::string ModelFieldText(int slot, const uint8_t* bytes, const ModelTod
     case 6:
       return r.Text(u::SYSOP_NOTE);
     case 7:
-      return Date(r.Date(u::LAST_CALL_DATE));
+      return date_text(r.Date(u::LAST_CALL_DATE));
     case 8:
       return Time(r.Word(u::LAST_CALL_TIME.offset));
     case 9: {
@@ -250,9 +266,9 @@ inline std::string ModelFieldText(int slot, const uint8_t* bytes, const ModelTod
     case 14:
       return r.Text(u::EXTRA_STRING_3);
     case 15:
-      return Date(r.Date(u::EXTRA_DATE_1));
+      return date_text(r.Date(u::EXTRA_DATE_1));
     case 16:
-      return Date(r.Date(u::EXTRA_DATE_2));
+      return date_text(r.Date(u::EXTRA_DATE_2));
     case 17:
       return r.Unsigned(u::EXTRA_NUMBER_1);
     case 18:
@@ -310,7 +326,7 @@ inline std::string ModelFieldText(int slot, const uint8_t* bytes, const ModelTod
     case 44:
       return r.Unsigned(u::MINUTES_IN_TIME_BANK);
     case 45:
-      return Date(r.Date(u::BIRTHDAY));
+      return date_text(r.Date(u::BIRTHDAY));
     case 46:
       return r.Unsigned(u::SECURITY_LEVEL);
     case 47:
@@ -339,9 +355,9 @@ inline std::string ModelFieldText(int slot, const uint8_t* bytes, const ModelTod
     case 56:
       return Letters(r.Bits(u::SPECIAL_FLAGS), 0, 24);
     case 57:
-      return Date(r.Date(u::DATE_FIRST_ON));
+      return date_text(r.Date(u::DATE_FIRST_ON));
     case 58:
-      return Date(r.Date(u::EXPIRATION_DATE));
+      return date_text(r.Date(u::EXPIRATION_DATE));
     case 59: {
       const uint8_t* colors = bytes + u::COLORS.offset;
       return "False," + List(colors, 10) + ",True," + List(colors + 10, 10);

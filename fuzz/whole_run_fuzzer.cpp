@@ -951,7 +951,11 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
           }
           field += text[i++];
         }
-        FUZZ_CHECK(field.find_first_of(",\"\r\n") != std::string::npos);
+        // Quoted because RFC 4180 asks for it, or as a formula made text: an apostrophe and a
+        // character that starts a formula.
+        FUZZ_CHECK(field.find_first_of(",\"\r\n") != std::string::npos ||
+                   (field.size() >= 2 && field[0] == '\'' &&
+                    std::string_view("=+-@\t\r").find(field[1]) != std::string_view::npos));
       } else {
         while (i < text.size() && text[i] != ',' && text[i] != '\r') {
           FUZZ_CHECK(text[i] != '"' && text[i] != '\n');
@@ -1115,8 +1119,10 @@ class ListCheck {
     return selvan::Cp437ToUtf8(text);
   }
 
+  // A field's text as the list shows it: a CSV or JSON Lines list writes its dates YYYY-MM-DD.
   std::string Text(int position, int slot) const {
-    return selvan::fuzz::ModelFieldText(slot, Bytes(position), Today(), model_.show_passwords);
+    return selvan::fuzz::ModelFieldText(slot, Bytes(position), Today(), model_.show_passwords,
+                                        model_.format != ModelFormat::kText);
   }
   const uint8_t* Bytes(int position) const {
     return reinterpret_cast<const uint8_t*>(User(position).record.data());
@@ -1125,14 +1131,36 @@ class ListCheck {
     return {setup_.today.year, setup_.today.month, setup_.today.day};
   }
 
+  // A cell of a CSV row: quoted where RFC 4180 asks; a text that a spreadsheet would run as a
+  // formula (its first character = + - @ TAB or CR, and no number such as -12 or -1.5) quoted
+  // too, behind an apostrophe.
   static std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
+    const bool guarded = StartsFormula(text);
+    if (!guarded && text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = guarded ? "\"'" : "\"";
     for (char c : text) {
       quoted += c;
       if (c == '"') quoted += '"';
     }
     return quoted + "\"";
+  }
+
+  static bool StartsFormula(const std::string& text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos) {
+      return false;
+    }
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (std::size_t i = text[0] == '-' ? 1 : 0; i < text.size(); ++i) {
+      if (text[i] >= '0' && text[i] <= '9') {
+        ++digits;
+      } else if (text[i] == '.') {
+        ++points;
+      } else {
+        return true;
+      }
+    }
+    return digits == 0 || points > 1;
   }
 
   // A text as a JSON string's contents: code page 437 as UTF-8, the quote, the backslash and

@@ -128,3 +128,9 @@ near = [user(mode=32, bday=(y - 1900) << 9 | k, seed=60 + 8 * y + k) for y in (1
 seed('birthday-near-leap-day', today=(2027, 0xF0 + 0, 1), birthday=window(2, 1), users=near, cfg=b'BIRTHDAY\r\n')
 seed('birthday-near-leap-day-in-leap-year', today=(2027, 0xF0 + 1, 1), birthday=window(6, 364), users=near, cfg=b'BIRTHDAY\r\n')
 seed('birthday-near-new-year', today=(2026, 0xF0 + 3, 1), birthday=window(1, 2), sort=(key(45), 0), users=near, cfg=b'BIRTHDAY\r\n')
+# The halves of the city line (slots 67 USER_CITY_STATE, 68 USER_ZIP) as fields and sort keys;
+# the dates of CSV and JSON Lines lists (YYYY-MM-DD, empty for no date) and the formula guard
+# of CSV cells (the access flags always begin with "@").
+seed('sort-zip-then-city', layout=4, gap=1, sort=(key(68), key(67, True)), users=twins + tied, cfg=b'USER_ZIP\r\nUSER_CITY_STATE\r\nUSER_CITY_STATE_ZIP\r\n')
+seed('csv-dates-and-formulas', layout=1 | 2, users=tied + twins, cfg=b'BIRTHDAY\r\nLAST_CALL_DATE\r\nACCESS_RESTRICTION_FLAGS\r\nUSER_CITY_STATE\r\nUSER_ZIP\r\nSYSOP_NOTE\r\nEXTRA_CHARACTER_1\r\nFOWARDED_MAIL\r\nDEFAULT_YES_NO\r\nTOTAL_TIME_ON\r\nEXTRA_STRING_1\r\n')
+seed('json-dates', layout=64, sort=(key(45), 0), users=tied + near, cfg=b'BIRTHDAY\r\nEXPIRATION_DATE\r\nUSER_ZIP\r\n')

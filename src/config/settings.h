@@ -21,6 +21,13 @@ enum class PhoneSelector : int16_t {
 
 enum class OutputFormat { kText, kCsv, kJson };  // kJson: JSON Lines
 enum class OutputEncoding { kCp437, kUtf8 };
+// How a CSV or JSON Lines list writes its dates; the text layouts always write MM/DD/YY.
+enum class OutputDates {
+  kIso,  // YYYY-MM-DD with the full year, empty when the stored date is no date
+  kDos,  // MM/DD/YY, as the text layouts
+};
+// Whether a CSV cell that a spreadsheet would run as a formula is made a text cell.
+enum class CsvFormulas { kGuard, kAllow };
 
 inline constexpr std::size_t kMaxPathLength = 79;
 
@@ -53,6 +60,8 @@ struct SearchConfig {
   bool show_passwords = false;  // passwords are masked unless the sysop asks for them
   OutputFormat output_format = OutputFormat::kText;
   OutputEncoding output_encoding = OutputEncoding::kCp437;
+  OutputDates output_dates = OutputDates::kIso;
+  CsvFormulas csv_formulas = CsvFormulas::kGuard;
   NumericCriterion search_birthday_days;  // days from today to the next birthday
   // The valid SORT_BY lines in file order, as far as they can still matter; SortKeys gives the
   // keys in effect, which depend on SHOW_PASSWORDS wherever it stands in the file.
@@ -72,6 +81,17 @@ struct Settings {
   int32_t output_count = 0;  // output keyword lines read: the highest position handed out
   Today today;
 };
+
+// Whether the dates of the list are written YYYY-MM-DD: in a CSV or JSON Lines list, unless
+// OUTPUT_DATES DOS asks for the text layouts' MM/DD/YY.
+inline bool IsoDates(const SearchConfig& config) {
+  return config.output_format != OutputFormat::kText && config.output_dates == OutputDates::kIso;
+}
+
+// Whether the cells of a CSV list that would start a spreadsheet formula are made text cells.
+inline bool GuardsFormulas(const SearchConfig& config) {
+  return config.output_format == OutputFormat::kCsv && config.csv_formulas == CsvFormulas::kGuard;
+}
 
 inline bool PhoneCriterionSet(const SearchConfig& config) {
   return config.search_local_phone != PhoneSelector::kOff ||

@@ -163,6 +163,10 @@ bool ValidSlot(int slot) {
 
 }  // namespace
 
+RenderOptions ListRenderOptions(const SearchConfig& config, const Today& today) {
+  return {&today, config.show_passwords, IsoDates(config), GuardsFormulas(config)};
+}
+
 FieldStep FieldStepOf(int slot, const RenderOptions* options) {
   return StepOf(OutputFieldOf(slot), options);
 }

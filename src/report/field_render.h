@@ -1,4 +1,4 @@
-// The texts of the 66 output fields of a user record, and their single-line widths.
+// The texts of the 68 output fields of a user record, and their single-line widths.
 //
 // Every field has a writer of its own that puts its text straight into the caller's buffer: the
 // report writer hands out room in its output buffer, a writer fills it through a pointer and
@@ -21,13 +21,20 @@
 
 namespace selvan {
 
-// Entries 1..51 (index 0 unused): the widest text measured for each field that owns an entry.
+// Entries 1..53 (index 0 unused): the widest text measured for each field that owns an entry.
 using FieldWidths = std::array<uint8_t, kWidthEntries + 1>;
 
 struct RenderOptions {
   const Today* today = nullptr;  // for USER_AGE
   bool show_passwords = false;   // PASSWORD in clear text instead of masked
+  bool iso_dates = false;        // dates as YYYY-MM-DD (empty for no date) instead of MM/DD/YY
+  // A CSV cell that begins with a character that starts a spreadsheet formula is quoted and
+  // begins with an apostrophe, unless it is a number.
+  bool guard_formulas = false;
 };
+
+// The options of the list that `config` describes, with `today` for the ages.
+RenderOptions ListRenderOptions(const SearchConfig& config, const Today& today);
 
 // What a field's text can hold, which decides what a UTF-8 list or a CSV row does to it.
 enum class TextClass : uint8_t {
@@ -47,14 +54,14 @@ using FieldTextWriter = char* (*)(const FieldStep& step, const uint8_t* record, 
 struct FieldStep {
   FieldTextWriter write;
   FieldRule rule;                // the rule `write` follows
-  const RenderOptions* options;  // today's date and the password setting
+  const RenderOptions* options;  // today's date, the password setting, the date form
   uint16_t offset;               // the stored field (the city line also reads USER_ZIP)
   uint8_t size;                  // room of a string, element count of a number list
   uint8_t width_entry;           // its FieldWidths entry, 0 for a fixed width
   uint8_t fixed_width;
 };
 
-// The step of slot `slot` (1..66); `options` must outlive it.
+// The step of slot `slot` (1..68); `options` must outlive it.
 FieldStep FieldStepOf(int slot, const RenderOptions* options);
 
 // The width entry that slot `slot` owns, or 0 for the 15 fields of fixed width.
@@ -66,7 +73,7 @@ inline uint8_t FieldWidth(const FieldStep& step, const FieldWidths& widths) {
   return step.width_entry != 0 ? widths[step.width_entry] : step.fixed_width;
 }
 
-// Replaces `out` with the text of output field `slot` (1..66) of `record` and returns the
+// Replaces `out` with the text of output field `slot` (1..68) of `record` and returns the
 // field's single-line width (its fixed width or its entry in `widths`).
 uint8_t RenderField(int slot, const UserRecord& record, const FieldWidths& widths,
                     const RenderOptions& options, std::string& out);
@@ -104,7 +111,7 @@ WidthMeasures WidthMeasuresOf(std::span<const uint8_t> slots);
 void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths, const RenderOptions& options,
                         const WidthMeasures& measures);
 
-// The same for all 51 entries, whether or not their fields are listed.
+// The same for all 53 entries, whether or not their fields are listed.
 void MeasureFieldWidths(const UserRecord& record, FieldWidths& widths,
                         const RenderOptions& options);
 

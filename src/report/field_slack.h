@@ -14,14 +14,15 @@
 //    over its whole room in 16-byte blocks (40 characters store 48 bytes), the city line (30
 //    characters, a blank, then the 10 of the ZIP code stored as 16), a proper-cased text in
 //    8-byte words, COLORS (90 characters of 4-byte list items), the whole-number text of a real
-//    (kMaxRealTextLength + 8) and a 64-bit number (20 digits and a sign).
+//    (kMaxRealTextLength + 8), a 64-bit number (20 digits and a sign) and a date YYYY-MM-DD (an
+//    8-byte store and two digits).
 // 2. Every buffer a writer is given keeps kFieldTextRoom bytes from `out`: the entry buffer of
 //    the report writer (below), the local `char text[kFieldTextRoom]` of the renderer, of the
 //    measuring pass and of the sort keys.
 // 3. A stored text is rewritten in place when a UTF-8 list or a CSV row needs it: at most three
-//    bytes a character and two quotes, with the 4-byte store of the last character's UTF-8
-//    bytes behind it, inside kFieldTextRoom since no stored text is longer than
-//    kLongestStoredText.
+//    bytes a character, two quotes and the apostrophe of the formula guard, with the 4-byte
+//    store of the last character's UTF-8 bytes behind it, inside kFieldTextRoom since no stored
+//    text is longer than kLongestStoredText.
 // 4. In an entry of the list each field is followed by its padding (single-line layout: blanks
 //    stored 16 at a time, the first 32 always, up to a column of 255 characters of width and a
 //    gap of up to 255) and its line end or comma. So one field never takes more than
@@ -118,7 +119,7 @@ static_assert(FieldsKeepTheirRoom());
 
 // Rule 1 for the numbers, rule 3 for the texts rewritten in place.
 static_assert(kMaxRealTextLength + 8 <= kFieldTextRoom && 1 + 20 <= kFieldTextRoom);
-static_assert(3 * kLongestStoredText + 2 + 4 <= kFieldTextRoom);
+static_assert(3 * kLongestStoredText + 2 + 1 + 4 <= kFieldTextRoom);
 
 }  // namespace field_slack
 

@@ -163,8 +163,34 @@ inline uint16_t Word(const uint8_t* record, std::size_t offset) {
   return word;
 }
 
+// The days of each month, January first, February of a common year.
+inline constexpr uint8_t kMonthDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// Whether a packed date is a day of the calendar: month 1 to 12, day 1 to the month's end.
+inline bool IsCalendarDate(uint16_t word) {
+  const unsigned month = (word >> 5) & 15;
+  const unsigned day = word & 31;
+  if (month < 1 || month > 12 || day < 1) return false;
+  if (day <= kMonthDays[month]) return true;
+  return month == 2 && day == 29 && IsLeapYear(1900 + (word >> 9));
+}
+
+// YYYY-MM-DD, the year 1900 plus the stored one (1900 to 2027); nothing when the word is no
+// date, empty or impossible.
+inline char* PutIsoDate(char* out, uint16_t word) {
+  if (!IsCalendarDate(word)) return out;
+  const unsigned year = word >> 9;
+  const uint64_t dash = '-';
+  StoreText8(out, uint64_t{digits::kTwoDigits[year < 100 ? 19 : 20]} |
+                      uint64_t{digits::kTwoDigits[year]} << 16 | dash << 32 |
+                      uint64_t{digits::kTwoDigits[(word >> 5) & 15]} << 40 | dash << 56);
+  digits::PutTwoDigits(out + 8, word & 31);
+  return out + 10;
+}
+
 inline char* WriteDate(const FieldStep& step, const uint8_t* record, char* out) {
   const uint16_t word = Word(record, step.offset);
+  if (step.options->iso_dates) return PutIsoDate(out, word);
   return PutTriple(out, (word >> 5) & 15, word & 31, word >> 9, '/');
 }
 

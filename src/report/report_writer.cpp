@@ -203,6 +203,62 @@ template <bool kUtf8>
   return Encode(text, end, kUtf8, true);
 }
 
+// --- Formula guard -------------------------------------------------------------------------
+// A spreadsheet runs a cell that begins with one of these characters as a formula
+// (=cmd|' /C calc'!A0, @SUM(A1:A9)); a tab or CR in front of one hides it from a plain look.
+constexpr auto kFormulaStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const char c : {'=', '+', '-', '@', '\t', '\r'}) starts[static_cast<uint8_t>(c)] = true;
+  return starts;
+}();
+
+// Whether [text, end) is a number as the list writes numbers: an optional '-', then digits with
+// at most one '.' among them. A spreadsheet reads it as that number and runs nothing.
+bool IsPlainNumber(const char* text, const char* end) {
+  if (text != end && *text == '-') ++text;
+  bool digits = false;
+  bool point = false;
+  for (; text != end; ++text) {
+    if (*text >= '0' && *text <= '9') {
+      digits = true;
+    } else if (*text == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits;
+}
+
+// Whether the text of a cell, as written at [text, end) before any quotes, would start a formula.
+bool StartsFormula(const char* text, const char* end) {
+  return text != end && kFormulaStarts[static_cast<uint8_t>(*text)] && !IsPlainNumber(text, end);
+}
+
+// Makes the cell at [cell, end) (in quotes or not) a text cell: in quotes, with an apostrophe
+// in front of its text, which the spreadsheet shows as the cell's text and leaves out of it.
+// Returns the new end: one byte more for a quoted cell, three for another.
+char* GuardCell(char* cell, char* end) {
+  const auto length = static_cast<std::size_t>(end - cell);
+  if (length != 0 && cell[0] == '"') {
+    std::memmove(cell + 2, cell + 1, length - 1);
+    cell[1] = '\'';
+    return end + 1;
+  }
+  std::memmove(cell + 2, cell, length);
+  cell[0] = '"';
+  cell[1] = '\'';
+  cell[length + 2] = '"';
+  return end + 3;
+}
+
+// Whether a field of `kRule` can begin with a character that starts a formula other than as a
+// number: the stored texts and characters, and the access flags, which always begin with '@'.
+// Every other text is digits, letters or a number with its sign.
+constexpr bool CanStartFormula(TextClass kind, FieldRule rule) {
+  return kind == TextClass::kStored || rule == FieldRule::kAccessFlags;
+}
+
 // The field writers of each layout, one for every writer of a field text, made at compile time
 // around it. In UTF-8 only the stored texts can need translating; the other texts are ASCII.
 
@@ -238,6 +294,10 @@ char* SingleLineField(const FieldStep& step, const uint8_t* record, std::size_t 
 // A field of a CSV row and the comma behind it: in quotes when it holds a comma, a quote, CR or
 // LF, with every quote inside doubled. Only the stored texts can hold such characters; the
 // number lists always hold commas and never a quote.
+//
+// With the formula guard, a cell that would start a formula is quoted and gets an apostrophe in
+// front of its text. Translation to UTF-8 leaves the bytes below 128 as they are, so the first
+// byte written tells before the translation what it tells after it.
 template <FieldTextWriter kWrite, TextClass kClass, FieldRule kRule, bool kUtf8>
 char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* out) {
   if constexpr (kClass == TextClass::kList) {
@@ -247,12 +307,17 @@ char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* 
   } else {
     char* const text = out;
     out = kWrite(step, record, out);
+    bool guard = false;
+    if constexpr (CanStartFormula(kClass, kRule)) {
+      guard = step.options->guard_formulas && StartsFormula(text, out);
+    }
     if constexpr (kClass == TextClass::kStored) {
       if (StoredTextNeedsEncoding<kCsvQuoting | (kUtf8 ? kHighBytes : 0u), kRule>(step, record,
                                                                                   text, out)) {
         out = EncodeCsvField<kUtf8>(text, out);
       }
     }
+    if (guard) out = GuardCell(text, out);
   }
   *out = ',';
   return out + 1;
@@ -324,7 +389,7 @@ ReportWriter::ReportWriter(const Settings& settings, TextOutput& sink)
       csv_(settings.config.output_format == OutputFormat::kCsv),
       json_(settings.config.output_format == OutputFormat::kJson),
       utf8_(settings.config.output_encoding == OutputEncoding::kUtf8),
-      options_{&settings.today, settings.config.show_passwords},
+      options_(ListRenderOptions(settings.config, settings.today)),
       slots_(ListedSlots(settings)) {
   // The fields in position order, each with the writer of its text in this list's layout,
   // worked out once for every user.

@@ -233,6 +233,134 @@ TEST_F(ListFormatTest, CsvRowsFollowThePositionsAndIgnoreSingleLine) {
   EXPECT_EQ(Output(), "PHONE,USER_NAME\r\n555-1,Joe\r\n555-123-4567,Ann Lee\r\n");
 }
 
+// A cell that a spreadsheet would run as a formula becomes a text cell: quoted, behind an
+// apostrophe. A number stays a number; the guard is for CSV only and can be turned off.
+TEST_F(ListFormatTest, CsvCellsThatWouldStartAFormulaBecomeText) {
+  struct Case {
+    const char* note;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {"=cmd|' /C calc'!A0", "\"'=cmd|' /C calc'!A0\""},
+      {"+1+2", "\"'+1+2\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1:A9)", "\"'@SUM(A1:A9)\""},
+      {"\tTAB", "\"'\tTAB\""},
+      {"\r=1", "\"'\r=1\""},
+      {"=", "\"'=\""},
+      {"-", "\"'-\""},
+      {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},  // quoted anyway: one apostrophe
+      {"=1,2", "\"'=1,2\""},
+      {"-12", "-12"},  // numbers stay numbers
+      {"-3.5", "-3.5"},
+      {"-.5", "-.5"},
+      {"-1.2.3", "\"'-1.2.3\""},
+      {"plain", "plain"},
+      {"a=b", "a=b"},
+      {" =1", " =1"},
+      {"", ""},
+  };
+  List({kSysopNote, kPhone});
+  for (const bool utf8 : {false, true}) {
+    settings.config.output_encoding = utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.note);
+      ASSERT_TRUE(WriteList({Noted(c.note)}));
+      EXPECT_EQ(Output(), std::string("SYSOP_NOTE,PHONE\r\n") + c.cell + ",555-1\r\n");
+    }
+  }
+  // After the translation to UTF-8 as before it: an accented letter starts no formula.
+  ASSERT_TRUE(WriteList({Noted("=caf\x82"), Noted("\x82=1")}));
+  EXPECT_EQ(Output(), "SYSOP_NOTE,PHONE\r\n\"'=caf\u00E9\",555-1\r\n\u00E9=1,555-1\r\n");
+
+  settings.config.csv_formulas = CsvFormulas::kAllow;
+  ASSERT_TRUE(WriteList({Noted("=1+2"), Noted("@A, B")}));
+  EXPECT_EQ(Output(), "SYSOP_NOTE,PHONE\r\n=1+2,555-1\r\n\"@A, B\",555-1\r\n");
+
+  settings.config.csv_formulas = CsvFormulas::kGuard;
+  settings.config.output_format = OutputFormat::kText;
+  ASSERT_TRUE(WriteList({Noted("=1+2")}));
+  EXPECT_EQ(Output(), "=1+2\r\n555-1\r\n\r\n");
+}
+
+// Every field that can begin so is guarded: the access flags always begin with "@", a stored
+// character can be one; the numbers the list writes, signed or not, stay numbers.
+TEST_F(ListFormatTest, TheFormulaGuardCoversEveryKindOfField) {
+  constexpr int kGender = 53, kAccessFlags = 55, kForwardedMail = 38, kDefaultYesNo = 54,
+                kTotalTimeOn = 28, kUserCityState = 67, kUserZip = 68;
+  List({kAccessFlags, kGender, kForwardedMail, kDefaultYesNo, kTotalTimeOn, kUserCityState,
+        kUserZip});
+  UserRecordBytes user;
+  user.Set(f::ACCESS_RESTRICTION_FLAGS, {0x0A, 0, 0, 0})  // A and C
+      .Set(f::GENDER, '+')
+      .Set(f::FOWARDED_MAIL, -5)
+      .Set(f::DEFAULT_YES_NO, -3)
+      .Set(f::TOTAL_TIME_ON, -12.0)
+      .Set(f::USER_CITY_STATE, "@Home")
+      .Set(f::USER_ZIP, "-1 AB");
+  UserRecordBytes no_flags;
+  no_flags.Set(f::GENDER, 'M').Set(f::USER_ZIP, "-12345");
+  ASSERT_TRUE(WriteList({user, no_flags}));
+  EXPECT_EQ(Output(),
+            "ACCESS_RESTRICTION_FLAGS,GENDER,FOWARDED_MAIL,DEFAULT_YES_NO,TOTAL_TIME_ON,"
+            "USER_CITY_STATE,USER_ZIP\r\n"
+            "\"'@AC\",\"'+\",-5,-3,-12,\"'@Home\",\"'-1 AB\"\r\n"
+            "\"'@\",M,0,Default,0,,-12345\r\n");
+}
+
+// A CSV or JSON Lines list writes its dates YYYY-MM-DD with the full year, and nothing for a
+// stored date that is no day of the calendar; OUTPUT_DATES DOS and the text layouts keep
+// MM/DD/YY.
+TEST_F(ListFormatTest, DatesOfCsvAndJsonLinesAreIsoDates) {
+  constexpr int kBirthday = 45, kLastCallDate = 7;
+  struct Case {
+    uint16_t word;
+    const char* iso;
+    const char* dos;
+  };
+  const Case cases[] = {
+      {host_bytes::PackDate(1936, 4, 7), "1936-04-07", "04/07/36"},
+      {host_bytes::PackDate(1999, 12, 31), "1999-12-31", "12/31/99"},
+      {host_bytes::PackDate(2000, 1, 1), "2000-01-01", "01/01/00"},
+      {host_bytes::PackDate(2027, 12, 31), "2027-12-31", "12/31/27"},  // the last year stored
+      {host_bytes::PackDate(1900, 1, 1), "1900-01-01", "01/01/00"},
+      {host_bytes::PackDate(2000, 2, 29), "2000-02-29", "02/29/00"},
+      {host_bytes::PackDate(1996, 2, 29), "1996-02-29", "02/29/96"},
+      {host_bytes::PackDate(1900, 2, 29), "", "02/29/00"},  // 1900 was no leap year
+      {host_bytes::PackDate(1999, 2, 29), "", "02/29/99"},
+      {host_bytes::PackDate(1999, 4, 31), "", "04/31/99"},
+      {host_bytes::PackDate(1999, 13, 1), "", "13/01/99"},
+      {host_bytes::PackDate(1999, 0, 5), "", "00/05/99"},
+      {host_bytes::PackDate(1999, 5, 0), "", "05/00/99"},
+      {0, "", "00/00/00"},  // never set
+  };
+  List({kBirthday, kLastCallDate});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dos);
+    UserRecordBytes user;
+    user.SetWord(f::BIRTHDAY, c.word).Set(f::LAST_CALL_DATE, 2026, 12, 24);
+    settings.config.output_format = OutputFormat::kCsv;
+    settings.config.output_dates = OutputDates::kIso;
+    ASSERT_TRUE(WriteList({user}));
+    EXPECT_EQ(Output(), std::string("BIRTHDAY,LAST_CALL_DATE\r\n") + c.iso + ",2026-12-24\r\n");
+    settings.config.output_format = OutputFormat::kJson;
+    ASSERT_TRUE(WriteList({user}));
+    EXPECT_EQ(Output(),
+              std::string("{\"BIRTHDAY\":\"") + c.iso + "\",\"LAST_CALL_DATE\":\"2026-12-24\"}\n");
+    settings.config.output_dates = OutputDates::kDos;
+    ASSERT_TRUE(WriteList({user}));
+    EXPECT_EQ(Output(),
+              std::string("{\"BIRTHDAY\":\"") + c.dos + "\",\"LAST_CALL_DATE\":\"12/24/26\"}\n");
+    settings.config.output_format = OutputFormat::kCsv;
+    ASSERT_TRUE(WriteList({user}));
+    EXPECT_EQ(Output(), std::string("BIRTHDAY,LAST_CALL_DATE\r\n") + c.dos + ",12/24/26\r\n");
+    settings.config.output_format = OutputFormat::kText;
+    settings.config.output_dates = OutputDates::kIso;
+    ASSERT_TRUE(WriteList({user}));
+    EXPECT_EQ(Output(), std::string(c.dos) + "\r\n12/24/26\r\n\r\n");
+  }
+}
+
 // The characters of a UTF-8 text: every byte that does not continue a sequence.
 std::size_t CodePoints(std::string_view utf8) {
   return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {

@@ -76,7 +76,7 @@ Status PassFailure(PassEnd end, const UserFile& users, UserSink& sink) {
 Status MeasureWidths(const Settings& settings, const SelectionContext& context, UserFile& users,
                      Console& console, UserSink& sink, FieldWidths& widths) {
   widths.fill(0);
-  const RenderOptions options{&settings.today, settings.config.show_passwords};
+  const RenderOptions options = ListRenderOptions(settings.config, settings.today);
   const WidthMeasures measures = WidthMeasuresOf(ListedSlots(settings));
   console.WriteMessage("Reading " + std::string(kUserFileName) + " ... ");
   ConsoleReceiver measure(console, [&](const UserRecord& record) {
@@ -137,7 +137,7 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
   PassCounts counts;
   const PassEnd end =
       sink.WantsListOrder()
-          ? PassInListOrder(users.records(), context, {&settings.today, config.show_passwords},
+          ? PassInListOrder(users.records(), context, ListRenderOptions(config, settings.today),
                             sorted_chunk_users, write)
           : PassInFileOrder(users.records(), context, write, &counts);
   found.examined = counts.examined;

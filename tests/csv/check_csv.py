@@ -77,7 +77,7 @@ class User:
             self.city + b" " + self.zip_code,
             self.note,
             self.phone,
-            b"%02d/%02d/%02d" % (month, day, year % 100),
+            b"%04d-%02d-%02d" % (year, month, day),
             b",".join(b"%d" % v for v in self.votes),
             b"%d" % self.level,
         ]

@@ -7,13 +7,21 @@
 // quotes, CR, LF, bytes from 128 up), numbers at the edges of their digit counts, every
 // DEFAULT_YES_NO code, all flag bits, and reals at the rounding edges of the whole-number text.
 //
+// The reference knows the fields and the options of its time. What came later is modelled here
+// from its rules, beside the reference: the halves of the city line (stored texts), the dates
+// of a CSV or JSON Lines list as YYYY-MM-DD, and the formula guard of CSV cells. The model of a
+// whole line is itself held against the reference's lines wherever the reference knows
+// everything a line holds.
+//
 // SELVAN_DIFFERENTIAL_SCALE (a whole number, 1 by default) multiplies the number of records;
 // `make differential` runs the suite's differential tests at a hundred times their size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -26,6 +34,7 @@
 #include "reference_render.h"
 #include "report/field_render.h"
 #include "report/report_writer.h"
+#include "support/cp437.h"
 #include "testing/memory_file_system.h"
 
 namespace selvan {
@@ -159,6 +168,24 @@ class RecordMaker {
     r[text.offset] = static_cast<uint8_t>(length);
     const uint32_t kind = random_() % 4;
     for (std::size_t i = 0; i < text.room; ++i) r[text.offset + 1 + i] = TextByte(kind);
+    // Often a character that starts a spreadsheet formula in front, or a number that begins
+    // with one (-12, -3.5, -.5, -1.2.3), for the guard of CSV cells.
+    static constexpr char kFormulaStarts[] = "=+-@\t\r";
+    static constexpr const char* kSignedNumbers[] = {"-12", "-3.5", "-.5", "-7.", "-1.2.3", "-"};
+    switch (random_() % 8) {
+      case 0:
+        r[text.offset + 1] = static_cast<uint8_t>(kFormulaStarts[random_() % 6]);
+        break;
+      case 1: {
+        const std::string_view number = kSignedNumbers[random_() % std::size(kSignedNumbers)];
+        std::copy(number.begin(), number.begin() + std::min(number.size(), text.room),
+                  r + text.offset + 1);
+        if (random_() % 2 == 0) r[text.offset] = static_cast<uint8_t>(number.size());
+        break;
+      }
+      default:
+        break;
+    }
   }
 
   uint16_t EdgyWord() {
@@ -240,6 +267,134 @@ class RecordMaker {
   std::mt19937 random_;
 };
 
+// --- What the reference does not know ------------------------------------------------------
+
+// The fields the reference renders: those of its time.
+constexpr int kReferenceSlots = 66;
+constexpr int kReferenceWidthEntries = 51;
+
+// The fields added since, each a stored text shown as stored, with the width entry it owns.
+struct NewField {
+  int slot;
+  host_bytes::TextAt text;
+  int entry;
+};
+constexpr NewField kNewFields[] = {{67, hb::USER_CITY_STATE, 52}, {68, hb::USER_ZIP, 53}};
+static_assert(kReferenceSlots + std::size(kNewFields) == kOutputSlots &&
+                  kReferenceWidthEntries + std::size(kNewFields) == kWidthEntries,
+              "every field the reference does not know is modelled here");
+
+// The date fields, which a CSV or JSON Lines list writes as YYYY-MM-DD.
+struct DateSlot {
+  int slot;
+  host_bytes::DateAt date;
+};
+constexpr DateSlot kDateSlots[] = {{7, hb::LAST_CALL_DATE}, {15, hb::EXTRA_DATE_1},
+                                   {16, hb::EXTRA_DATE_2},  {45, hb::BIRTHDAY},
+                                   {57, hb::DATE_FIRST_ON}, {58, hb::EXPIRATION_DATE}};
+
+std::string StoredText(const Record& record, host_bytes::TextAt text) {
+  const uint8_t* r = record.bytes.get();
+  const std::size_t length = std::min<std::size_t>(r[text.offset], text.room);
+  return std::string(reinterpret_cast<const char*>(r + text.offset + 1), length);
+}
+
+// The full year is 1900 plus the stored one; a day the calendar does not have is no date.
+std::string IsoDate(const Record& record, host_bytes::DateAt date) {
+  const uint8_t* r = record.bytes.get();
+  const unsigned word = r[date.offset] | unsigned{r[date.offset + 1]} << 8;
+  const std::chrono::year_month_day day{std::chrono::year(1900 + static_cast<int>(word >> 9)),
+                                        std::chrono::month((word >> 5) & 15),
+                                        std::chrono::day(word & 31)};
+  if (!day.ok()) return "";
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", 1900 + static_cast<int>(word >> 9),
+                (word >> 5) & 15, word & 31);
+  return text;
+}
+
+// The text of a field under `options`, and its single-line width: the reference's, or the new
+// rules'.
+std::string ExpectedText(int slot, const Record& record, const FieldWidths& widths,
+                         const RenderOptions& options, uint8_t* width = nullptr) {
+  for (const NewField& field : kNewFields) {
+    if (field.slot == slot) {
+      if (width != nullptr) *width = widths[field.entry];
+      return StoredText(record, field.text);
+    }
+  }
+  std::string text;
+  const uint8_t reference_width =
+      reference::RenderField(slot, record.view(), widths, options, text);
+  if (width != nullptr) *width = reference_width;
+  if (options.iso_dates) {
+    for (const DateSlot& date : kDateSlots) {
+      if (date.slot == slot) return IsoDate(record, date.date);
+    }
+  }
+  return text;
+}
+
+// The measuring pass: the reference's entries, and those of the new fields from their texts.
+void MeasureExpected(const Record& record, FieldWidths& widths, const RenderOptions& options) {
+  const FieldWidths before = widths;
+  reference::MeasureFieldWidths(record.view(), widths, options);
+  for (const NewField& field : kNewFields) {
+    widths[field.entry] = static_cast<uint8_t>(
+        std::max(std::size_t{before[field.entry]}, StoredText(record, field.text).size()));
+  }
+}
+
+// Whether a CSV cell's text would start a spreadsheet formula: its first character is one of
+// = + - @ TAB CR, and it is not a number (an optional minus, digits, at most one point).
+bool StartsFormula(const std::string& text) {
+  if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos) {
+    return false;
+  }
+  const std::string_view number = std::string_view(text).substr(text[0] == '-' ? 1 : 0);
+  const auto points = std::count(number.begin(), number.end(), '.');
+  const auto digits =
+      std::count_if(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool is_number =
+      digits > 0 && points <= 1 && static_cast<std::size_t>(digits + points) == number.size();
+  return !is_number;
+}
+
+// One user's entry from the expected field texts: a line per field and an empty line, padded
+// columns, or a CSV row (quoted where RFC 4180 asks, and guarded against formulas).
+std::string ModelLine(const std::vector<uint8_t>& slots, const Record& record,
+                      const FieldWidths& widths, const RenderOptions& options,
+                      const reference::LineLayout& layout) {
+  std::string line;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    uint8_t width = 0;
+    const std::string text = ExpectedText(slots[i], record, widths, options, &width);
+    const std::string encoded = layout.utf8 ? Cp437ToUtf8(text) : text;
+    if (layout.csv) {
+      if (i > 0) line += ',';
+      const bool guarded = options.guard_formulas && StartsFormula(text);
+      if (!guarded && text.find_first_of(",\"\r\n") == std::string::npos) {
+        line += encoded;
+        continue;
+      }
+      line += '"';
+      if (guarded) line += '\'';
+      for (const char c : encoded) {
+        line += c;
+        if (c == '"') line += '"';
+      }
+      line += '"';
+    } else if (layout.gap == 0) {
+      line += encoded + "\r\n";
+    } else {
+      const std::size_t column = std::size_t{width} + static_cast<std::size_t>(layout.gap);
+      line += encoded;
+      if (text.size() < column) line.append(column - text.size(), ' ');
+    }
+  }
+  return line + "\r\n";
+}
+
 Today RandomToday(std::mt19937& random) {
   return MakeToday(CalendarDate{1980 + static_cast<int>(random() % 120),
                                 1 + static_cast<int>(random() % 12),
@@ -256,22 +411,23 @@ TEST(RenderDifferentialTest, EveryFieldAndEveryWidthAsTheReferenceRenders) {
   for (int n = 0; n < records; ++n) {
     const Record record = maker.Make();
     const Today today = RandomToday(random);
-    const RenderOptions options{random() % 50 == 0 ? nullptr : &today, random() % 2 == 0};
+    RenderOptions options{random() % 50 == 0 ? nullptr : &today, random() % 2 == 0};
+    options.iso_dates = random() % 2 == 0;
     FieldWidths widths;
     for (uint8_t& width : widths) width = static_cast<uint8_t>(random());
     for (int slot = 1; slot <= kOutputSlots; ++slot) {
       const uint8_t width = RenderField(slot, record.view(), widths, options, text);
-      const uint8_t reference_width =
-          reference::RenderField(slot, record.view(), widths, options, expected);
+      uint8_t expected_width = 0;
+      expected = ExpectedText(slot, record, widths, options, &expected_width);
       ASSERT_EQ(text, expected) << "slot " << slot << ", record " << n;
-      ASSERT_EQ(width, reference_width) << "slot " << slot;
+      ASSERT_EQ(width, expected_width) << "slot " << slot;
       // Appending keeps what is there.
       text = "ab";
       AppendField(slot, record.view(), widths, options, text);
       ASSERT_EQ(text, "ab" + expected) << "slot " << slot;
     }
     MeasureFieldWidths(record.view(), running, options);
-    reference::MeasureFieldWidths(record.view(), reference_running, options);
+    MeasureExpected(record, reference_running, options);
     ASSERT_EQ(running, reference_running) << "record " << n;
   }
 }
@@ -292,7 +448,7 @@ TEST(RenderDifferentialTest, MeasuringTheListedFieldsRaisesTheirEntriesOnly) {
     for (int n = 0; n < 50; ++n) {
       const Record record = maker.Make();
       MeasureFieldWidths(record.view(), widths, options, measures);
-      reference::MeasureFieldWidths(record.view(), reference_widths, options);
+      MeasureExpected(record, reference_widths, options);
     }
     std::array<bool, kWidthEntries + 1> listed{};
     for (const uint8_t slot : slots) listed[WidthEntryOfSlot(slot)] = true;
@@ -307,7 +463,8 @@ struct ListCase {
   int gap;  // SINGLE_LINE
   bool csv;
   bool utf8;
-  bool measured;  // single-line widths from the measuring pass, else random ones
+  bool measured;           // single-line widths from the measuring pass, else random ones
+  bool later_csv = false;  // a CSV list with the dates and the formula guard of today's default
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) {
@@ -316,12 +473,14 @@ void PrintTo(const ListCase& c, std::ostream* os) {
 
 class ListDifferentialTest : public ::testing::TestWithParam<ListCase> {};
 
-// Whole lists written by the report writer, against the reference lines of their users: all 68
-// fields in slot order, and random choices of fields in random orders, keywords listed twice
-// among them.
+// Whole lists written by the report writer, against the lines of their users: all 68 fields in
+// slot order, and random choices of fields in random orders, keywords listed twice among them.
+// A list of the fields and options the reference knows is its lines; the model of the lines is
+// held against those lines, and gives the others.
 TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
   const ListCase& c = GetParam();
-  RecordMaker maker(static_cast<uint32_t>(c.gap * 131 + c.csv * 17 + c.utf8 * 5 + c.measured));
+  RecordMaker maker(
+      static_cast<uint32_t>(c.gap * 131 + c.csv * 17 + c.utf8 * 5 + c.measured + c.later_csv * 3));
   std::mt19937& random = maker.random();
   const int lists = 12 * Scale();
   for (int list = 0; list < lists; ++list) {
@@ -333,6 +492,10 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
     settings.config.output_format = c.csv ? OutputFormat::kCsv : OutputFormat::kText;
     settings.config.output_encoding = c.utf8 ? OutputEncoding::kUtf8 : OutputEncoding::kCp437;
     settings.config.show_passwords = random() % 2 == 0;
+    if (!c.later_csv) {
+      settings.config.output_dates = OutputDates::kDos;
+      settings.config.csv_formulas = CsvFormulas::kAllow;
+    }
     settings.today = RandomToday(random);
     // The keyword lines: every field in slot order first, then random ones.
     std::vector<int> lines;
@@ -340,7 +503,8 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
       for (int slot = 1; slot <= kOutputSlots; ++slot) lines.push_back(slot);
     } else {
       const int count = 1 + static_cast<int>(random() % 80);
-      for (int i = 0; i < count; ++i) lines.push_back(1 + static_cast<int>(random() % kOutputSlots));
+      for (int i = 0; i < count; ++i)
+        lines.push_back(1 + static_cast<int>(random() % kOutputSlots));
     }
     settings.output_order.fill(0);
     for (const int slot : lines) settings.output_order[slot] = ++settings.output_count;
@@ -354,12 +518,12 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
     std::vector<Record> records;
     const int users = 300 + static_cast<int>(random() % 200);
     for (int n = 0; n < users; ++n) records.push_back(maker.Make());
-    const RenderOptions options{&settings.today, settings.config.show_passwords};
+    RenderOptions options{&settings.today, settings.config.show_passwords};
+    options.iso_dates = c.later_csv;
+    options.guard_formulas = c.later_csv;
     FieldWidths widths{};
     if (c.measured) {
-      for (const Record& record : records) {
-        reference::MeasureFieldWidths(record.view(), widths, options);
-      }
+      for (const Record& record : records) MeasureExpected(record, widths, options);
     } else {
       for (uint8_t& width : widths) width = static_cast<uint8_t>(random());
     }
@@ -373,8 +537,15 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
       expected += "\r\n";
     }
     const reference::LineLayout layout{settings.config.single_line, c.csv, c.utf8};
+    const bool reference_knows =
+        !c.later_csv && std::all_of(slots.begin(), slots.end(),
+                                    [](uint8_t slot) { return slot <= kReferenceSlots; });
     for (const Record& record : records) {
-      expected += reference::UserLine(slots, record.view(), widths, options, layout);
+      const std::string line = ModelLine(slots, record, widths, options, layout);
+      if (reference_knows) {
+        ASSERT_EQ(line, reference::UserLine(slots, record.view(), widths, options, layout));
+      }
+      expected += line;
     }
 
     MemoryFileSystem files;
@@ -401,11 +572,15 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
 }
 
 // The longest entries there can be: every text at its longest, every stored byte one whose
-// UTF-8 form takes three bytes (or a quote, which CSV doubles), every column 255 wide with a gap
-// of 255, and several such users in a row, so that the sanitizer build sees the buffer's room
-// used to its end.
+// UTF-8 form takes three bytes (or a quote, which CSV doubles; or behind a character that the
+// formula guard quotes), every column 255 wide with a gap of 255, and several such users in a
+// row, so that the sanitizer build sees the buffer's room used to its end.
 TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
-  for (const uint8_t fill : {uint8_t{0xDB}, uint8_t{'"'}}) {
+  struct Fill {
+    uint8_t first;
+    uint8_t rest;
+  };
+  for (const Fill fill : {Fill{0xDB, 0xDB}, Fill{'"', '"'}, Fill{'=', 0xDB}}) {
     Record record;
     uint8_t* r = record.bytes.get();
     std::fill(r, r + kUserRecordSize, uint8_t{0xFF});
@@ -414,12 +589,13 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
           hb::USER_CITY_STATE, hb::SYSOP_NOTE, hb::PASSWORD, hb::PHONE, hb::USER_ZIP, hb::PHONE_2,
           hb::EXTRA_STRING_1, hb::EXTRA_STRING_2, hb::EXTRA_STRING_3, hb::EXTRA_PHONE}) {
       r[text.offset] = static_cast<uint8_t>(text.room);
-      std::fill(r + text.offset + 1, r + text.offset + 1 + text.room, fill);
+      std::fill(r + text.offset + 1, r + text.offset + 1 + text.room, fill.rest);
+      r[text.offset + 1] = fill.first;
     }
     for (const host_bytes::CharAt character :
          {hb::EXTRA_CHARACTER_1, hb::EXTRA_CHARACTER_2, hb::EXTRA_CHARACTER_3,
           hb::EXTRA_CHARACTER_4, hb::GENDER}) {
-      r[character.offset] = fill;
+      r[character.offset] = fill.first;
     }
     r[hb::DEFAULT_YES_NO.offset] = 0;  // "Default"
     for (const host_bytes::RealAt real :
@@ -448,7 +624,7 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
         settings.output_count = kOutputSlots;
         FieldWidths widths;
         widths.fill(255);
-        const RenderOptions options{&settings.today, true};
+        const RenderOptions options = ListRenderOptions(settings.config, settings.today);
         const int users = 200;  // more than one block of the buffer
         std::string expected;
         if (csv) {
@@ -458,8 +634,8 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
           }
           expected += "\r\n";
         }
-        const std::string line = reference::UserLine(slots, record.view(), widths, options,
-                                                     {settings.config.single_line, csv, utf8});
+        const std::string line =
+            ModelLine(slots, record, widths, options, {settings.config.single_line, csv, utf8});
         for (int n = 0; n < users; ++n) expected += line;
 
         MemoryFileSystem files;
@@ -474,7 +650,8 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
           ASSERT_TRUE(sink->Close());
         }
         EXPECT_EQ(files.Contents("LIST.TXT"), expected)
-            << "fill " << int{fill} << (csv ? " CSV" : " single lines") << (utf8 ? " UTF-8" : "");
+            << "fill " << int{fill.first} << "," << int{fill.rest}
+            << (csv ? " CSV" : " single lines") << (utf8 ? " UTF-8" : "");
       }
     }
   }
@@ -489,7 +666,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ListCase{"SingleLineAnyWidthsCp437", 1, false, false, false},
                       ListCase{"SingleLineAnyWidthsUtf8", 1, false, true, false},
                       ListCase{"CsvCp437", 0, true, false, false},
-                      ListCase{"CsvUtf8", 3, true, true, false}),
+                      ListCase{"CsvUtf8", 3, true, true, false},
+                      ListCase{"CsvIsoDatesGuardedCp437", 0, true, false, false, true},
+                      ListCase{"CsvIsoDatesGuardedUtf8", 0, true, true, false, true}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
