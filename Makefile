@@ -13,7 +13,10 @@ BUILD_PACKAGES := cmake ninja-build g++ make libncurses-dev pkg-config libcairo2
   fonts-liberation2
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 TEST_LIBRARIES := pkg-config libgtest-dev libgmock-dev libvterm-dev python3
-TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian jq poppler-utils qpdf
+TEST_PACKAGES := $(PACKAGE_PACKAGES) $(TEST_LIBRARIES) groff-base mandoc lintian jq poppler-utils qpdf \
+  python3-openpyxl python3-csvkit
+# Installed when they can be; the test that needs them skips, with its reason, when they cannot.
+TEST_OPTIONAL_PACKAGES := libreoffice-calc-nogui
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev glabels
 FUZZ_PACKAGES := $(BUILD_PACKAGES) $(TEST_LIBRARIES) clang-14 libclang-rt-14-dev
 
@@ -28,6 +31,7 @@ package-deps:
 	@bash tools/ensure-deps.sh $(PACKAGE_PACKAGES)
 test-deps:
 	@bash tools/ensure-deps.sh $(TEST_PACKAGES)
+	@bash tools/ensure-deps.sh --optional $(TEST_OPTIONAL_PACKAGES)
 
 # A new build directory is configured without the tests, so that the program builds without the
 # test packages; `make test` turns them on in the same directory. Later changes to the CMake
