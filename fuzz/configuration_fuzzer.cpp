@@ -90,6 +90,8 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
   CheckSame("SORT_BY keys", keys.size(), model_keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     CheckSame("SORT_BY slot", static_cast<int>(keys[i].slot), model_keys[i].slot);
+    CheckSame("SORT_BY NEXT_BIRTHDAY", keys[i].value == selvan::SortValue::kNextBirthday,
+              model_keys[i].next_birthday);
     CheckSame("SORT_BY DESCENDING", keys[i].descending, model_keys[i].descending);
   }
   for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) {

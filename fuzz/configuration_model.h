@@ -57,7 +57,8 @@ enum class ModelFormat { kText, kCsv, kJson };
 enum class ModelEncoding { kCp437, kUtf8 };
 
 struct ModelSortKey {
-  int slot = 0;  // 1..68
+  int slot = 0;                // 1..68; 0 for NEXT_BIRTHDAY
+  bool next_birthday = false;  // the days to the next birthday, not a field
   bool descending = false;
 };
 
@@ -211,8 +212,8 @@ inline std::vector<std::string_view> Words(std::string_view value) {
   }
 }
 
-// SORT_BY: an output keyword matched whole, then at most a direction; any other value leaves
-// the line without effect.
+// SORT_BY: an output keyword or NEXT_BIRTHDAY matched whole, then at most a direction; any
+// other value leaves the line without effect.
 inline void SortBy(std::string_view value, ModelConfig& config) {
   const std::vector<std::string_view> words = Words(value);
   if (words.empty() || words.size() > 2) return;
@@ -220,7 +221,8 @@ inline void SortBy(std::string_view value, ModelConfig& config) {
   for (int slot = 1; slot <= kModelSlots; ++slot) {
     if (kOutputKeywords[slot - 1] == words[0]) key.slot = slot;
   }
-  if (key.slot == 0) return;
+  key.next_birthday = words[0] == "NEXT_BIRTHDAY";
+  if (key.slot == 0 && !key.next_birthday) return;
   if (words.size() == 2) {
     if (words[1] != "ASCENDING" && words[1] != "DESCENDING") return;
     key.descending = words[1] == "DESCENDING";

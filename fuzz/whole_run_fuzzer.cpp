@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -267,13 +268,15 @@ std::string OutputPathChoice(int choice) {
   }
 }
 
-// A SORT_BY line from a control byte: bit 7 DESCENDING, bits 0-6 the keyword (0: no line).
+// A SORT_BY line from a control byte: bit 7 DESCENDING, bits 0-6 the keyword (0: no line), the
+// output keywords in slot order and then NEXT_BIRTHDAY.
 std::string SortLine(uint8_t choice) {
   const int value = choice & 127;
   if (value == 0) return "";
-  std::string line =
-      "SORT_BY " +
-      std::string(selvan::fuzz::kOutputKeywords[(value - 1) % selvan::fuzz::kModelSlots]);
+  const int key = (value - 1) % (selvan::fuzz::kModelSlots + 1);
+  std::string line = "SORT_BY " + std::string(key == selvan::fuzz::kModelSlots
+                                                  ? std::string_view("NEXT_BIRTHDAY")
+                                                  : selvan::fuzz::kOutputKeywords[key]);
   if (choice & 128) line += " DESCENDING";
   return line + "\r\n";
 }
@@ -735,9 +738,15 @@ class Prediction {
   // criterion; a birthday that is no date in its own year never matches.
   bool BirthdayWithin(uint16_t word) const {
     if (model_.birthday_days.value == -1) return true;
+    const std::optional<int> days = DaysToBirthday(word);
+    return days && NumericHolds(model_.birthday_days, *days);
+  }
+
+  // The days from today to the next birthday, 0 to 365; none for a birthday that is no date.
+  std::optional<int> DaysToBirthday(uint16_t word) const {
     const StoredDate birth = Unpack(word);
-    if (birth.month < 1 || birth.month > 12) return false;
-    if (birth.day < 1 || birth.day > ModelMonthLength(birth.month, birth.year)) return false;
+    if (birth.month < 1 || birth.month > 12) return std::nullopt;
+    if (birth.day < 1 || birth.day > ModelMonthLength(birth.month, birth.year)) return std::nullopt;
     const selvan::CalendarDate& today = setup_.today;
     // The birthday in a year: 29 February is 28 February where that year has no such day.
     auto day_in = [&](int year) {
@@ -756,7 +765,7 @@ class Prediction {
       days = year_length - now + day_of_year(today.year + 1, birth.month, day_in(today.year + 1));
     }
     FUZZ_CHECK(days >= 0 && days <= 365);
-    return NumericHolds(model_.birthday_days, days);
+    return days;
   }
 
   // SORT_BY: a stable sort by the keys in effect, each key's values in their own order.
@@ -765,6 +774,14 @@ class Prediction {
     if (keys.empty()) return;
     std::stable_sort(listed.begin(), listed.end(), [&](int a, int b) {
       for (const selvan::fuzz::ModelSortKey& key : keys) {
+        if (key.next_birthday) {
+          // The users without a birthday that is a date come last in either direction.
+          const std::optional<int> x = DaysToBirthday(UserAt(a).birthday);
+          const std::optional<int> y = DaysToBirthday(UserAt(b).birthday);
+          if (x == y) continue;
+          if (x.has_value() != y.has_value()) return x.has_value();
+          return key.descending ? *y < *x : *x < *y;
+        }
         const SortValue x = ValueOf(key.slot, a);
         const SortValue y = ValueOf(key.slot, b);
         if (x == y) continue;
@@ -772,6 +789,10 @@ class Prediction {
       }
       return false;
     });
+  }
+
+  const UserFacts& UserAt(int position) const {
+    return setup_.users[static_cast<std::size_t>(position - 1)];
   }
 
   // The value a field orders by: a number for numbers, reals, dates, the time and the age; the

@@ -27,7 +27,8 @@ def flag(letters):
 # 5 at the other path, 6 HEADER.TXT, 7 FOOTER.TXT) and what fails (0 open, 1 read, 2 the
 # end-of-file test, 3 close, 4 the record count, 5 seek).
 def fault_of(file, kind): return file | (kind << 3)
-# A sort key of the control bytes: the keyword's slot (1 to 66) and the direction.
+# A sort key of the control bytes: the keyword's slot (1 to 68, 69 NEXT_BIRTHDAY) and the
+# direction.
 def key(slot, descending=False): return slot | (128 if descending else 0)
 # The birthday window of the control bytes: the operator (1 <, 2 <=, 3 =, 4 <>, 5 >=, 6 >) and
 # the days (0 to 511).
@@ -134,3 +135,7 @@ seed('birthday-near-new-year', today=(2026, 0xF0 + 3, 1), birthday=window(1, 2),
 seed('sort-zip-then-city', layout=4, gap=1, sort=(key(68), key(67, True)), users=twins + tied, cfg=b'USER_ZIP\r\nUSER_CITY_STATE\r\nUSER_CITY_STATE_ZIP\r\n')
 seed('csv-dates-and-formulas', layout=1 | 2, users=tied + twins, cfg=b'BIRTHDAY\r\nLAST_CALL_DATE\r\nACCESS_RESTRICTION_FLAGS\r\nUSER_CITY_STATE\r\nUSER_ZIP\r\nSYSOP_NOTE\r\nEXTRA_CHARACTER_1\r\nFOWARDED_MAIL\r\nDEFAULT_YES_NO\r\nTOTAL_TIME_ON\r\nEXTRA_STRING_1\r\n')
 seed('json-dates', layout=64, sort=(key(45), 0), users=tied + near, cfg=b'BIRTHDAY\r\nEXPIRATION_DATE\r\nUSER_ZIP\r\n')
+# NEXT_BIRTHDAY (69) near the turn of the year and 29 February, the users without a birthday
+# that is a date last in both directions, with a second key.
+seed('sort-next-birthday-new-year', today=(2026, 0xF0 + 3, 1), sort=(key(69), key(1)), users=near + tied, cfg=b'BIRTHDAY\r\nUSER_NAME\r\n')
+seed('sort-next-birthday-leap-day-descending', today=(2027, 0xF0 + 0, 1), sort=(key(69, True), key(46)), users=near + tied, cfg=b'BIRTHDAY\r\nSECURITY_LEVEL\r\n')

@@ -373,7 +373,8 @@ TEST(ApplyConfigurationLineTest, SearchBirthdayDaysIsReadAsTheOtherDayCriterion)
 }
 
 TEST(ApplyConfigurationLineTest, SortByLines) {
-  constexpr uint8_t kName = 1, kCity = 5, kPassword = 9, kPhone = 10, kPhone2 = 11, kAge = 66;
+  constexpr uint8_t kName = 1, kCity = 5, kPassword = 9, kPhone = 10, kPhone2 = 11, kAge = 66,
+                    kCityState = 67, kZip = 68;
   struct Case {
     std::vector<std::string> lines;
     std::vector<SortKey> keys;
@@ -385,6 +386,13 @@ TEST(ApplyConfigurationLineTest, SortByLines) {
       {{"SORT_BYUSER_AGE"}, {{kAge, false}}},  // no separator needed
       {{"SORT_BY PHONE_2 DESCENDING"}, {{kPhone2, true}}},
       {{"SORT_BY PHONE"}, {{kPhone, false}}},
+      {{"SORT_BY USER_ZIP"}, {{kZip, false}}},
+      {{"SORT_BY USER_CITY_STATE DESCENDING"}, {{kCityState, true}}},
+      {{"SORT_BY NEXT_BIRTHDAY"}, {kNextBirthdaySortKey}},
+      {{"SORT_BY NEXT_BIRTHDAY DESCENDING", "SORT_BY USER_NAME"},
+       {{0, true, SortValue::kNextBirthday}, {kName, false}}},
+      {{"SORT_BY NEXT_BIRTHDAYS"}, {}},
+      {{"SORT_BY NEXT_BIRTH"}, {}},
       // Ignored: a keyword not matched whole, a phone-selector name, a third word, a tab
       // inside a word, an unknown direction, nothing.
       {{"SORT_BY USER_NAMES"}, {}},

@@ -70,8 +70,8 @@ std::string IgnoredSentence(const LineEffect& effect) {
              "; it stays " + effect.taken + " (" +
              (effect.earlier_line != 0 ? LineText(effect.earlier_line) : "the default") + ")";
     case IgnoredBecause::kNoSortKey:
-      return "ignored: SORT_BY takes one output keyword, whole, then ASCENDING or DESCENDING or "
-             "nothing" +
+      return "ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING "
+             "or DESCENDING or nothing" +
              given + nearest;
     case IgnoredBecause::kNoKeyword:
     case IgnoredBecause::kNothing:

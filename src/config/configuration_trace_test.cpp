@@ -129,17 +129,26 @@ const Case kCases[] = {
     {{"sort_by user_city_state_zip", "SORT_BY USER_NAME DESCENDING"},
      {"adds a sort key: the list is ordered by USER_CITY_STATE_ZIP ascending, then USER_NAME "
       "descending"}},
+    {{"SORT_BY NEXT_BIRTHDAY", "sort_by user_zip descending"},
+     {"adds a sort key: the list is ordered by NEXT_BIRTHDAY ascending, then USER_ZIP descending"}},
+    {{"SORT_BY NEXT_BIRTHDAYS"},
+     {"ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING or "
+      "DESCENDING or nothing, not \"NEXT_BIRTHDAYS\"; did you mean NEXT_BIRTHDAY?"}},
     {{"SORT_BY USER_NAMES"},
-     {"ignored: SORT_BY takes one output keyword, whole, then ASCENDING or DESCENDING or nothing, "
+     {"ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING or "
+      "DESCENDING or nothing, "
       "not \"USER_NAMES\"; did you mean USER_NAME?"}},
     {{"SORT_BY USER_NAME UPWARDS"},
-     {"ignored: SORT_BY takes one output keyword, whole, then ASCENDING or DESCENDING or nothing, "
+     {"ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING or "
+      "DESCENDING or nothing, "
       "not \"USER_NAME UPWARDS\""}},
     {{"SORT_BY USER_NAME DESCENDIGN"},
-     {"ignored: SORT_BY takes one output keyword, whole, then ASCENDING or DESCENDING or nothing, "
+     {"ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING or "
+      "DESCENDING or nothing, "
       "not \"USER_NAME DESCENDIGN\"; did you mean DESCENDING?"}},
     {{"SORT_BY"},
-     {"ignored: SORT_BY takes one output keyword, whole, then ASCENDING or DESCENDING or nothing, "
+     {"ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING or "
+      "DESCENDING or nothing, "
       "and the line gives none"}},
     {{"SORT_BY PASSWORD"},
      {"adds a sort key: the list is ordered by none (the order of the user file)",

@@ -263,6 +263,21 @@ static_assert(EveryKeywordIsReachable());
 
 static_assert(OutputFieldOf(kPasswordSlot).keyword == "PASSWORD");
 
+// NEXT_BIRTHDAY names no output field, so SORT_BY reads it as nothing else.
+constexpr bool NextBirthdayIsNoOutputKeyword() {
+  for (const OutputField& field : kRows) {
+    if (field.keyword == kNextBirthdayKeyword) return false;
+  }
+  return true;
+}
+static_assert(NextBirthdayIsNoOutputKeyword());
+
 }  // namespace output_field_rows
+
+// The keyword that names a sort key in a SORT_BY line.
+constexpr std::string_view SortKeyName(const SortKey& key) {
+  return key.value == SortValue::kNextBirthday ? kNextBirthdayKeyword
+                                               : OutputFieldOf(key.slot).keyword;
+}
 
 }  // namespace selvan

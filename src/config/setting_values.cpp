@@ -28,8 +28,8 @@ void NoteCriterion(const CriterionReading& reading, std::string_view operator_no
   }
 }
 
-// A SORT_BY value as a key; false for anything but one output keyword, whole, and optionally
-// ASCENDING or DESCENDING, the words apart by blanks (a tab is part of a word).
+// A SORT_BY value as a key; false for anything but one output keyword or NEXT_BIRTHDAY, whole,
+// and optionally ASCENDING or DESCENDING, the words apart by blanks (a tab is part of a word).
 bool ParseSortKey(std::string_view value, SortKey& key) {
   std::string_view words[2];
   std::size_t count = 0;
@@ -43,11 +43,14 @@ bool ParseSortKey(std::string_view value, SortKey& key) {
     value.remove_prefix(end);
   }
   if (count == 0) return false;
-  const auto field = std::find_if(kOutputFields.begin(), kOutputFields.end(),
-                                  [&](const OutputField& f) { return f.keyword == words[0]; });
-  if (field == kOutputFields.end()) return false;
-  key.slot = field->slot;
-  key.descending = false;
+  if (words[0] == kNextBirthdayKeyword) {
+    key = kNextBirthdaySortKey;
+  } else {
+    const auto field = std::find_if(kOutputFields.begin(), kOutputFields.end(),
+                                    [&](const OutputField& f) { return f.keyword == words[0]; });
+    if (field == kOutputFields.end()) return false;
+    key = SortKey{field->slot};
+  }
   if (count == 2) {
     if (words[1] == "DESCENDING") {
       key.descending = true;
@@ -75,6 +78,7 @@ void AddSortKey(const SortKey& key, SearchConfig& config) {
 std::vector<std::string_view> NearestSortWords(std::string_view value) {
   std::vector<std::string_view> output_keywords;
   for (const OutputField& field : kOutputFields) output_keywords.push_back(field.keyword);
+  output_keywords.push_back(kNextBirthdayKeyword);
   const std::string_view key = value.substr(0, std::min(value.find(' '), value.size()));
   if (std::find(output_keywords.begin(), output_keywords.end(), key) == output_keywords.end()) {
     return NearestKeywords(FirstWord(value), output_keywords);
@@ -262,7 +266,7 @@ std::string SortKeysText(const SearchConfig& config) {
   std::string text;
   for (const SortKey& key : keys) {
     if (!text.empty()) text.append(", then ");
-    text.append(OutputFieldOf(key.slot).keyword);
+    text.append(SortKeyName(key));
     text.append(key.descending ? " descending" : " ascending");
   }
   return text;

@@ -79,9 +79,10 @@ std::string WordText(int value, std::span<const WordChoice> words);
 // A keyword that takes no value: what stands behind it is not read.
 void NoteRestNotRead(std::string_view rest, ValueNotes* notes);
 
-// A SORT_BY value: one output keyword, whole, and optionally ASCENDING or DESCENDING. A valid
-// key joins `config.sort_by` while it can still be one of the keys in effect; any other value
-// changes nothing. The keys in effect (SortKeys) are shown as "USER_NAME ascending, then ...".
+// A SORT_BY value: one output keyword or NEXT_BIRTHDAY, whole, and optionally ASCENDING or
+// DESCENDING. A valid key joins `config.sort_by` while it can still be one of the keys in
+// effect; any other value changes nothing. The keys in effect (SortKeys) are shown as
+// "USER_NAME ascending, then ...".
 void ReadSortKey(std::string_view value, SearchConfig& config, ValueNotes* notes);
 std::string SortKeysText(const SearchConfig& config);
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/criteria.h"
@@ -31,12 +32,24 @@ enum class CsvFormulas { kGuard, kAllow };
 
 inline constexpr std::size_t kMaxPathLength = 79;
 
-// One SORT_BY line: the output field whose value orders the list, and the direction.
+// What a sort key orders by.
+enum class SortValue : uint8_t {
+  kField,         // the value of an output field
+  kNextBirthday,  // the days from today to the next birthday (SORT_BY NEXT_BIRTHDAY)
+};
+
+// One SORT_BY line: the output field whose value orders the list, or the days to the next
+// birthday, and the direction.
 struct SortKey {
-  uint8_t slot = 0;  // 1..68
+  uint8_t slot = 0;  // 1..68 for a field; 0 for the days to the next birthday
   bool descending = false;
+  SortValue value = SortValue::kField;
   bool operator==(const SortKey&) const = default;
 };
+
+// The sort key that is no output field, as SORT_BY names it.
+inline constexpr std::string_view kNextBirthdayKeyword = "NEXT_BIRTHDAY";
+inline constexpr SortKey kNextBirthdaySortKey{0, false, SortValue::kNextBirthday};
 
 // The list is ordered by at most this many keys, the first the main order.
 inline constexpr std::size_t kMaxSortKeys = 4;

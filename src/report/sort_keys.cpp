@@ -111,6 +111,25 @@ uint64_t SortNumber(int slot, const UserRecord& record, const RenderOptions& opt
   }
 }
 
+std::optional<int> DaysToNextBirthday(const UserRecord& record, const RenderOptions& options) {
+  if (options.today == nullptr) return std::nullopt;
+  const int days = DaysUntilBirthday(record.Get(user_field::BIRTHDAY), *options.today);
+  if (days < 0) return std::nullopt;
+  return days;
+}
+
+namespace {
+
+// The number a key keeps of a user. The days to the next birthday are a number below 2^48, or
+// 2^48 for a user without them: the highest 16 bits, which are never reversed, hold only that.
+uint64_t KeyNumber(const SortKey& key, const UserRecord& record, const RenderOptions& options) {
+  if (key.value == SortValue::kField) return SortNumber(key.slot, record, options);
+  const std::optional<int> days = DaysToNextBirthday(record, options);
+  return days ? static_cast<uint64_t>(*days) : uint64_t{1} << 48;
+}
+
+}  // namespace
+
 void AppendSortText(int slot, const UserRecord& record, const RenderOptions& options,
                     std::string& out) {
   const std::size_t start = out.size();
@@ -132,8 +151,9 @@ UserOrder::UserOrder(std::vector<SortKey> keys, const RenderOptions& options,
     const std::size_t index = columns_.size();
     Column& column = columns_.emplace_back(memory);
     column.key = key;
-    column.text = SortsByText(key.slot);
-    column.step = FieldStepOf(key.slot, &options_);
+    column.text = SortsByText(key);
+    column.missing_last = key.value == SortValue::kNextBirthday;
+    if (column.text) column.step = FieldStepOf(key.slot, &options_);
     if (column.text) {
       for (std::size_t part = 0; part < kSortTextPrefix; part += 6)
         levels_.push_back({index, part});
@@ -151,8 +171,8 @@ std::size_t UserOrder::BytesFor(const std::vector<SortKey>& keys, std::size_t us
   constexpr std::size_t kAlignment = alignof(std::max_align_t);
   std::size_t bytes = users * sizeof(uint16_t) + kAlignment;
   for (const SortKey& key : keys) {
-    bytes += SortsByText(key.slot) ? users * (kSortTextPrefix + 1) + 2 * kAlignment
-                                   : users * sizeof(uint64_t) + kAlignment;
+    bytes += SortsByText(key) ? users * (kSortTextPrefix + 1) + 2 * kAlignment
+                              : users * sizeof(uint64_t) + kAlignment;
   }
   const std::size_t sorting = sort_room && users >= kRadixSortFrom ? 2 : 1;
   return bytes + sorting * (users * sizeof(uint64_t) + kAlignment);
@@ -175,7 +195,7 @@ void UserOrder::Add(const UserRecord& record) {
   positions_.push_back(static_cast<uint16_t>(record.Get(user_field::USER_NUMBER)));
   for (Column& column : columns_) {
     if (!column.text) {
-      column.numbers.push_back(SortNumber(column.key.slot, record, options_));
+      column.numbers.push_back(KeyNumber(column.key, record, options_));
       continue;
     }
     // The text as listed; only the bytes kept are folded, filled up with zero bytes.
@@ -218,8 +238,10 @@ bool UserOrder::Sort(const ReadUserAgain& read_again) {
 
 void UserOrder::FillValues(const Level& level, uint64_t* entries, std::size_t count) const {
   const Column& column = columns_[level.column];
-  // A descending key's values are reversed: every bit of them flipped.
-  const uint64_t flip = column.key.descending ? kValueBits << 16 : 0;
+  // A descending key's values are reversed: every bit of them flipped. Whether a user has a
+  // value at all is not.
+  const bool reversed = column.key.descending && !(column.missing_last && level.part == 0);
+  const uint64_t flip = reversed ? kValueBits << 16 : 0;
   auto set = [&](uint64_t& entry, uint64_t value) {
     entry = ((value << 16) ^ flip) | (entry & 0xFFFF);
   };

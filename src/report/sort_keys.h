@@ -3,15 +3,17 @@
 //
 // While the writing pass scans, only what the order needs is kept of each listed user: its
 // record position and, per key, either an integer that orders as the value does (numbers, the
-// 48-bit reals exactly, dates by full year, the time, the age) or the first kSortTextPrefix
-// bytes of its folded text. Users whose texts agree on all the bytes kept and run on beyond
-// them are read again to compare the whole texts. Once sorted, only the list order is kept (a
-// record position per user); the records are then read again to be written (user_passes.cpp).
+// 48-bit reals exactly, dates by full year, the time, the age, the days to the next birthday)
+// or the first kSortTextPrefix bytes of its folded text. Users whose texts agree on all the
+// bytes kept and run on beyond them are read again to compare the whole texts. Once sorted, only
+// the list order is kept (a record position per user); the records are then read again to be
+// written (user_passes.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +33,19 @@ constexpr bool SortsByText(int slot) {
   return ValueKindOf(OutputFieldOf(slot).rule) == ValueKind::kText;
 }
 
+constexpr bool SortsByText(const SortKey& key) {
+  return key.value == SortValue::kField && SortsByText(key.slot);
+}
+
 // The integer that orders as the value of a field that does not sort by text: unsigned and
 // signed numbers by the stored number (USER_NUMBER by its number), the reals exactly (an
 // exponent byte of 0 is zero whatever the sign), dates by the packed word read unsigned (full
 // year, month, day as stored), the time by its packed word, USER_AGE by the age listed.
 uint64_t SortNumber(int slot, const UserRecord& record, const RenderOptions& options);
+
+// The days from today to the next birthday as the birthday window counts them (0 to 365); a
+// user whose birthday is no date (or a run without today's date) has none.
+std::optional<int> DaysToNextBirthday(const UserRecord& record, const RenderOptions& options);
 
 // Appends the text a text field orders by: the text as listed, a-z folded to A-Z and nothing
 // else. Such texts are compared byte by byte, unsigned; a text that begins another comes first.
@@ -85,6 +95,9 @@ class UserOrder {
 
     SortKey key;
     bool text = false;
+    // A number key whose highest 16 bits say whether the user has a value at all: those without
+    // one come after all others in either direction (the days to the next birthday).
+    bool missing_last = false;
     FieldStep step{};                    // how a text key's text is written
     std::pmr::vector<uint64_t> numbers;  // per user, for a number key
     // For a text key, kSortTextPrefix bytes per user: the first bytes of the folded text,

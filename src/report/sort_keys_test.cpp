@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -39,6 +41,8 @@ constexpr uint8_t kDefaultYesNo = 54;
 constexpr uint8_t kExpirationDate = 58;
 constexpr uint8_t kAdjustedTime = 62;
 constexpr uint8_t kUserAge = 66;
+constexpr uint8_t kUserCityState = 67;
+constexpr uint8_t kUserZip = 68;
 
 SortKey Up(uint8_t slot) {
   return {slot, false};
@@ -407,14 +411,29 @@ TEST_F(UserOrderTest, AgreesWithAPlainModelOnRandomUsers) {
                                           long_head + "abzzzzzz0",
                                           "\x80\xff"};
   const std::vector<double> reals = {0, -0.0, 1.2, 1.4, -1.2, 1e-5, 123456.75, -7};
-  const uint8_t slots[] = {kExtraString1, kUserName,      kTotalTimeOn, kBirthday,
-                           kFowardedMail, kSecurityLevel, kCityLine};
+  // Postal codes as a bulk mailing meets them: of different lengths, with letters of either
+  // case, some sharing their first characters.
+  const std::vector<std::string> zips = {"",
+                                         "1",
+                                         "10115",
+                                         "1011",
+                                         "90210-1234",
+                                         "90210",
+                                         "J0K 1T9",
+                                         "j0k 1t9",
+                                         "SW1A 1AA",
+                                         "sw1a",
+                                         "0",
+                                         "\x99"
+                                         "1234"};
+  const uint8_t slots[] = {kExtraString1,  kUserName, kTotalTimeOn,   kBirthday, kFowardedMail,
+                           kSecurityLevel, kCityLine, kUserCityState, kUserZip};
   for (int n = 0; n < 400; ++n) {
     AddUser()
         .Set(f::EXTRA_STRING_1, texts[pick(static_cast<int>(texts.size()))])
         .Name(texts[pick(static_cast<int>(texts.size()))].substr(0, 36))
         .Set(f::USER_CITY_STATE, texts[pick(4)])
-        .Set(f::USER_ZIP, pick(2) ? "1" : "")
+        .Set(f::USER_ZIP, zips[pick(static_cast<int>(zips.size()))])
         .Set(f::TOTAL_TIME_ON, reals[pick(static_cast<int>(reals.size()))])
         .Set(f::BIRTHDAY, 1995 + pick(8), 1 + pick(2), 1 + pick(2))
         .Set(f::FOWARDED_MAIL, pick(3) - 1)
@@ -437,6 +456,86 @@ TEST_F(UserOrderTest, AgreesWithAPlainModelOnRandomUsers) {
     });
     ASSERT_EQ(Order(keys), expected);
   }
+}
+
+// The days to the next birthday, counted one day at a time from today on the calendar: the first
+// day with the birthday's month and day, 28 February for a 29 February birthday in a year
+// without one. None for a birthday that is no date in its year.
+std::optional<int> ModelDaysToBirthday(const Today& today, uint16_t birthday) {
+  using namespace std::chrono;
+  const year_month_day born{year(1900 + (birthday >> 9)), month((birthday >> 5) & 15),
+                            day(birthday & 31)};
+  if (!born.ok()) return std::nullopt;
+  const sys_days from{year_month_day{year(today.year), month(static_cast<unsigned>(today.month)),
+                                     day(static_cast<unsigned>(today.day))}};
+  for (int days = 0;; ++days) {
+    const year_month_day on{from + std::chrono::days(days)};
+    if (on.month() == born.month() && on.day() == born.day()) return days;
+    if (born.month() == February && born.day() == day(29) && !on.year().is_leap() &&
+        on.month() == February && on.day() == day(28)) {
+      return days;
+    }
+  }
+}
+
+// NEXT_BIRTHDAY across the turn of the year and 29 February, in a leap year and in a common
+// one, in both directions and with a second key: as the count of days orders them, the users
+// whose birthday is no date after all others.
+TEST_F(UserOrderTest, NextBirthdayOrdersAsTheCountOfDaysAndNoDatesLast) {
+  const uint16_t birthdays[] = {host_bytes::PackDate(1960, 12, 31),
+                                host_bytes::PackDate(1970, 1, 1),
+                                host_bytes::PackDate(1980, 2, 28),
+                                host_bytes::PackDate(1996, 2, 29),
+                                host_bytes::PackDate(1981, 3, 1),
+                                host_bytes::PackDate(1999, 2, 29),  // no date
+                                host_bytes::PackDate(1975, 12, 30),
+                                host_bytes::PackDate(1985, 1, 2),
+                                host_bytes::PackDate(2000, 2, 29),
+                                host_bytes::PackDate(1990, 13, 1),  // no date
+                                host_bytes::PackDate(1990, 6, 15),
+                                host_bytes::PackDate(1990, 4, 0),  // no date
+                                0,
+                                host_bytes::PackDate(1991, 6, 14),
+                                host_bytes::PackDate(1960, 12, 31),
+                                host_bytes::PackDate(1996, 2, 29)};
+  for (const uint16_t birthday : birthdays) {
+    AddUser().SetWord(f::BIRTHDAY, birthday).Name(users.size() % 2 == 0 ? "B" : "A");
+  }
+  const CalendarDate todays[] = {{2026, 12, 30}, {2026, 12, 31}, {2027, 1, 1},
+                                 {2027, 2, 28},  {2028, 2, 28},  {2028, 2, 29},
+                                 {2027, 3, 1},   {2028, 3, 1},   {2026, 6, 15}};
+  for (const CalendarDate& date : todays) {
+    today = MakeToday(date);
+    SCOPED_TRACE(today.text);
+    std::vector<std::optional<int>> days;
+    for (const UserRecordBytes& user : users) {
+      days.push_back(ModelDaysToBirthday(
+          today, user.array()[f::BIRTHDAY.offset] | user.array()[f::BIRTHDAY.offset + 1] << 8));
+      EXPECT_EQ(DaysToNextBirthday(UserRecord(user.data()), options), days.back());
+    }
+    for (const bool descending : {false, true}) {
+      for (const bool by_name : {false, true}) {
+        SortKey key = kNextBirthdaySortKey;
+        key.descending = descending;
+        std::vector<SortKey> keys = {key};
+        if (by_name) keys.push_back(Down(kUserName));
+        std::vector<int> expected(users.size());
+        std::iota(expected.begin(), expected.end(), 1);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+          const std::optional<int>& da = days[static_cast<std::size_t>(a - 1)];
+          const std::optional<int>& db = days[static_cast<std::size_t>(b - 1)];
+          if (da.has_value() != db.has_value()) return da.has_value();
+          if (da != db) return descending ? *da > *db : *da < *db;
+          return by_name && users[a - 1].array()[1] > users[b - 1].array()[1];
+        });
+        EXPECT_EQ(Order(keys), expected)
+            << (descending ? "descending" : "ascending") << (by_name ? ", then by name" : "");
+      }
+    }
+  }
+  // Without today's date nobody has a next birthday: the order of the user file.
+  RenderOptions no_today;
+  EXPECT_EQ(DaysToNextBirthday(UserRecord(users[0].data()), no_today), std::nullopt);
 }
 
 // Every byte value is folded, or left alone, on its own, wherever it stands in the bytes kept.
