@@ -682,17 +682,20 @@ std::string SampleConfiguration(const std::string& dos_dir) {
 std::string SampleCsvConfiguration(const std::string& dos_dir) {
   const std::string status = "STATUS_PATH " + dos_dir;
   return Lines({
-      "% The long-distance members at level 100 and up, for a letter: CSV rows in UTF-8, as a",
-      "% mail merge or a spreadsheet reads them. The sysop's note shows who wants no mail.",
+      "% The long-distance members at level 100 and up, for a bulk mailing: CSV rows in UTF-8,",
+      "% as a mail merge or a spreadsheet reads them, in the order of their postal codes. The",
+      "% sysop's note shows who wants no mail.",
       status,
       "OUTPUT_PATH MAILING.CSV",
       "OUTPUT_FORMAT CSV",
       "OUTPUT_ENCODING UTF8",
       "SEARCH_SL >= 100",
       "SEARCH_REMOTE_PHONE PHONE",
+      "SORT_BY USER_ZIP",
       "USER_REAL_NAME",
       "USER_ADDRESS",
-      "USER_CITY_STATE_ZIP",
+      "USER_CITY_STATE",
+      "USER_ZIP",
       "SECURITY_LEVEL",
       "SYSOP_NOTE",
   });

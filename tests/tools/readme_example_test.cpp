@@ -1,6 +1,7 @@
 // The README's CSV list for a mail merge, held against the program: the configuration it shows,
 // run on the sample BBS it names, writes exactly the rows it shows, accented letters and quoting
-// included; and the MAILING.CFG that `make demo` runs is that configuration.
+// included; and the MAILING.CFG that `make demo` runs is that configuration. Its JSON Lines
+// example is the same list's first users with the fields its lines name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,17 +31,18 @@ std::vector<std::string> SplitLines(std::string_view text, std::string_view line
   return lines;
 }
 
-// The README's section on CSV lists: its text, and the lines of its first two code blocks (the
-// configuration, then the list).
+// A section of the README: its text, and the lines of its first two code blocks (for the CSV
+// lists the configuration, then the list; for JSON Lines the list).
 struct CsvExample {
   std::string text;
   std::vector<std::string> configuration;
   std::vector<std::string> rows;
 };
 
-CsvExample ReadmeCsvExample() {
+CsvExample ReadmeCsvExample(const std::string& heading =
+                                "### Lists for spreadsheets and mail "
+                                "merges\n") {
   const std::string readme = ReadWholeFile(SELVAN_SOURCE_DIR "/README.md");
-  const std::string heading = "### Lists for spreadsheets and mail merges\n";
   CsvExample example;
   const std::size_t start = readme.find(heading);
   if (start == std::string::npos) return example;
@@ -114,6 +116,73 @@ TEST(ReadmeExampleTest, CsvListIsWhatSelvanWritesFromTheSampleBbs) {
     if (!line.empty() && line[0] != '%') demo_lines.push_back(line);
   }
   EXPECT_EQ(demo_lines, example.configuration);
+}
+
+// The keywords of the members of a JSON Lines line, in order: every "KEYWORD": in it.
+std::vector<std::string> MemberKeywords(const std::string& line) {
+  std::vector<std::string> keywords;
+  for (std::size_t at = 0; (at = line.find('"', at)) != std::string::npos;) {
+    std::size_t end = at + 1;
+    while (end < line.size() && ((line[end] >= 'A' && line[end] <= 'Z') || line[end] == '_' ||
+                                 (line[end] >= '0' && line[end] <= '9'))) {
+      ++end;
+    }
+    if (end > at + 1 && line.compare(end, 2, "\":") == 0) {
+      keywords.push_back(line.substr(at + 1, end - at - 1));
+      at = end + 2;
+    } else {
+      at = end;
+    }
+  }
+  return keywords;
+}
+
+TEST(ReadmeExampleTest, JsonLinesAreTheCsvExamplesFirstUsers) {
+  const CsvExample csv = ReadmeCsvExample();
+  const CsvExample json = ReadmeCsvExample("### JSON Lines for scripts\n");
+  ASSERT_FALSE(csv.configuration.empty()) << "no configuration block in the CSV section";
+  ASSERT_GE(json.configuration.size(), 2u) << "no JSON Lines block in the README section";
+  const std::vector<std::string> fields = MemberKeywords(json.configuration.front());
+  ASSERT_FALSE(fields.empty()) << json.configuration.front();
+  // The sentence below the example names the fields.
+  for (const std::string& field : fields) {
+    EXPECT_NE(json.text.find("`" + field + "`"), std::string::npos) << field;
+  }
+
+  // The CSV example's settings, as JSON Lines, with the fields of the JSON example.
+  std::string configuration;
+  for (const std::string& line : csv.configuration) {
+    if (line.starts_with("OUTPUT_PATH")) {
+      configuration += "OUTPUT_PATH MAILING.JSN\r\n";
+    } else if (line.starts_with("OUTPUT_FORMAT")) {
+      configuration += "OUTPUT_FORMAT JSON\r\n";
+    } else if (line.starts_with("STATUS_PATH") || line.starts_with("OUTPUT_") ||
+               line.starts_with("SEARCH_") || line.starts_with("SORT_BY")) {
+      configuration += line + "\r\n";
+    }
+  }
+  for (const std::string& field : fields) configuration += field + "\r\n";
+
+  TempDir temp;
+  ProcessOptions options;
+  options.directory = temp.path();
+  const auto made = RunProcess(SAMPLE_BBS_BINARY,
+                               {"--users", OptionValue(csv.text, "--users"), "--seed",
+                                OptionValue(csv.text, "--seed"), "BBS"},
+                               options);
+  ASSERT_EQ(made.exit_status, 0) << made.standard_error;
+  temp.Write("BBS/EXAMPLE.CFG", configuration);
+  options.directory = temp.path() / "BBS";
+  options.environment["SELVAN_DRIVE_C"] = temp.path().string();
+  const auto result = selvan::testing::RunSelvan({"EXAMPLE.CFG"}, options);
+  ASSERT_EQ(result.exit_status, 0) << result.standard_error;
+
+  const std::vector<std::string> lines =
+      SplitLines(ReadWholeFile(temp.path() / "BBS" / "MAILING.JSN"), "\n");
+  ASSERT_GE(lines.size(), json.configuration.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
+                                                                        json.configuration.size())),
+            json.configuration);
 }
 
 }  // namespace
