@@ -236,8 +236,8 @@ bool StartsFormula(const char* text, const char* end) {
 }
 
 // Makes the cell at [cell, end) (in quotes or not) a text cell: in quotes, with an apostrophe
-// in front of its text, which the spreadsheet shows as the cell's text and leaves out of it.
-// Returns the new end: one byte more for a quoted cell, three for another.
+// in front of its text, so that a spreadsheet takes the whole cell for text. Returns the new
+// end: one byte more for a quoted cell, three for another.
 char* GuardCell(char* cell, char* end) {
   const auto length = static_cast<std::size_t>(end - cell);
   if (length != 0 && cell[0] == '"') {
@@ -252,9 +252,9 @@ char* GuardCell(char* cell, char* end) {
   return end + 3;
 }
 
-// Whether a field of `kRule` can begin with a character that starts a formula other than as a
-// number: the stored texts and characters, and the access flags, which always begin with '@'.
-// Every other text is digits, letters or a number with its sign.
+// Whether a field of text class `kind` and `rule` can begin with a character that starts a
+// formula other than as a number: the stored texts and characters, and the access flags, which
+// always begin with '@'. Every other text is digits, letters or a number with its sign.
 constexpr bool CanStartFormula(TextClass kind, FieldRule rule) {
   return kind == TextClass::kStored || rule == FieldRule::kAccessFlags;
 }
