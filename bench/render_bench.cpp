@@ -1,6 +1,6 @@
 // Micro benchmarks of the field texts over sample users from the generator: every field of a
 // user rendered as a text of its own, one user measured, and whole entries written by the report
-// writer in each layout (into an output that throws the bytes away), all 66 fields listed.
+// writer in each layout (into an output that throws the bytes away), all 68 fields listed.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -41,7 +41,7 @@ void BM_RenderAllFields(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     const selvan::UserRecord record(users[i++ % users.size()].data());
-    for (int slot = 1; slot <= 66; ++slot) {
+    for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) {
       benchmark::DoNotOptimize(selvan::RenderField(slot, record, widths, options, text));
       bytes += text.size();
     }

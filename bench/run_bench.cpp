@@ -3,7 +3,7 @@
 // It writes two sample BBSes: the densest user file (32,768 records, every one from 1 on a valid
 // user) and the largest (65,535 records, of which 32,767 can be valid users, every one of them
 // valid). For each it then runs, in rounds that take every run in turn, `cat USER.LST > copy`
-// and selvan with all 66 fields listed and every user selected: in the single-line layout (two
+// and selvan with all 68 fields listed and every user selected: in the single-line layout (two
 // passes over the file), in the block layout, as a CSV list in UTF-8, and in the single-line
 // layout on a pseudo-terminal. Each program runs as a child process with its standard error in a
 // file, so selvan writes plain console lines. It reports the median wall time of the rounds, the
@@ -303,6 +303,9 @@ struct DataSet {
 
 enum CaseIndex { kCopy, kSingleLine, kBlock, kCsv, kTerminal, kSorted, kJson };
 
+// The fields of the generator's all-fields configurations: every output field.
+constexpr int kListedFields = 68;
+
 // The CSV configuration: the block configuration writing CSV.TXT as CSV rows in UTF-8.
 bool WriteCsvConfiguration(const fs::path& block_config, const fs::path& csv_config) {
   std::ifstream in(block_config, std::ios::binary);
@@ -446,7 +449,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf(
-      "\nSelvan benchmark: all 66 fields listed, every user selected, plain console (and\n"
+      "\nSelvan benchmark: all 68 fields listed, every user selected, plain console (and\n"
       "the single-line run once more on an 80x25 terminal); median of %d rounds, each\n"
       "round taking every run in turn.\n",
       runs);
@@ -518,11 +521,14 @@ int main(int argc, char** argv) {
                 Grouped(terminal_bytes[terminal_bytes.size() / 2]).c_str(),
                 Grouped(terminal_bytes.front()).c_str(), Grouped(terminal_bytes.back()).c_str());
 
-    // A list of every valid user has one line per user (single-line, JSON Lines), 67 (block,
-    // sorted or not), or one per user after the row of column names (CSV).
+    // A list of every valid user has one line per user (single-line, JSON Lines), one per field
+    // and an empty one (block, sorted or not), or one per user after the row of column names
+    // (CSV).
     const long long users = set.valid_users;
-    if (lines[kSingleLine] != users || lines[kBlock] != users * 67 || lines[kCsv] != users + 1 ||
-        lines[kSorted] != users * 67 || lines[kJson] != users) {
+    constexpr long long kBlockLines = kListedFields + 1;
+    if (lines[kSingleLine] != users || lines[kBlock] != users * kBlockLines ||
+        lines[kCsv] != users + 1 || lines[kSorted] != users * kBlockLines ||
+        lines[kJson] != users) {
       std::ifstream err_in(set.dir / "run.err");
       std::string last_console((std::istreambuf_iterator<char>(err_in)), {});
       std::printf("\nThe lists do not hold one entry per valid user; console of the last run:\n%s",

@@ -35,9 +35,9 @@ constexpr const char* kUsage =
     "  --dense                    the densest user file: 32768 records, every one from 1 on a\n"
     "                             valid user (--users 32768 --invalid-percent 0)\n"
     "  --drive X                  the drive letter of the DOS paths (C)\n"
-    "  --all-fields-config FILE   also write FILE: all 66 fields, no criteria, blocks\n"
+    "  --all-fields-config FILE   also write FILE: all 68 fields, no criteria, blocks\n"
     "  --all-fields-single-line FILE\n"
-    "                             also write FILE: all 66 fields, no criteria, single lines\n"
+    "                             also write FILE: all 68 fields, no criteria, single lines\n"
     "The all-fields configurations write the list to their own name with the extension .TXT,\n"
     "in the current directory of the run.\n";
 

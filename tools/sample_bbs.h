@@ -76,7 +76,7 @@ std::string SampleCsvConfiguration(const std::string& dos_dir);
 std::string SampleExchangeFile();
 std::string SampleHeader();
 std::string SampleFooter();
-// A configuration that lists all 66 output fields and no criteria, writing `output_name`
+// A configuration that lists all 68 output fields and no criteria, writing `output_name`
 // (a path as the configuration takes it); gap 0 is the block layout.
 std::string AllFieldsConfiguration(const std::string& dos_dir, const std::string& output_name,
                                    int single_line_gap);

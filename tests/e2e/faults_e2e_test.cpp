@@ -405,8 +405,8 @@ TEST_F(FaultsE2eTest, ConfigurationOfManyLines) {
 }
 
 TEST_F(FaultsE2eTest, ThreeHundredOutputKeywords) {
-  // The 66 keywords over and over, 300 lines: every field is written once, at the position of
-  // its last line, so keywords 37 to 66 (last seen in the fourth round) come before 1 to 36.
+  // The first 66 keywords over and over, 300 lines: every field is written once, at the position
+  // of its last line, so keywords 37 to 66 (last seen in the fourth round) come before 1 to 36.
   const auto& keywords = host_bytes::kOutputKeywords;
   std::string config = "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n";
   for (int i = 0; i < 300; ++i) config += std::string(keywords[i % 66]) + "\r\n";
