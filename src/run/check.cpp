@@ -357,6 +357,72 @@ void ReportHeaderAndFooter(const Findings& found, FileSystem& files, FileQueries
   ReportCopiedFile("footer", config.output_footer_path, "behind the list", files, queries, report);
 }
 
+// Where a setting's value comes from: "the default" or "line N".
+std::string SettingSource(const ConfigurationTrace& trace, std::string_view keyword) {
+  const auto line = trace.setting_lines.find(keyword);
+  if (line == trace.setting_lines.end() || line->second == 0) return "the default";
+  return "line " + Number(line->second);
+}
+
+// The form of the list's texts for its layout: their encoding, the form of their dates and
+// whether its cells are guarded against spreadsheet formulas.
+void ReportListForm(const Findings& found, Report& report) {
+  const SearchConfig& config = found.settings.config;
+  const ConfigurationTrace& trace = found.trace;
+  const std::string encoding_source = SettingSource(trace, "OUTPUT_ENCODING");
+  const std::string dates_source = SettingSource(trace, "OUTPUT_DATES");
+  const std::string formulas_source = SettingSource(trace, "CSV_FORMULAS");
+  const bool utf8 = config.output_encoding == OutputEncoding::kUtf8;
+  switch (config.output_format) {
+    case OutputFormat::kText:
+      report.Field(
+          2, "layout",
+          config.single_line == 0 ? "TEXT: one block per user" : "TEXT: one aligned line per user");
+      break;
+    case OutputFormat::kCsv:
+      report.Field(2, "layout", "CSV: a row of column names, then one row per user");
+      break;
+    case OutputFormat::kJson:
+      report.Field(2, "layout", "JSON Lines: one object per user and line");
+      break;
+  }
+  if (config.output_format == OutputFormat::kJson) {
+    report.Field(2, "encoding", "UTF-8 (a JSON Lines list always is)");
+  } else {
+    report.Field(2, "encoding",
+                 std::string(utf8 ? "UTF-8" : "code page 437") + " (OUTPUT_ENCODING, " +
+                     encoding_source + ")");
+  }
+  if (config.output_format == OutputFormat::kText) {
+    report.Field(2, "dates", "MM/DD/YY (the text layouts keep their dates)");
+  } else if (IsoDates(config)) {
+    report.Field(2, "dates",
+                 "YYYY-MM-DD, empty for no date (OUTPUT_DATES ISO, " + dates_source + ")");
+  } else {
+    report.Field(2, "dates", "MM/DD/YY (OUTPUT_DATES DOS, " + dates_source + ")");
+  }
+  if (config.output_format != OutputFormat::kCsv) {
+    report.Field(2, "formulas", "not guarded: only the cells of a CSV list are");
+  } else if (GuardsFormulas(config)) {
+    report.Field(2, "formulas",
+                 "guarded: a cell that begins with = + - @, a tab or CR, and is no number, is "
+                 "quoted behind an apostrophe (CSV_FORMULAS GUARD, " +
+                     formulas_source + ")");
+  } else {
+    report.Field(2, "formulas",
+                 "allowed: cells are written as they are, and a spreadsheet runs those that "
+                 "begin with = + - @ (CSV_FORMULAS ALLOW, " +
+                     formulas_source + ")");
+  }
+  // Code page 437 is a deliberate choice for a consumer that wants it, so no warning: a note.
+  if (config.output_format == OutputFormat::kCsv && !utf8 &&
+      trace.setting_lines.contains("OUTPUT_ENCODING")) {
+    report.Field(2, "note",
+                 "the CSV list is in code page 437, as OUTPUT_ENCODING CP437 asks: today's "
+                 "spreadsheets and csvkit read it right only when told so");
+  }
+}
+
 void ReportOutput(const Findings& found, Report& report) {
   const OutputPlan& plan = found.output;
   const SearchConfig& config = found.settings.config;
@@ -384,6 +450,7 @@ void ReportOutput(const Findings& found, Report& report) {
       break;
   }
   report.Field(2, "a run would", what);
+  ReportListForm(found, report);
 }
 
 void ReportDrives(FileQueries& files, Report& report) {

@@ -271,6 +271,62 @@ TEST(CheckTest, AJsonLinesListOpensNoHeaderOrFooter) {
   EXPECT_EQ(LastLine(report), "check passed: a run would list 5 users in LIST.JSN");
 }
 
+// The Output section says how the list's texts are written for its layout: the encoding, the
+// form of the dates and the formula guard, and notes code page 437 chosen for a CSV list.
+TEST(CheckTest, TellsTheEncodingDatesAndFormulaGuardOfTheLayout) {
+  const struct {
+    const char* settings;
+    std::vector<std::string> lines;  // the layout, encoding, dates and formulas lines, and notes
+  } cases[] = {
+      {"",
+       {"  layout          TEXT: one block per user",
+        "  encoding        code page 437 (OUTPUT_ENCODING, the default)",
+        "  dates           MM/DD/YY (the text layouts keep their dates)",
+        "  formulas        not guarded: only the cells of a CSV list are"}},
+      {"OUTPUT_FORMAT CSV\r\nOUTPUT_ENCODING UTF8\r\n",
+       {"  layout          CSV: a row of column names, then one row per user",
+        "  encoding        UTF-8 (OUTPUT_ENCODING, line 3)",
+        "  dates           YYYY-MM-DD, empty for no date (OUTPUT_DATES ISO, the default)",
+        "  formulas        guarded: a cell that begins with = + - @, a tab or CR, and is no "
+        "number, is quoted behind an apostrophe (CSV_FORMULAS GUARD, the default)"}},
+      {"OUTPUT_FORMAT CSV\r\nOUTPUT_ENCODING CP437\r\n",
+       {"  layout          CSV: a row of column names, then one row per user",
+        "  encoding        code page 437 (OUTPUT_ENCODING, line 3)",
+        "  dates           YYYY-MM-DD, empty for no date (OUTPUT_DATES ISO, the default)",
+        "  formulas        guarded: a cell that begins with = + - @, a tab or CR, and is no "
+        "number, is quoted behind an apostrophe (CSV_FORMULAS GUARD, the default)",
+        "  note            the CSV list is in code page 437, as OUTPUT_ENCODING CP437 asks: "
+        "today's spreadsheets and csvkit read it right only when told so"}},
+      {"OUTPUT_FORMAT JSON\r\nOUTPUT_ENCODING CP437\r\nSINGLE_LINE\r\n",
+       {"  layout          JSON Lines: one object per user and line",
+        "  encoding        UTF-8 (a JSON Lines list always is)",
+        "  dates           YYYY-MM-DD, empty for no date (OUTPUT_DATES ISO, the default)",
+        "  formulas        not guarded: only the cells of a CSV list are"}},
+      {"SINGLE_LINE 2\r\nOUTPUT_ENCODING UTF8\r\n",
+       {"  layout          TEXT: one aligned line per user",
+        "  encoding        UTF-8 (OUTPUT_ENCODING, line 3)",
+        "  dates           MM/DD/YY (the text layouts keep their dates)",
+        "  formulas        not guarded: only the cells of a CSV list are"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    MemoryFileSystem files;
+    AddBbs(files);
+    files.AddFile("SELVAN.CFG",
+                  std::string("OUTPUT_PATH LIST.TXT\r\n") + c.settings + "USER_NAME\r\n");
+    std::string report;
+    EXPECT_EQ(RunCheck({}, kToday, files, files, report), 0);
+    const std::size_t from = report.find("  a run would ");
+    const std::size_t to = report.find("\n\nDrives\n");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string expected;
+    for (const std::string& line : c.lines) expected += "\n" + line;
+    const std::size_t after = report.find('\n', from);
+    EXPECT_EQ(report.substr(after, to - after), expected);
+  }
+}
+
 TEST(CheckTest, NamesTheConfigurationAsARunDoes) {
   MemoryFileSystem files;
   AddBbs(files);
