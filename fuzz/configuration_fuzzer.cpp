@@ -81,8 +81,13 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
   CheckNumeric("SEARCH_LAST_CALL_DAYS", config.search_last_call_days, model.last_call_days);
   CheckSame("SHOW_PASSWORDS", config.show_passwords, model.show_passwords);
   CheckSame("OUTPUT_FORMAT", FormatNumber(config.output_format), static_cast<int>(model.format));
-  CheckSame("OUTPUT_ENCODING", config.output_encoding == selvan::OutputEncoding::kUtf8,
-            model.encoding == selvan::fuzz::ModelEncoding::kUtf8);
+  CheckSame("OUTPUT_ENCODING", config.output_encoding.has_value(), model.encoding.has_value());
+  CheckSame("OUTPUT_ENCODING in force", selvan::EncodingOf(config) == selvan::OutputEncoding::kUtf8,
+            selvan::fuzz::ModelEncodingOf(model) == selvan::fuzz::ModelEncoding::kUtf8);
+  CheckSame("OUTPUT_DATES", config.output_dates == selvan::OutputDates::kDos,
+            model.dates == selvan::fuzz::ModelDates::kDos);
+  CheckSame("CSV_FORMULAS", config.csv_formulas == selvan::CsvFormulas::kAllow,
+            model.formulas == selvan::fuzz::ModelFormulas::kAllow);
   CheckNumeric("SEARCH_BIRTHDAY_DAYS", config.search_birthday_days, model.birthday_days);
   // The keys in effect, which depend on SHOW_PASSWORDS wherever it stands.
   const std::vector<selvan::SortKey> keys = selvan::SortKeys(config);

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ struct ModelFlags {
 
 enum class ModelFormat { kText, kCsv, kJson };
 enum class ModelEncoding { kCp437, kUtf8 };
+enum class ModelDates { kIso, kDos };
+enum class ModelFormulas { kGuard, kAllow };
 
 struct ModelSortKey {
   int slot = 0;                // 1..68; 0 for NEXT_BIRTHDAY
@@ -87,8 +90,10 @@ struct ModelConfig {
   ModelNumeric last_call_days;
   bool show_passwords = false;
   ModelFormat format = ModelFormat::kText;
-  ModelEncoding encoding = ModelEncoding::kCp437;
+  std::optional<ModelEncoding> encoding;  // without a line: UTF-8 for CSV, else code page 437
   ModelNumeric birthday_days;
+  ModelDates dates = ModelDates::kIso;
+  ModelFormulas formulas = ModelFormulas::kGuard;
   // The valid SORT_BY lines in file order, PASSWORD included; ModelSortKeys gives the keys.
   std::vector<ModelSortKey> sort_lines;
   std::array<int32_t, kModelSlots + 1> order{};  // slot 1..68: position, 0 unlisted
@@ -293,6 +298,18 @@ inline constexpr KeywordRule kLaterKeywords[] = {
        if (v == "CP437") c.encoding = ModelEncoding::kCp437;
        if (v == "UTF8") c.encoding = ModelEncoding::kUtf8;
      }},
+    {"OUTPUT_DATES",
+     [](std::string_view v, ModelConfig& c) {
+       v = model_rules::WithoutLeadingBlanks(v);
+       if (v == "ISO") c.dates = ModelDates::kIso;
+       if (v == "DOS") c.dates = ModelDates::kDos;
+     }},
+    {"CSV_FORMULAS",
+     [](std::string_view v, ModelConfig& c) {
+       v = model_rules::WithoutLeadingBlanks(v);
+       if (v == "GUARD") c.formulas = ModelFormulas::kGuard;
+       if (v == "ALLOW") c.formulas = ModelFormulas::kAllow;
+     }},
     {"SEARCH_BIRTHDAY_DAYS",
      [](std::string_view v, ModelConfig& c) { model_rules::Numeric(v, c.birthday_days, 0, 2500); }},
     {"SORT_BY", [](std::string_view v, ModelConfig& c) { model_rules::SortBy(v, c); }},
@@ -342,6 +359,13 @@ inline int ApplyModelLine(std::string_view line, ModelConfig& config) {
 
 // The keys that order the list, the main one first: the first four valid SORT_BY lines, leaving
 // out PASSWORD unless a SHOW_PASSWORDS line stands anywhere in the file.
+// The encoding of the field texts: the line's, or UTF-8 for a CSV list and code page 437 for
+// the text layouts.
+inline ModelEncoding ModelEncodingOf(const ModelConfig& config) {
+  if (config.encoding) return *config.encoding;
+  return config.format == ModelFormat::kCsv ? ModelEncoding::kUtf8 : ModelEncoding::kCp437;
+}
+
 inline std::vector<ModelSortKey> ModelSortKeys(const ModelConfig& config) {
   std::vector<ModelSortKey> keys;
   for (const ModelSortKey& key : config.sort_lines) {

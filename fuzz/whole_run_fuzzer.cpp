@@ -1107,7 +1107,7 @@ class ListCheck {
     FUZZ_CHECK(list.ends_with(expected_.footer));
     const std::string_view body = std::string_view(list).substr(
         expected_.header.size(), list.size() - expected_.header.size() - expected_.footer.size());
-    if (model_.encoding == selvan::fuzz::ModelEncoding::kUtf8 ||
+    if (selvan::fuzz::ModelEncodingOf(model_) == selvan::fuzz::ModelEncoding::kUtf8 ||
         model_.format == ModelFormat::kJson)
       FUZZ_CHECK(ValidUtf8(body));
     if (model_.format == ModelFormat::kCsv) {
@@ -1136,14 +1136,18 @@ class ListCheck {
   // A text as the list holds it: in code page 437, or translated byte by byte to UTF-8 (the
   // translation of each byte is held against an independent table by tests/csv).
   std::string Encoded(std::string_view text) const {
-    if (model_.encoding != selvan::fuzz::ModelEncoding::kUtf8) return std::string(text);
+    if (selvan::fuzz::ModelEncodingOf(model_) != selvan::fuzz::ModelEncoding::kUtf8) {
+      return std::string(text);
+    }
     return selvan::Cp437ToUtf8(text);
   }
 
-  // A field's text as the list shows it: a CSV or JSON Lines list writes its dates YYYY-MM-DD.
+  // A field's text as the list shows it: a CSV or JSON Lines list writes its dates YYYY-MM-DD
+  // unless OUTPUT_DATES DOS asks for MM/DD/YY.
   std::string Text(int position, int slot) const {
-    return selvan::fuzz::ModelFieldText(slot, Bytes(position), Today(), model_.show_passwords,
-                                        model_.format != ModelFormat::kText);
+    return selvan::fuzz::ModelFieldText(
+        slot, Bytes(position), Today(), model_.show_passwords,
+        model_.format != ModelFormat::kText && model_.dates == selvan::fuzz::ModelDates::kIso);
   }
   const uint8_t* Bytes(int position) const {
     return reinterpret_cast<const uint8_t*>(User(position).record.data());
@@ -1154,9 +1158,10 @@ class ListCheck {
 
   // A cell of a CSV row: quoted where RFC 4180 asks; a text that a spreadsheet would run as a
   // formula (its first character = + - @ TAB or CR, and no number such as -12 or -1.5) quoted
-  // too, behind an apostrophe.
-  static std::string CsvField(const std::string& text) {
-    const bool guarded = StartsFormula(text);
+  // too, behind an apostrophe, unless CSV_FORMULAS ALLOW.
+  std::string CsvField(const std::string& text) const {
+    const bool guarded =
+        model_.formulas == selvan::fuzz::ModelFormulas::kGuard && StartsFormula(text);
     if (!guarded && text.find_first_of(",\"\r\n") == std::string::npos) return text;
     std::string quoted = guarded ? "\"'" : "\"";
     for (char c : text) {
@@ -1366,7 +1371,7 @@ class ListCheck {
   void CheckLines(std::string_view body) const {
     const std::vector<std::string> lines = SplitLines(body);
     FUZZ_CHECK(lines.size() == expected_.listed.size());
-    const bool utf8 = model_.encoding == selvan::fuzz::ModelEncoding::kUtf8;
+    const bool utf8 = selvan::fuzz::ModelEncodingOf(model_) == selvan::fuzz::ModelEncoding::kUtf8;
     const std::size_t gap = static_cast<std::size_t>(model_.single_line);
     std::size_t age_width = 0;
     for (int position : expected_.listed) {

@@ -139,3 +139,7 @@ seed('json-dates', layout=64, sort=(key(45), 0), users=tied + near, cfg=b'BIRTHD
 # that is a date last in both directions, with a second key.
 seed('sort-next-birthday-new-year', today=(2026, 0xF0 + 3, 1), sort=(key(69), key(1)), users=near + tied, cfg=b'BIRTHDAY\r\nUSER_NAME\r\n')
 seed('sort-next-birthday-leap-day-descending', today=(2027, 0xF0 + 0, 1), sort=(key(69, True), key(46)), users=near + tied, cfg=b'BIRTHDAY\r\nSECURITY_LEVEL\r\n')
+# The settings of the CSV and JSON Lines lists: code page 437 asked for a CSV list, MM/DD/YY
+# dates and no formula guard; and a CSV list in UTF-8 by default.
+seed('csv-cp437-dos-dates-formulas-allowed', layout=1, users=tied + twins, cfg=b'OUTPUT_ENCODING CP437\r\nOUTPUT_DATES DOS\r\nCSV_FORMULAS ALLOW\r\nBIRTHDAY\r\nACCESS_RESTRICTION_FLAGS\r\nUSER_CITY_STATE\r\nSYSOP_NOTE\r\n')
+seed('json-dos-dates', layout=64, users=tied + near, cfg=b'OUTPUT_DATES DOS\r\nBIRTHDAY\r\nLAST_CALL_DATE\r\n')

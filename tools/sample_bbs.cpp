@@ -682,13 +682,12 @@ std::string SampleConfiguration(const std::string& dos_dir) {
 std::string SampleCsvConfiguration(const std::string& dos_dir) {
   const std::string status = "STATUS_PATH " + dos_dir;
   return Lines({
-      "% The long-distance members at level 100 and up, for a bulk mailing: CSV rows in UTF-8,",
-      "% as a mail merge or a spreadsheet reads them, in the order of their postal codes. The",
+      "% The long-distance members at level 100 and up, for a bulk mailing: CSV rows (in UTF-8,",
+      "% as a mail merge or a spreadsheet reads them), in the order of their postal codes. The",
       "% sysop's note shows who wants no mail.",
       status,
       "OUTPUT_PATH MAILING.CSV",
       "OUTPUT_FORMAT CSV",
-      "OUTPUT_ENCODING UTF8",
       "SEARCH_SL >= 100",
       "SEARCH_REMOTE_PHONE PHONE",
       "SORT_BY USER_ZIP",

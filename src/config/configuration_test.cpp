@@ -194,7 +194,10 @@ TEST(ApplyConfigurationLineTest, DefaultsOfANewSettingsRecord) {
   EXPECT_EQ(config.search_user_number, 0);
   EXPECT_FALSE(config.show_passwords);
   EXPECT_EQ(config.output_format, OutputFormat::kText);
-  EXPECT_EQ(config.output_encoding, OutputEncoding::kCp437);
+  EXPECT_FALSE(config.output_encoding.has_value());  // the layout's own
+  EXPECT_EQ(EncodingOf(config), OutputEncoding::kCp437);
+  EXPECT_EQ(config.output_dates, OutputDates::kIso);
+  EXPECT_EQ(config.csv_formulas, CsvFormulas::kGuard);
   EXPECT_TRUE(config.sort_by.empty());
 }
 
@@ -307,6 +310,8 @@ TEST(ApplyConfigurationLineTest, ShowPasswordsIgnoresItsValue) {
   EXPECT_EQ(Apply({"SHOW_PASSWORDS"}).output_count, 0);
 }
 
+// The encoding in force: the line's, or without one UTF-8 for CSV and code page 437 for the text
+// layouts, whichever line sets the layout and wherever it stands.
 TEST(ApplyConfigurationLineTest, OutputFormatAndEncoding) {
   struct Case {
     std::vector<std::string> lines;
@@ -314,11 +319,14 @@ TEST(ApplyConfigurationLineTest, OutputFormatAndEncoding) {
     OutputEncoding encoding;
   };
   const Case cases[] = {
-      {{"OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
       {{"OUTPUT_FORMAT   CSV", "OUTPUT_FORMAT TEXT"}, OutputFormat::kText, OutputEncoding::kCp437},
-      {{"OUTPUT_FORMATCSV"}, OutputFormat::kCsv, OutputEncoding::kCp437},
-      {{"OUTPUT_FORMAT CSV", "OUTPUT_FORMAT XML"}, OutputFormat::kCsv, OutputEncoding::kCp437},
-      {{"OUTPUT_FORMAT CSV", "OUTPUT_FORMAT"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMATCSV"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
+      {{"OUTPUT_FORMAT CSV", "OUTPUT_FORMAT XML"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
+      {{"OUTPUT_FORMAT CSV", "OUTPUT_FORMAT"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
+      {{"OUTPUT_FORMAT CSV", "OUTPUT_ENCODING CP437"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_ENCODING CP437", "OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_ENCODING CP-437", "OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
       {{"OUTPUT_FORMAT = CSV"}, OutputFormat::kText, OutputEncoding::kCp437},
       {{"OUTPUT_ENCODING UTF8"}, OutputFormat::kText, OutputEncoding::kUtf8},
       {{"OUTPUT_ENCODING UTF8", "OUTPUT_ENCODING CP437"},
@@ -334,12 +342,12 @@ TEST(ApplyConfigurationLineTest, OutputFormatAndEncoding) {
       {{"OUTPUT_FORMATJSON"}, OutputFormat::kJson, OutputEncoding::kCp437},
       {{"OUTPUT_FORMAT JSON", "OUTPUT_FORMAT JSONL"}, OutputFormat::kJson, OutputEncoding::kCp437},
       {{"OUTPUT_FORMAT JSON LINES"}, OutputFormat::kText, OutputEncoding::kCp437},
-      {{"OUTPUT_FORMAT JSON", "OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kCp437},
+      {{"OUTPUT_FORMAT JSON", "OUTPUT_FORMAT CSV"}, OutputFormat::kCsv, OutputEncoding::kUtf8},
   };
   for (const Case& c : cases) {
     Settings settings = Apply(c.lines);
     EXPECT_EQ(settings.config.output_format, c.format) << c.lines.back();
-    EXPECT_EQ(settings.config.output_encoding, c.encoding) << c.lines.back();
+    EXPECT_EQ(EncodingOf(settings.config), c.encoding) << c.lines.back();
     EXPECT_EQ(settings.config.output_path, "SELVAN.TXT") << c.lines.back();
     EXPECT_EQ(settings.output_count, 0) << c.lines.back();
   }
@@ -368,6 +376,34 @@ TEST(ApplyConfigurationLineTest, SearchBirthdayDaysIsReadAsTheOtherDayCriterion)
     EXPECT_EQ(settings.config.search_birthday_days.value, c.value) << c.lines.back();
     EXPECT_EQ(settings.config.search_birthday_days.op, c.op) << c.lines.back();
     EXPECT_EQ(settings.config.search_last_call_days.value, -1) << c.lines.back();
+    EXPECT_EQ(settings.output_count, 0) << c.lines.back();
+  }
+}
+
+// OUTPUT_DATES and CSV_FORMULAS take their words whole; another value leaves them as they were.
+TEST(ApplyConfigurationLineTest, OutputDatesAndCsvFormulas) {
+  struct Case {
+    std::vector<std::string> lines;
+    OutputDates dates;
+    CsvFormulas formulas;
+  };
+  const Case cases[] = {
+      {{"OUTPUT_DATES DOS"}, OutputDates::kDos, CsvFormulas::kGuard},
+      {{"output_dates dos", "OUTPUT_DATES ISO"}, OutputDates::kIso, CsvFormulas::kGuard},
+      {{"OUTPUT_DATES DOS", "OUTPUT_DATES US"}, OutputDates::kDos, CsvFormulas::kGuard},
+      {{"OUTPUT_DATES DOS", "OUTPUT_DATES"}, OutputDates::kDos, CsvFormulas::kGuard},
+      {{"OUTPUT_DATESDOS"}, OutputDates::kDos, CsvFormulas::kGuard},
+      {{"OUTPUT_DATES ISO 8601"}, OutputDates::kIso, CsvFormulas::kGuard},
+      {{"CSV_FORMULAS ALLOW"}, OutputDates::kIso, CsvFormulas::kAllow},
+      {{"CSV_FORMULAS ALLOW", "CSV_FORMULAS GUARD"}, OutputDates::kIso, CsvFormulas::kGuard},
+      {{"CSV_FORMULAS ALLOW", "CSV_FORMULAS NO"}, OutputDates::kIso, CsvFormulas::kAllow},
+      {{"CSV_FORMULAS ALLOWED"}, OutputDates::kIso, CsvFormulas::kGuard},
+      {{"CSV_FORMULAS ALLOW", "OUTPUT_DATES DOS"}, OutputDates::kDos, CsvFormulas::kAllow},
+  };
+  for (const Case& c : cases) {
+    Settings settings = Apply(c.lines);
+    EXPECT_EQ(settings.config.output_dates, c.dates) << c.lines.back();
+    EXPECT_EQ(settings.config.csv_formulas, c.formulas) << c.lines.back();
     EXPECT_EQ(settings.output_count, 0) << c.lines.back();
   }
 }

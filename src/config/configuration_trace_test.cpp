@@ -123,6 +123,17 @@ const Case kCases[] = {
       "default)"}},
     {{"output_format csv"}, {"sets OUTPUT_FORMAT to CSV"}},
     {{"OUTPUT_FORMAT JSON"}, {"sets OUTPUT_FORMAT to JSON (JSON Lines in UTF-8)"}},
+    {{"OUTPUT_DATES DOS"}, {"sets OUTPUT_DATES to DOS (MM/DD/YY)"}},
+    {{"OUTPUT_DATES US"},
+     {"ignored: OUTPUT_DATES takes ISO or DOS, not \"US\"; it stays ISO (YYYY-MM-DD in CSV and "
+      "JSON Lines) (the default)"}},
+    {{"csv_formulas allow"}, {"sets CSV_FORMULAS to ALLOW (CSV cells as they are)"}},
+    {{"CSV_FORMULAS"},
+     {"ignored: CSV_FORMULAS takes GUARD or ALLOW, and the line gives none; it stays GUARD (a CSV "
+      "cell that would start a formula is text) (the default)"}},
+    {{"OUTPUT_FORMAT CSV", "OUTPUT_ENCODING UTF-8"},
+     {"ignored: OUTPUT_ENCODING takes CP437 or UTF8, not \"UTF-8\"; it stays UTF8 (the default of "
+      "a CSV list) (the default)"}},
     {{"SEARCH_BIRTHDAY_DAYS <= 3000"},
      {"sets SEARCH_BIRTHDAY_DAYS to <= 2500", "3000 is above 2500: taken as 2500"}},
     // Sort keys add up, in file order; a line that is no key changes nothing.

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,8 @@ struct SearchConfig {
   NumericCriterion search_last_call_days;
   bool show_passwords = false;  // passwords are masked unless the sysop asks for them
   OutputFormat output_format = OutputFormat::kText;
-  OutputEncoding output_encoding = OutputEncoding::kCp437;
+  // OUTPUT_ENCODING as a line gives it; without one the layout's own (EncodingOf).
+  std::optional<OutputEncoding> output_encoding;
   OutputDates output_dates = OutputDates::kIso;
   CsvFormulas csv_formulas = CsvFormulas::kGuard;
   NumericCriterion search_birthday_days;  // days from today to the next birthday
@@ -94,6 +96,15 @@ struct Settings {
   int32_t output_count = 0;  // output keyword lines read: the highest position handed out
   Today today;
 };
+
+// The encoding of the list's field texts: OUTPUT_ENCODING where a line gives it; otherwise UTF-8
+// for a CSV list, which today's spreadsheets and tools read as it is, and code page 437 for the
+// text layouts, as the BBS stores its texts. A JSON Lines list is UTF-8 whatever this says.
+inline OutputEncoding EncodingOf(const SearchConfig& config) {
+  if (config.output_encoding) return *config.output_encoding;
+  return config.output_format == OutputFormat::kCsv ? OutputEncoding::kUtf8
+                                                    : OutputEncoding::kCp437;
+}
 
 // Whether the dates of the list are written YYYY-MM-DD: in a CSV or JSON Lines list, unless
 // OUTPUT_DATES DOS asks for the text layouts' MM/DD/YY.

@@ -51,6 +51,9 @@ struct SettingRow {
   // Lines that add to the value rather than replace it (sort keys): the words that explain such
   // a line, the value in effect following them.
   std::string_view adds = {};
+  // A setting whose default is not one value but follows another setting (the encoding follows
+  // the layout): that setting's keyword. What the row shows changes with it.
+  std::string_view follows = {};
 };
 
 namespace setting_rows {
@@ -79,6 +82,14 @@ inline constexpr WordChoice kFormatWords[] = {
 inline constexpr WordChoice kEncodingWords[] = {
     Choice("CP437", OutputEncoding::kCp437, "CP437"),
     Choice("UTF8", OutputEncoding::kUtf8, "UTF8"),
+};
+inline constexpr WordChoice kDateWords[] = {
+    Choice("ISO", OutputDates::kIso, "ISO (YYYY-MM-DD in CSV and JSON Lines)"),
+    Choice("DOS", OutputDates::kDos, "DOS (MM/DD/YY)"),
+};
+inline constexpr WordChoice kFormulaWords[] = {
+    Choice("GUARD", CsvFormulas::kGuard, "GUARD (a CSV cell that would start a formula is text)"),
+    Choice("ALLOW", CsvFormulas::kAllow, "ALLOW (CSV cells as they are)"),
 };
 
 // The kinds of value, each a row maker for the member the value goes to.
@@ -164,6 +175,29 @@ constexpr SettingRow Word(SettingGroup group, std::string_view keyword,
           .words = words};
 }
 
+// The encoding of the field texts: a word of kEncodingWords, or without a line the default of
+// the layout (EncodingOf), which follows OUTPUT_FORMAT wherever that stands.
+constexpr SettingRow Encoding(SettingGroup group, std::string_view keyword) {
+  return {.keyword = keyword,
+          .group = group,
+          .read =
+              [](const SettingRow& row, std::string_view value, C& c, ValueNotes* notes) {
+                if (const WordChoice* choice = ChooseWord(value, row.words, false, notes)) {
+                  c.output_encoding = static_cast<OutputEncoding>(choice->value);
+                }
+              },
+          .describe =
+              [](const SettingRow& row, const C& c) {
+                std::string text = WordText(static_cast<int>(EncodingOf(c)), row.words);
+                if (!c.output_encoding && c.output_format == OutputFormat::kCsv) {
+                  text += " (the default of a CSV list)";
+                }
+                return text;
+              },
+          .words = kEncodingWords,
+          .follows = "OUTPUT_FORMAT"};
+}
+
 // The phone field a phone criterion looks at (PHONE when the line names none). The first phone
 // criterion given takes effect: while its rival is set, a line of this one matches no keyword.
 template <auto kMember, auto kRival>
@@ -237,9 +271,11 @@ inline constexpr SettingRow kRows[] = {
     Switch<&C::show_passwords>(kAfterOutputFields, "SHOW_PASSWORDS", "on",
                                "off (passwords masked)"),
     Word<&C::output_format>(kAfterOutputFields, "OUTPUT_FORMAT", kFormatWords),
-    Word<&C::output_encoding>(kAfterOutputFields, "OUTPUT_ENCODING", kEncodingWords),
+    Encoding(kAfterOutputFields, "OUTPUT_ENCODING"),
     SortBy(kAfterOutputFields, "SORT_BY"),
     Numeric<&C::search_birthday_days>(kAfterOutputFields, "SEARCH_BIRTHDAY_DAYS", 0, 2500),
+    Word<&C::output_dates>(kAfterOutputFields, "OUTPUT_DATES", kDateWords),
+    Word<&C::csv_formulas>(kAfterOutputFields, "CSV_FORMULAS", kFormulaWords),
 };
 
 inline constexpr std::size_t kCount = std::size(kRows);

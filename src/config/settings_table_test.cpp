@@ -95,6 +95,8 @@ TEST(SettingRowsTest, EachRowReadsIntoWhatItShows) {
       for (std::size_t j = 0; j < shown.size(); ++j) {
         if (j == i) {
           changed = changed || shown[j] != defaults[j];
+        } else if (kSettingRows[j].follows == row.keyword) {
+          continue;  // its default follows this row: checked below
         } else {
           EXPECT_EQ(shown[j], defaults[j])
               << kSettingRows[j].keyword << " after \"" << value << "\"";
@@ -106,6 +108,26 @@ TEST(SettingRowsTest, EachRowReadsIntoWhatItShows) {
       EXPECT_EQ(Shown(noted), shown) << "\"" << value << "\" read with notes";
     }
     EXPECT_TRUE(changed) << "no sample value changes the setting";
+  }
+}
+
+// The encoding's default follows the layout, wherever the lines stand; a line of its own fixes it.
+TEST(SettingRowsTest, TheEncodingsDefaultFollowsTheLayout) {
+  const SettingRow& format = *FindSetting("OUTPUT_FORMAT");
+  const SettingRow& encoding = *FindSetting("OUTPUT_ENCODING");
+  EXPECT_EQ(encoding.follows, "OUTPUT_FORMAT");
+  SearchConfig config;
+  EXPECT_EQ(encoding.describe(encoding, config), "CP437");
+  format.read(format, " CSV", config, nullptr);
+  EXPECT_EQ(encoding.describe(encoding, config), "UTF8 (the default of a CSV list)");
+  EXPECT_EQ(EncodingOf(config), OutputEncoding::kUtf8);
+  encoding.read(encoding, " CP437", config, nullptr);
+  EXPECT_EQ(encoding.describe(encoding, config), "CP437");
+  EXPECT_EQ(EncodingOf(config), OutputEncoding::kCp437);
+  format.read(format, " JSON", config, nullptr);
+  EXPECT_EQ(encoding.describe(encoding, config), "CP437");
+  for (const SettingRow& row : kSettingRows) {
+    if (!row.follows.empty()) EXPECT_NE(FindSetting(row.follows), nullptr) << row.keyword;
   }
 }
 

@@ -388,7 +388,7 @@ ReportWriter::ReportWriter(const Settings& settings, TextOutput& sink)
       sink_(sink),
       csv_(settings.config.output_format == OutputFormat::kCsv),
       json_(settings.config.output_format == OutputFormat::kJson),
-      utf8_(settings.config.output_encoding == OutputEncoding::kUtf8),
+      utf8_(EncodingOf(settings.config) == OutputEncoding::kUtf8),
       options_(ListRenderOptions(settings.config, settings.today)),
       slots_(ListedSlots(settings)) {
   // The fields in position order, each with the writer of its text in this list's layout,

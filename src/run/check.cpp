@@ -372,7 +372,7 @@ void ReportListForm(const Findings& found, Report& report) {
   const std::string encoding_source = SettingSource(trace, "OUTPUT_ENCODING");
   const std::string dates_source = SettingSource(trace, "OUTPUT_DATES");
   const std::string formulas_source = SettingSource(trace, "CSV_FORMULAS");
-  const bool utf8 = config.output_encoding == OutputEncoding::kUtf8;
+  const bool utf8 = EncodingOf(config) == OutputEncoding::kUtf8;
   switch (config.output_format) {
     case OutputFormat::kText:
       report.Field(
@@ -386,12 +386,15 @@ void ReportListForm(const Findings& found, Report& report) {
       report.Field(2, "layout", "JSON Lines: one object per user and line");
       break;
   }
+  const std::string encoding = utf8 ? "UTF-8" : "code page 437";
   if (config.output_format == OutputFormat::kJson) {
     report.Field(2, "encoding", "UTF-8 (a JSON Lines list always is)");
+  } else if (config.output_encoding) {
+    report.Field(2, "encoding", encoding + " (OUTPUT_ENCODING, " + encoding_source + ")");
+  } else if (config.output_format == OutputFormat::kCsv) {
+    report.Field(2, "encoding", encoding + " (the default of a CSV list)");
   } else {
-    report.Field(2, "encoding",
-                 std::string(utf8 ? "UTF-8" : "code page 437") + " (OUTPUT_ENCODING, " +
-                     encoding_source + ")");
+    report.Field(2, "encoding", encoding + " (the default of the text layouts)");
   }
   if (config.output_format == OutputFormat::kText) {
     report.Field(2, "dates", "MM/DD/YY (the text layouts keep their dates)");
@@ -415,8 +418,7 @@ void ReportListForm(const Findings& found, Report& report) {
                      formulas_source + ")");
   }
   // Code page 437 is a deliberate choice for a consumer that wants it, so no warning: a note.
-  if (config.output_format == OutputFormat::kCsv && !utf8 &&
-      trace.setting_lines.contains("OUTPUT_ENCODING")) {
+  if (config.output_format == OutputFormat::kCsv && !utf8 && config.output_encoding) {
     report.Field(2, "note",
                  "the CSV list is in code page 437, as OUTPUT_ENCODING CP437 asks: today's "
                  "spreadsheets and csvkit read it right only when told so");

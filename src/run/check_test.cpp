@@ -280,7 +280,7 @@ TEST(CheckTest, TellsTheEncodingDatesAndFormulaGuardOfTheLayout) {
   } cases[] = {
       {"",
        {"  layout          TEXT: one block per user",
-        "  encoding        code page 437 (OUTPUT_ENCODING, the default)",
+        "  encoding        code page 437 (the default of the text layouts)",
         "  dates           MM/DD/YY (the text layouts keep their dates)",
         "  formulas        not guarded: only the cells of a CSV list are"}},
       {"OUTPUT_FORMAT CSV\r\nOUTPUT_ENCODING UTF8\r\n",
@@ -289,6 +289,23 @@ TEST(CheckTest, TellsTheEncodingDatesAndFormulaGuardOfTheLayout) {
         "  dates           YYYY-MM-DD, empty for no date (OUTPUT_DATES ISO, the default)",
         "  formulas        guarded: a cell that begins with = + - @, a tab or CR, and is no "
         "number, is quoted behind an apostrophe (CSV_FORMULAS GUARD, the default)"}},
+      {"OUTPUT_FORMAT CSV\r\n",
+       {"  layout          CSV: a row of column names, then one row per user",
+        "  encoding        UTF-8 (the default of a CSV list)",
+        "  dates           YYYY-MM-DD, empty for no date (OUTPUT_DATES ISO, the default)",
+        "  formulas        guarded: a cell that begins with = + - @, a tab or CR, and is no "
+        "number, is quoted behind an apostrophe (CSV_FORMULAS GUARD, the default)"}},
+      {"OUTPUT_FORMAT CSV\r\nOUTPUT_DATES DOS\r\nCSV_FORMULAS ALLOW\r\n",
+       {"  layout          CSV: a row of column names, then one row per user",
+        "  encoding        UTF-8 (the default of a CSV list)",
+        "  dates           MM/DD/YY (OUTPUT_DATES DOS, line 3)",
+        "  formulas        allowed: cells are written as they are, and a spreadsheet runs those "
+        "that begin with = + - @ (CSV_FORMULAS ALLOW, line 4)"}},
+      {"OUTPUT_FORMAT JSON\r\nOUTPUT_DATES DOS\r\n",
+       {"  layout          JSON Lines: one object per user and line",
+        "  encoding        UTF-8 (a JSON Lines list always is)",
+        "  dates           MM/DD/YY (OUTPUT_DATES DOS, line 3)",
+        "  formulas        not guarded: only the cells of a CSV list are"}},
       {"OUTPUT_FORMAT CSV\r\nOUTPUT_ENCODING CP437\r\n",
        {"  layout          CSV: a row of column names, then one row per user",
         "  encoding        code page 437 (OUTPUT_ENCODING, line 3)",

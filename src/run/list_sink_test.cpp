@@ -451,8 +451,13 @@ TEST_F(ListSinkFormatTest, Utf8TranslatesFieldsButNotHeaderOrFooter) {
   files.AddFile(kFooter, "\x94");
   List({kSysopNote, kPhone});
 
+  settings.config.output_encoding = OutputEncoding::kCp437;
   ASSERT_TRUE(WriteList({Noted(note)}));  // code page 437: the stored bytes
   EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"" + note + "\",555-1\r\n\x94\r\n");
+
+  settings.config.output_encoding.reset();  // a CSV list is UTF-8 unless told otherwise
+  ASSERT_TRUE(WriteList({Noted(note)}));
+  EXPECT_EQ(Output(), "Caf\x82\r\nSYSOP_NOTE,PHONE\r\n\"" + utf8 + "\",555-1\r\n\x94\r\n");
 
   settings.config.output_encoding = OutputEncoding::kUtf8;
   ASSERT_TRUE(WriteList({Noted(note)}));
@@ -465,6 +470,9 @@ TEST_F(ListSinkFormatTest, Utf8TranslatesFieldsButNotHeaderOrFooter) {
   settings.config.output_format = OutputFormat::kText;
   ASSERT_TRUE(WriteList({Noted(note)}));
   EXPECT_EQ(Output(), "Caf\x82\r\n" + utf8 + "\r\n555-1\r\n\r\n\x94\r\n");
+  settings.config.output_encoding.reset();  // the text layouts keep code page 437
+  ASSERT_TRUE(WriteList({Noted(note)}));
+  EXPECT_EQ(Output(), "Caf\x82\r\n" + note + "\r\n555-1\r\n\r\n\x94\r\n");
   settings.config.output_header_path.clear();
   settings.config.output_footer_path.clear();
   ASSERT_TRUE(WriteList({}));

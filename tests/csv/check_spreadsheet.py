@@ -10,9 +10,11 @@ impossible one, and reads the lists back as today's tools read them:
                                                    the CSV list converted to xlsx by LibreOffice
                                                    (headless), its cells read back by openpyxl
 
-Every cell that would start a formula must come back as a text cell that shows its text behind
-an apostrophe, and no cell as a formula; a number stays a number; every date is YYYY-MM-DD with
-its full year (1936, not 2036), and a stored date that is no date is empty.
+The CSV list is written with the defaults of the layout (no OUTPUT_ENCODING, OUTPUT_DATES or
+CSV_FORMULAS line): it must be UTF-8, every cell that would start a formula must come back as a
+text cell that shows its text behind an apostrophe, and no cell as a formula; a number stays a
+number; every date is YYYY-MM-DD with its full year (1936, not 2036), and a stored date that is
+no date is empty.
 
 Prints PASS, SKIP (LibreOffice only: exit status 77, when it could not be installed here) or the
 differences, and exits non-zero on any failure.
@@ -71,7 +73,7 @@ USERS = [
     (User(3, b"-2+3", b"\tTAB", "Z", 0, (1999, 12, 31), 30), "", "1999-12-31"),
     (User(4, b"\r=1", b"=HYPERLINK(\"x\")", "B", packed(1999, 2, 29), (1985, 1, 1), 30),
      "", "1985-01-01"),
-    (User(5, b"Plain Name", b"-12", "", packed(1960, 12, 31), (2027, 12, 31), 30),
+    (User(5, b"Ren\x82e Plain", b"-12", "", packed(1960, 12, 31), (2027, 12, 31), 30),
      "1960-12-31", "2027-12-31"),
 ]
 
