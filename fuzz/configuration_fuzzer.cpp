@@ -7,6 +7,7 @@
 // continues as SELVAN.FON (without it there is no such file), so a phone criterion also loads
 // arbitrary exchanges, and the tree must come out ordered and balanced.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -51,8 +52,42 @@ int FormatNumber(selvan::OutputFormat format) {
       return static_cast<int>(selvan::fuzz::ModelFormat::kCsv);
     case selvan::OutputFormat::kJson:
       return static_cast<int>(selvan::fuzz::ModelFormat::kJson);
+    case selvan::OutputFormat::kLabels:
+      return static_cast<int>(selvan::fuzz::ModelFormat::kLabels);
   }
   return -1;
+}
+
+// Millimetres and points read from decimals: the same to within a billionth.
+void CheckNear(const char* what, double program, double model) {
+  const double scale = std::max({1.0, std::fabs(program), std::fabs(model)});
+  if (std::fabs(program - model) <= 1e-9 * scale) return;
+  std::fprintf(stderr, "%s: the reader gives %.17g, the model %.17g\n", what, program, model);
+  FUZZ_CHECK(false);
+}
+
+// The label settings, unless a number of theirs lay so near a bound that the outcome is the
+// program's to choose.
+void CheckLabels(const selvan::LabelSettings& labels, const selvan::fuzz::ModelLabels& model) {
+  if (model.close) return;
+  CheckSame("LABEL_SHEET", std::string(labels.sheet.name), model.sheet);
+  if (model.sheet == "CUSTOM") {
+    const selvan::LabelSheet& sheet = labels.sheet;
+    const double figures[] = {
+        sheet.page_width,      sheet.page_height,  sheet.label_width, sheet.label_height,
+        double(sheet.columns), double(sheet.rows), sheet.left,        sheet.top,
+        sheet.pitch_x,         sheet.pitch_y};
+    for (std::size_t i = 0; i < 10; ++i) CheckNear("LABEL_CUSTOM", figures[i], model.custom[i]);
+  }
+  CheckSame("LABEL_SKIP", labels.skip, model.skip);
+  CheckNear("LABEL_OFFSET dx", labels.offset_x, model.offset_x);
+  CheckNear("LABEL_OFFSET dy", labels.offset_y, model.offset_y);
+  CheckSame("LABEL_FONT", labels.font, model.font);
+  CheckNear("LABEL_FONT_SIZE max", labels.font_max, model.font_max);
+  CheckNear("LABEL_FONT_SIZE min", labels.font_min, model.font_min);
+  CheckNear("LABEL_PADDING", labels.padding, model.padding);
+  CheckSame("LABEL_OUTLINES", labels.outlines, model.outlines);
+  CheckSame("LABEL_HOUSEHOLDS", labels.households, model.households);
 }
 
 void CheckNumeric(const char* what, const selvan::NumericCriterion& program,
@@ -99,6 +134,7 @@ void CheckSettings(const selvan::Settings& settings, const ModelConfig& model) {
               model_keys[i].next_birthday);
     CheckSame("SORT_BY DESCENDING", keys[i].descending, model_keys[i].descending);
   }
+  CheckLabels(config.labels, model.labels);
   for (int slot = 1; slot <= selvan::kOutputSlots; ++slot) {
     if (settings.output_order[slot] != model.order[slot]) {
       std::fprintf(stderr, "slot %d (%s): ", slot,

@@ -13,9 +13,12 @@
 //   behind the keyword. Three groups of keywords are tried in order (ApplyModelLine): the
 //   settings (kSettingsKeywords), the output keywords (kOutputKeywords), the keywords added
 //   later (kLaterKeywords). Within a group, the longest keyword that the line begins with (and
-//   whose condition holds) takes the line. No keyword of a group is the beginning of another
+//   whose condition holds) takes the line. No output keyword is the beginning of another
 //   except PHONE of PHONE_2, so the longest match is the same as trying the output keywords in
-//   slot order with PHONE_2 before PHONE.
+//   slot order with PHONE_2 before PHONE; among the later keywords LABEL_FONT begins
+//   LABEL_FONT_SIZE.
+// - A PDF of address labels (OUTPUT_FORMAT LABELS) that no OUTPUT_PATH line names is
+//   SELVAN.PDF.
 //
 // Extending it: a new setting gets a field in ModelConfig (with its default), a row in the group
 // the reader tries it in (kSettingsKeywords for the original settings, kLaterKeywords for those
@@ -54,7 +57,7 @@ struct ModelFlags {
   int32_t op = 2;    // 1 <=, 2 =, 3 <>, 4 >=
 };
 
-enum class ModelFormat { kText, kCsv, kJson };
+enum class ModelFormat { kText, kCsv, kJson, kLabels };
 enum class ModelEncoding { kCp437, kUtf8 };
 enum class ModelDates { kIso, kDos };
 enum class ModelFormulas { kGuard, kAllow };
@@ -74,9 +77,28 @@ struct ModelLineEffect {
   int32_t position = 0;
 };
 
+// The address labels' settings: the sheet by name (a built-in one) or by its ten figures.
+struct ModelLabels {
+  std::string sheet = "AVERY_5160";  // "CUSTOM" for LABEL_CUSTOM
+  std::array<double, 10> custom{};   // LABEL_CUSTOM's figures, columns and rows among them
+  int skip = 0;
+  double offset_x = 0;
+  double offset_y = 0;
+  std::string font = "Liberation Sans";
+  double font_max = 10;
+  double font_min = 7;
+  double padding = 1.6;
+  bool outlines = false;
+  bool households = false;
+  // A decimal fraction of a label line lay within a billionth of a bound (model_rules::AtMost):
+  // the label settings are not compared.
+  bool close = false;
+};
+
 struct ModelConfig {
   std::string status_path = "C:\\BBS";
   std::string output_path = "SELVAN.TXT";
+  bool output_path_line = false;  // an OUTPUT_PATH line was read
   std::string header_path;
   std::string footer_path;
   ModelFlags ar;
@@ -96,6 +118,7 @@ struct ModelConfig {
   ModelFormulas formulas = ModelFormulas::kGuard;
   // The valid SORT_BY lines in file order, PASSWORD included; ModelSortKeys gives the keys.
   std::vector<ModelSortKey> sort_lines;
+  ModelLabels labels;
   std::array<int32_t, kModelSlots + 1> order{};  // slot 1..68: position, 0 unlisted
   int32_t count = 0;                             // output keyword lines
   std::size_t lines = 0;                         // lines read, comments included
@@ -235,6 +258,164 @@ inline void SortBy(std::string_view value, ModelConfig& config) {
   config.sort_lines.push_back(key);
 }
 
+// A label setting's number: a sign or none, digits with at most one dot among or after them,
+// at least one digit, nothing else. False for any other word. `fraction` is set when a digit
+// other than 0 follows the dot: only such a number may come out differently in its last bits
+// when read another way.
+inline bool LabelNumber(std::string_view word, double& number, bool& fraction) {
+  std::size_t at = 0;
+  bool negative = false;
+  if (!word.empty() && (word[0] == '+' || word[0] == '-')) {
+    negative = word[0] == '-';
+    at = 1;
+  }
+  std::string digits;
+  std::size_t dot = std::string_view::npos;
+  for (; at < word.size(); ++at) {
+    if (word[at] >= '0' && word[at] <= '9') {
+      digits += word[at];
+    } else if (word[at] == '.' && dot == std::string_view::npos) {
+      dot = digits.size();
+    } else {
+      return false;
+    }
+  }
+  if (digits.empty()) return false;
+  double value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  if (dot != std::string_view::npos) {
+    for (std::size_t i = dot; i < digits.size(); ++i) {
+      value /= 10;
+      if (digits[i] != '0') fraction = true;
+    }
+  }
+  number = negative ? -value : value;
+  return true;
+}
+
+// Exactly `count` numbers, apart by blanks; `fraction` as above, for any of them.
+inline bool LabelNumbers(std::string_view value, std::size_t count, std::vector<double>& numbers,
+                         bool& fraction) {
+  const std::vector<std::string_view> words = Words(value);
+  if (words.size() != count) return false;
+  numbers.assign(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!LabelNumber(words[i], numbers[i], fraction)) return false;
+  }
+  return true;
+}
+
+// A count: digits only, at most `limit`.
+inline bool LabelCount(std::string_view word, int limit, int& count) {
+  if (word.empty()) return false;
+  int64_t value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return false;
+    value = std::min<int64_t>(value * 10 + (c - '0'), int64_t{1} << 40);
+  }
+  if (value > limit) return false;
+  count = static_cast<int>(value);
+  return true;
+}
+
+// a <= b, and `close` set where the two lie within a billionth of each other. A decimal
+// fraction read in another way may come out a little different in its last bits, so there
+// the outcome of a line with such a number is the program's to choose (ModelLabels::close).
+inline bool AtMost(double a, double b, bool& close) {
+  const double scale = std::max({1.0, a < 0 ? -a : a, b < 0 ? -b : b});
+  if ((a > b ? a - b : b - a) <= 1e-9 * scale) close = true;
+  return a <= b;
+}
+
+// The built-in sheets' names.
+inline constexpr std::string_view kModelSheets[] = {"AVERY_5160",  "AVERY_5161",  "AVERY_5163",
+                                                    "AVERY_L7160", "AVERY_L7163", "ZWECKFORM_3422",
+                                                    "ENVELOPE_10", "ENVELOPE_DL", "ENVELOPE_C5"};
+
+inline void LabelSheet(std::string_view value, ModelLabels& labels) {
+  const std::vector<std::string_view> words = Words(value);
+  if (words.size() != 1) return;
+  for (std::string_view name : kModelSheets) {
+    if (words[0] == name) labels.sheet = std::string(name);
+  }
+}
+
+// LABEL_CUSTOM: ten numbers, the fifth and sixth counts of 1 to 100; a page of more than 0 and
+// at most 1000 mm each way; on each side the labels start at 0 or more, have a size, are no
+// closer than their size and end on the page (to within 0.005 mm, the figures having two
+// decimals).
+inline void LabelCustom(std::string_view value, ModelLabels& labels) {
+  std::vector<double> n;
+  bool fraction = false;
+  if (!LabelNumbers(value, 10, n, fraction)) return;
+  const std::vector<std::string_view> words = Words(value);
+  int columns = 0;
+  int rows = 0;
+  if (!LabelCount(words[4], 100, columns) || !LabelCount(words[5], 100, rows)) return;
+  bool close = false;
+  const auto side = [&](double page, double start, double size, double pitch, int count) {
+    if (count < 1 || AtMost(size, 0, close) || !AtMost(0, start, close)) return false;
+    if (count > 1 && !AtMost(size, pitch + 0.005, close)) return false;
+    return AtMost(start + (count - 1) * pitch + size, page + 0.005, close);
+  };
+  const bool fits = !AtMost(n[0], 0, close) && AtMost(n[0], 1000, close) &&
+                    !AtMost(n[1], 0, close) && AtMost(n[1], 1000, close) &&
+                    side(n[0], n[6], n[2], n[8], columns) && side(n[1], n[7], n[3], n[9], rows);
+  if (close && fraction) labels.close = true;
+  if (!fits) return;
+  labels.sheet = "CUSTOM";
+  for (std::size_t i = 0; i < 10; ++i) labels.custom[i] = n[i];
+}
+
+inline void LabelSkip(std::string_view value, ModelLabels& labels) {
+  const std::vector<std::string_view> words = Words(value);
+  int skip = 0;
+  if (words.size() == 1 && LabelCount(words[0], 999, skip)) labels.skip = skip;
+}
+
+inline void LabelOffset(std::string_view value, ModelLabels& labels) {
+  std::vector<double> n;
+  bool fraction = false;
+  if (!LabelNumbers(value, 2, n, fraction)) return;
+  bool close = false;
+  const bool within = AtMost(-10, n[0], close) && AtMost(n[0], 10, close) &&
+                      AtMost(-10, n[1], close) && AtMost(n[1], 10, close);
+  if (close && fraction) labels.close = true;
+  if (!within) return;
+  labels.offset_x = n[0];
+  labels.offset_y = n[1];
+}
+
+inline void LabelFont(std::string_view value, ModelLabels& labels) {
+  value = WithoutLeadingBlanks(value);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  if (!value.empty()) labels.font = std::string(value);
+}
+
+inline void LabelFontSize(std::string_view value, ModelLabels& labels) {
+  std::vector<double> n;
+  bool fraction = false;
+  if (!LabelNumbers(value, 2, n, fraction)) return;
+  bool close = false;
+  const bool within =
+      AtMost(4, n[1], close) && AtMost(n[0], 72, close) && AtMost(n[1], n[0], close);
+  if (close && fraction) labels.close = true;
+  if (!within) return;
+  labels.font_max = n[0];
+  labels.font_min = n[1];
+}
+
+inline void LabelPadding(std::string_view value, ModelLabels& labels) {
+  std::vector<double> n;
+  bool fraction = false;
+  if (!LabelNumbers(value, 1, n, fraction)) return;
+  bool close = false;
+  const bool within = AtMost(0, n[0], close) && AtMost(n[0], 10, close);
+  if (close && fraction) labels.close = true;
+  if (!within) return;
+  labels.padding = n[0];
+}
+
 }  // namespace model_rules
 
 // One keyword and what it does with the value behind it.
@@ -250,7 +431,10 @@ inline constexpr KeywordRule kSettingsKeywords[] = {
     {"STATUS_PATH",
      [](std::string_view v, ModelConfig& c) { c.status_path = model_rules::PathValue(v); }},
     {"OUTPUT_PATH",
-     [](std::string_view v, ModelConfig& c) { c.output_path = model_rules::PathValue(v); }},
+     [](std::string_view v, ModelConfig& c) {
+       c.output_path = model_rules::PathValue(v);
+       c.output_path_line = true;
+     }},
     {"OUTPUT_HEADER_PATH",
      [](std::string_view v, ModelConfig& c) { c.header_path = model_rules::PathValue(v); }},
     {"OUTPUT_FOOTER_PATH",
@@ -291,6 +475,7 @@ inline constexpr KeywordRule kLaterKeywords[] = {
        if (v == "TEXT") c.format = ModelFormat::kText;
        if (v == "CSV") c.format = ModelFormat::kCsv;
        if (v == "JSON") c.format = ModelFormat::kJson;
+       if (v == "LABELS") c.format = ModelFormat::kLabels;
      }},
     {"OUTPUT_ENCODING",
      [](std::string_view v, ModelConfig& c) {
@@ -313,6 +498,20 @@ inline constexpr KeywordRule kLaterKeywords[] = {
     {"SEARCH_BIRTHDAY_DAYS",
      [](std::string_view v, ModelConfig& c) { model_rules::Numeric(v, c.birthday_days, 0, 2500); }},
     {"SORT_BY", [](std::string_view v, ModelConfig& c) { model_rules::SortBy(v, c); }},
+    {"LABEL_SHEET",
+     [](std::string_view v, ModelConfig& c) { model_rules::LabelSheet(v, c.labels); }},
+    {"LABEL_CUSTOM",
+     [](std::string_view v, ModelConfig& c) { model_rules::LabelCustom(v, c.labels); }},
+    {"LABEL_SKIP", [](std::string_view v, ModelConfig& c) { model_rules::LabelSkip(v, c.labels); }},
+    {"LABEL_OFFSET",
+     [](std::string_view v, ModelConfig& c) { model_rules::LabelOffset(v, c.labels); }},
+    {"LABEL_FONT", [](std::string_view v, ModelConfig& c) { model_rules::LabelFont(v, c.labels); }},
+    {"LABEL_FONT_SIZE",
+     [](std::string_view v, ModelConfig& c) { model_rules::LabelFontSize(v, c.labels); }},
+    {"LABEL_PADDING",
+     [](std::string_view v, ModelConfig& c) { model_rules::LabelPadding(v, c.labels); }},
+    {"LABEL_OUTLINES", [](std::string_view, ModelConfig& c) { c.labels.outlines = true; }},
+    {"LABEL_HOUSEHOLDS", [](std::string_view, ModelConfig& c) { c.labels.households = true; }},
 };
 
 // The longest keyword of `rules` that `line` begins with and that applies now, or null.
@@ -408,6 +607,10 @@ inline ModelConfig ModelConfiguration(std::string_view bytes) {
     effect.kind =
         effect.slot != 0 ? ModelLineEffect::Kind::kOutputField : ModelLineEffect::Kind::kOther;
     if (effect.slot != 0) effect.position = config.order[effect.slot];
+  }
+  // A PDF of labels that no line names.
+  if (config.format == ModelFormat::kLabels && !config.output_path_line) {
+    config.output_path = "SELVAN.PDF";
   }
   return config;
 }

@@ -61,9 +61,15 @@ void RecordSetting(ConfigurationTrace& trace, const SettingRow& row, std::string
   effect.word = LongerWord(line, row.keyword);
   effect.value = std::string(TrimLeft(line.substr(row.keyword.size())));
   effect.notes = std::move(notes.notes);
-  // A line that replaces the value before it names the line it replaces, or whose value stays.
-  const auto last = trace.setting_lines.find(row.keyword);
-  const uint32_t earlier = last == trace.setting_lines.end() ? 0 : last->second;
+  // A line that replaces the value before it names the line it replaces, or whose value stays:
+  // the last line of its keyword, or of the keyword that sets the same value.
+  uint32_t earlier = 0;
+  for (const std::string_view keyword : {row.keyword, row.shares}) {
+    const auto last = trace.setting_lines.find(keyword);
+    if (!keyword.empty() && last != trace.setting_lines.end()) {
+      earlier = std::max(earlier, last->second);
+    }
+  }
   if (row.adds.empty()) effect.earlier_line = earlier;
   if (notes.ignored != IgnoredBecause::kNothing) {
     effect.kind = LineKind::kIgnored;
@@ -177,6 +183,7 @@ Status ReadSettingsLines(TextInput& input, const std::string& name, Console& con
     return LineAction::kGoOn;
   });
   if (!read.ok()) return read;
+  FinishSettings(settings.config);
   console.WriteMessageLine("Done!");
   return Status();
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/output_fields.h"
@@ -518,6 +520,21 @@ TEST(ReadOutputPathTest, ReadsTheFileQuietlyWithoutTheExchanges) {
   files.AddFile("C:\\NONE.CFG", "");
   ASSERT_TRUE(ReadOutputPath({"c:\\none.cfg"}, files, output_path));
   EXPECT_EQ(output_path, "SELVAN.TXT");  // the default
+
+  // A PDF of labels that no line names is SELVAN.PDF, wherever the format's line stands; one
+  // that a line names, even as standard output, keeps that name.
+  for (const auto& [config, path] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"OUTPUT_FORMAT LABELS\r\nUSER_NAME\r\n", "SELVAN.PDF"},
+           {"USER_NAME\r\nOUTPUT_FORMAT LABELS\r\n", "SELVAN.PDF"},
+           {"OUTPUT_FORMAT LABELS\r\nOUTPUT_FORMAT CSV\r\n", "SELVAN.TXT"},
+           {"OUTPUT_FORMAT LABELS\r\nOUTPUT_PATH SELVAN.TXT\r\n", "SELVAN.TXT"},
+           {"OUTPUT_PATH\r\nOUTPUT_FORMAT LABELS\r\n", ""},
+           {"OUTPUT_PATH c:\\mail.pdf\r\nOUTPUT_FORMAT LABELS\r\n", "C:\\MAIL.PDF"},
+       }) {
+    files.AddFile("C:\\LABELS.CFG", config);
+    ASSERT_TRUE(ReadOutputPath({"c:\\labels.cfg"}, files, output_path));
+    EXPECT_EQ(output_path, path) << config;
+  }
 
   files.FaultsFor("C:\\NONE.CFG").read = true;
   files.AddFile("C:\\NONE.CFG", "OUTPUT_PATH\r\n");

@@ -69,6 +69,19 @@ std::string IgnoredSentence(const LineEffect& effect) {
       return "ignored: " + keyword + " takes " + Alternatives(effect.accepted) + given +
              "; it stays " + effect.taken + " (" +
              (effect.earlier_line != 0 ? LineText(effect.earlier_line) : "the default") + ")";
+    case IgnoredBecause::kNotOfForm:
+    case IgnoredBecause::kOutOfRange: {
+      const SettingRow* row = FindSetting(effect.keyword);
+      const std::string form(row != nullptr ? row->form : "");
+      const std::string stays =
+          "; it stays " + effect.taken + " (" +
+          (effect.earlier_line != 0 ? LineText(effect.earlier_line) : "the default") + ")";
+      if (effect.ignored == IgnoredBecause::kOutOfRange) {
+        return "ignored: " + Quoted(effect.value) + " is out of range: " + keyword + " takes " +
+               form + stays;
+      }
+      return "ignored: " + keyword + " takes " + form + given + stays;
+    }
     case IgnoredBecause::kNoSortKey:
       return "ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING "
              "or DESCENDING or nothing" +

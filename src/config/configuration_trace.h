@@ -33,6 +33,8 @@ enum class IgnoredBecause : uint8_t {
   kOtherPhoneCriterion,  // SEARCH_LOCAL_PHONE while SEARCH_REMOTE_PHONE is set, or the reverse
   kUnknownValue,         // its keyword takes only the values in `accepted`
   kNoSortKey,            // SORT_BY without an output keyword (and a direction) as its value
+  kNotOfForm,            // its value is not of the form its keyword takes (the row's `form`)
+  kOutOfRange,           // its value is of that form, but beyond what the setting allows
 };
 
 // What else the reader did with a value, beside the line's explanation. Together with `word`,

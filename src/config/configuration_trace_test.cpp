@@ -115,12 +115,13 @@ const Case kCases[] = {
      {"sets SEARCH_LOCAL_PHONE to PHONE (the PHONE field), in place of line 1"}},
     // The later keywords.
     {{"OUTPUT_FORMAT CVS"},
-     {"ignored: OUTPUT_FORMAT takes TEXT, CSV or JSON, not \"CVS\"; it stays TEXT (the default)"}},
+     {"ignored: OUTPUT_FORMAT takes TEXT, CSV, JSON or LABELS, not \"CVS\"; it stays TEXT (the "
+      "default)"}},
     {{"OUTPUT_ENCODING UTF8", "OUTPUT_ENCODING LATIN1"},
      {"ignored: OUTPUT_ENCODING takes CP437 or UTF8, not \"LATIN1\"; it stays UTF8 (line 1)"}},
     {{"OUTPUT_FORMAT"},
-     {"ignored: OUTPUT_FORMAT takes TEXT, CSV or JSON, and the line gives none; it stays TEXT (the "
-      "default)"}},
+     {"ignored: OUTPUT_FORMAT takes TEXT, CSV, JSON or LABELS, and the line gives none; it stays "
+      "TEXT (the default)"}},
     {{"output_format csv"}, {"sets OUTPUT_FORMAT to CSV"}},
     {{"OUTPUT_FORMAT JSON"}, {"sets OUTPUT_FORMAT to JSON (JSON Lines in UTF-8)"}},
     {{"OUTPUT_DATES DOS"}, {"sets OUTPUT_DATES to DOS (MM/DD/YY)"}},
@@ -134,6 +135,44 @@ const Case kCases[] = {
     {{"OUTPUT_FORMAT CSV", "OUTPUT_ENCODING UTF-8"},
      {"ignored: OUTPUT_ENCODING takes CP437 or UTF8, not \"UTF-8\"; it stays UTF8 (the default of "
       "a CSV list) (the default)"}},
+    {{"OUTPUT_FORMAT LABELS"}, {"sets OUTPUT_FORMAT to LABELS (address labels as a PDF)"}},
+    // The label settings: a bad value is ignored, and the explanation says what the keyword
+    // takes; LABEL_SHEET and LABEL_CUSTOM give the same sheet, so either replaces the other.
+    {{"label_sheet avery_l7160"}, {"sets LABEL_SHEET to AVERY_L7160"}},
+    {{"LABEL_SHEET AVERY_5162"},
+     {"ignored: LABEL_SHEET takes AVERY_5160, AVERY_5161, AVERY_5163, AVERY_L7160, AVERY_L7163, "
+      "ZWECKFORM_3422, ENVELOPE_10, ENVELOPE_DL or ENVELOPE_C5, not \"AVERY_5162\"; it stays "
+      "AVERY_5160 (the default)"}},
+    {{"LABEL_CUSTOM 210 297 70 37 3 8 0 0 70 37", "LABEL_SHEET ENVELOPE_DL"},
+     {"sets LABEL_SHEET to ENVELOPE_DL, in place of line 1"}},
+    {{"LABEL_SHEET ENVELOPE_DL", "LABEL_CUSTOM 210 297 70 37.125 3 8 0 0 70 37.125"},
+     {"sets LABEL_CUSTOM to 210 297 70 37.125 3 8 0 0 70 37.125, in place of line 1"}},
+    {{"LABEL_CUSTOM 210 297 70 37 4 8 0 0 70 37"},
+     {"ignored: \"210 297 70 37 4 8 0 0 70 37\" is out of range: LABEL_CUSTOM takes <page-w> "
+      "<page-h> <label-w> <label-h> <cols> <rows> <left> <top> <pitch-x> <pitch-y>: millimetres "
+      "with a decimal dot, columns and rows whole numbers up to 100, the labels on a page of at "
+      "most 1000 mm each way and not overlapping; it stays (none) (the default)"}},
+    {{"LABEL_SKIP 5", "LABEL_SKIP 1000"},
+     {"ignored: \"1000\" is out of range: LABEL_SKIP takes a whole number from 0 to 999; it stays "
+      "5 (labels of the first sheet used already) (line 1)"}},
+    {{"LABEL_OFFSET 1,5 0"},
+     {"ignored: LABEL_OFFSET takes <dx> <dy>: millimetres from -10 to 10 each, not \"1,5 0\"; it "
+      "stays 0 0 (mm right, down) (the default)"}},
+    {{"LABEL_OFFSET -.5 2"}, {"sets LABEL_OFFSET to -0.5 2 (mm right, down)"}},
+    {{"LABEL_FONT dejavu serif"}, {"sets LABEL_FONT to DEJAVU SERIF"}},
+    {{"LABEL_FONT"},
+     {"ignored: LABEL_FONT takes a font family, and the line gives none; it stays Liberation Sans "
+      "(the default)"}},
+    {{"LABEL_FONT_SIZE 12 8.5"},
+     {"sets LABEL_FONT_SIZE to 12 8.5 (points: the largest, the least)"}},
+    {{"LABEL_FONT_SIZE 8 9"},
+     {"ignored: \"8 9\" is out of range: LABEL_FONT_SIZE takes <max> <min>: points, with 4 <= min "
+      "<= max <= 72; it stays 10 7 (points: the largest, the least) (the default)"}},
+    {{"LABEL_PADDING 2.25"}, {"sets LABEL_PADDING to 2.25 mm"}},
+    {{"LABEL_OUTLINES"}, {"sets LABEL_OUTLINES to on (each label's outline drawn)"}},
+    {{"LABEL_HOUSEHOLDS YES"},
+     {"sets LABEL_HOUSEHOLDS to on (one label per household)",
+      "the rest of the line, \"YES\", is not read"}},
     {{"SEARCH_BIRTHDAY_DAYS <= 3000"},
      {"sets SEARCH_BIRTHDAY_DAYS to <= 2500", "3000 is above 2500: taken as 2500"}},
     // Sort keys add up, in file order; a line that is no key changes nothing.
@@ -232,6 +271,29 @@ TEST(ConfigurationTraceTest, NotesSayWhatKindOfLibertyWasTaken) {
     std::vector<NoteKind> kinds;
     for (const LineNote& note : trace.lines.back().notes) kinds.push_back(note.kind);
     EXPECT_EQ(kinds, c.kinds) << c.lines.back();
+  }
+}
+
+// A bad label value is ignored, and the line tells why in a form a stricter reading can tell
+// from: none of the values the keyword takes, not of its form, or beyond its range.
+TEST(ConfigurationTraceTest, ABadLabelValueIsIgnoredForAReasonOfItsKind) {
+  using enum IgnoredBecause;
+  const struct {
+    std::string line;
+    IgnoredBecause why;
+  } cases[] = {
+      {"LABEL_SHEET LETTER", kUnknownValue}, {"LABEL_CUSTOM 1 2 3", kNotOfForm},
+      {"LABEL_SKIP -1", kNotOfForm},         {"LABEL_SKIP 1000", kOutOfRange},
+      {"LABEL_OFFSET 11 0", kOutOfRange},    {"LABEL_FONT_SIZE TEN 7", kNotOfForm},
+      {"LABEL_PADDING 10.5", kOutOfRange},   {"LABEL_PADDING", kNotOfForm},
+  };
+  for (const auto& c : cases) {
+    Settings settings;
+    const ConfigurationTrace trace = Trace({c.line}, settings);
+    const LineEffect& effect = trace.lines.back();
+    EXPECT_EQ(effect.kind, LineKind::kIgnored) << c.line;
+    EXPECT_EQ(effect.ignored, c.why) << c.line;
+    EXPECT_EQ(settings.config.labels, LabelSettings()) << c.line;
   }
 }
 

@@ -36,6 +36,7 @@ struct LabelSettings {
   double padding = 1.6;     // mm inside each label's edge
   bool outlines = false;    // draw each label's outline
   bool households = false;  // one label for the users of one address
+  bool operator==(const LabelSettings&) const = default;
 };
 
 // LABEL_SHEET <name>: a built-in sheet.

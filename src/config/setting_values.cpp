@@ -1,6 +1,8 @@
 #include "config/setting_values.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "config/output_fields.h"
 #include "support/text.h"
@@ -235,6 +237,73 @@ void NoteRestNotRead(std::string_view rest, ValueNotes* notes) {
   if (notes != nullptr && !rest.empty()) {
     notes->Add(NoteKind::kRestNotRead, "the rest of the line, " + Quoted(rest) + ", is not read");
   }
+}
+
+void NoteLabelValue(LabelValue taken, std::span<const WordChoice> words, ValueNotes* notes) {
+  if (notes == nullptr || taken == LabelValue::kTaken) return;
+  if (taken == LabelValue::kOutOfRange) {
+    notes->ignored = IgnoredBecause::kOutOfRange;
+  } else if (words.empty()) {
+    notes->ignored = IgnoredBecause::kNotOfForm;
+  } else {
+    notes->ignored = IgnoredBecause::kUnknownValue;
+    notes->accepted.clear();
+    for (const WordChoice& choice : words) notes->accepted.push_back(choice.word);
+  }
+}
+
+std::string DecimalText(double number) {
+  // Three decimals, rounded; -0 is shown as 0.
+  const double rounded = std::round(number * 1000) / 1000;
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, rounded == 0 ? 0.0 : rounded,
+                                          std::chars_format::fixed, 3);
+  if (error != std::errc()) return "?";
+  std::string shown(text, end);
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown;
+}
+
+std::string LabelSheetText(const LabelSettings& labels) {
+  if (FindLabelSheet(labels.sheet.name) == nullptr) return "none: LABEL_CUSTOM gives the sheet";
+  return std::string(labels.sheet.name);
+}
+
+std::string LabelCustomText(const LabelSettings& labels) {
+  if (FindLabelSheet(labels.sheet.name) != nullptr) return "(none)";
+  const LabelSheet& sheet = labels.sheet;
+  std::string text;
+  for (const double figure :
+       {sheet.page_width, sheet.page_height, sheet.label_width, sheet.label_height,
+        static_cast<double>(sheet.columns), static_cast<double>(sheet.rows), sheet.left, sheet.top,
+        sheet.pitch_x, sheet.pitch_y}) {
+    if (!text.empty()) text.push_back(' ');
+    text.append(DecimalText(figure));
+  }
+  return text;
+}
+
+std::string LabelSkipText(const LabelSettings& labels) {
+  if (labels.skip == 0) return "0 (none)";
+  return NumberToText(labels.skip) + " (labels of the first sheet used already)";
+}
+
+std::string LabelOffsetText(const LabelSettings& labels) {
+  return DecimalText(labels.offset_x) + " " + DecimalText(labels.offset_y) + " (mm right, down)";
+}
+
+std::string LabelFontText(const LabelSettings& labels) {
+  return labels.font;
+}
+
+std::string LabelFontSizeText(const LabelSettings& labels) {
+  return DecimalText(labels.font_max) + " " + DecimalText(labels.font_min) +
+         " (points: the largest, the least)";
+}
+
+std::string LabelPaddingText(const LabelSettings& labels) {
+  return DecimalText(labels.padding) + " mm";
 }
 
 void ReadSortKey(std::string_view value, SearchConfig& config, ValueNotes* notes) {

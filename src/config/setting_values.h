@@ -13,6 +13,7 @@
 
 #include "config/configuration_trace.h"
 #include "config/criteria.h"
+#include "config/label_settings.h"
 #include "config/settings.h"
 
 namespace selvan {
@@ -78,6 +79,22 @@ std::string WordText(int value, std::span<const WordChoice> words);
 
 // A keyword that takes no value: what stands behind it is not read.
 void NoteRestNotRead(std::string_view rest, ValueNotes* notes);
+
+// The label settings (label_settings.h): how a reader's verdict is told, and how each value is
+// shown. A value the reader did not take is ignored: not of the keyword's form (kNotOfForm, or
+// kUnknownValue with `words` as the values it takes, for a keyword of a few words), or beyond
+// what the setting allows (kOutOfRange).
+void NoteLabelValue(LabelValue taken, std::span<const WordChoice> words, ValueNotes* notes);
+std::string LabelSheetText(const LabelSettings& labels);
+std::string LabelCustomText(const LabelSettings& labels);
+std::string LabelSkipText(const LabelSettings& labels);
+std::string LabelOffsetText(const LabelSettings& labels);
+std::string LabelFontText(const LabelSettings& labels);
+std::string LabelFontSizeText(const LabelSettings& labels);
+std::string LabelPaddingText(const LabelSettings& labels);
+// A length or a size as the configuration writes it: at most three decimals, no zeros behind
+// the last one ("66.68", "10", "-0.25").
+std::string DecimalText(double number);
 
 // A SORT_BY value: one output keyword or NEXT_BIRTHDAY, whole, and optionally ASCENDING or
 // DESCENDING. A valid key joins `config.sort_by` while it can still be one of the keys in

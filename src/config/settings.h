@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/criteria.h"
+#include "config/label_settings.h"
 #include "support/calendar.h"
 
 namespace selvan {
@@ -21,7 +22,7 @@ enum class PhoneSelector : int16_t {
   kExtraPhone = 3,  // EXTRA_PHONE
 };
 
-enum class OutputFormat { kText, kCsv, kJson };  // kJson: JSON Lines
+enum class OutputFormat { kText, kCsv, kJson, kLabels };  // kJson: JSON Lines; kLabels: a PDF
 enum class OutputEncoding { kCp437, kUtf8 };
 // How a CSV or JSON Lines list writes its dates; the text layouts always write MM/DD/YY.
 enum class OutputDates {
@@ -32,6 +33,10 @@ enum class OutputDates {
 enum class CsvFormulas { kGuard, kAllow };
 
 inline constexpr std::size_t kMaxPathLength = 79;
+
+// The list's name when the configuration names none: a text list's, and a PDF's of labels.
+inline constexpr std::string_view kDefaultListPath = "SELVAN.TXT";
+inline constexpr std::string_view kDefaultLabelsPath = "SELVAN.PDF";
 
 // What a sort key orders by.
 enum class SortValue : uint8_t {
@@ -59,7 +64,8 @@ inline constexpr uint8_t kPasswordSlot = 9;
 
 struct SearchConfig {
   std::string status_path = "C:\\BBS";
-  std::string output_path = "SELVAN.TXT";
+  std::string output_path = std::string(kDefaultListPath);
+  bool output_path_given = false;  // an OUTPUT_PATH line was read (see FinishSettings)
   std::string output_header_path;
   std::string output_footer_path;
   FlagCriterion search_ar;
@@ -81,6 +87,7 @@ struct SearchConfig {
   // The valid SORT_BY lines in file order, as far as they can still matter; SortKeys gives the
   // keys in effect, which depend on SHOW_PASSWORDS wherever it stands in the file.
   std::vector<SortKey> sort_by;
+  LabelSettings labels;  // OUTPUT_FORMAT LABELS: the sheet and how the labels are set
   bool operator==(const SearchConfig&) const = default;
 };
 
@@ -115,6 +122,14 @@ inline bool IsoDates(const SearchConfig& config) {
 // Whether the cells of a CSV list that would start a spreadsheet formula are made text cells.
 inline bool GuardsFormulas(const SearchConfig& config) {
   return config.output_format == OutputFormat::kCsv && config.csv_formulas == CsvFormulas::kGuard;
+}
+
+// What the settings become once every line is read: a PDF of labels that no OUTPUT_PATH line
+// names is SELVAN.PDF.
+inline void FinishSettings(SearchConfig& config) {
+  if (config.output_format == OutputFormat::kLabels && !config.output_path_given) {
+    config.output_path = std::string(kDefaultLabelsPath);
+  }
 }
 
 inline bool PhoneCriterionSet(const SearchConfig& config) {

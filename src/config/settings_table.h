@@ -54,6 +54,12 @@ struct SettingRow {
   // A setting whose default is not one value but follows another setting (the encoding follows
   // the layout): that setting's keyword. What the row shows changes with it.
   std::string_view follows = {};
+  // The form of the value, for the explanation of a value that is not of it or out of range
+  // ("<dx> <dy>: millimetres from -10 to 10 each").
+  std::string_view form = {};
+  // Another keyword that sets the same value (LABEL_SHEET and LABEL_CUSTOM both give the
+  // sheet): a line of either takes the place of the other's.
+  std::string_view shares = {};
 };
 
 namespace setting_rows {
@@ -78,6 +84,7 @@ inline constexpr WordChoice kFormatWords[] = {
     Choice("TEXT", OutputFormat::kText, "TEXT"),
     Choice("CSV", OutputFormat::kCsv, "CSV"),
     Choice("JSON", OutputFormat::kJson, "JSON (JSON Lines in UTF-8)"),
+    Choice("LABELS", OutputFormat::kLabels, "LABELS (address labels as a PDF)"),
 };
 inline constexpr WordChoice kEncodingWords[] = {
     Choice("CP437", OutputEncoding::kCp437, "CP437"),
@@ -92,6 +99,15 @@ inline constexpr WordChoice kFormulaWords[] = {
     Choice("ALLOW", CsvFormulas::kAllow, "ALLOW (CSV cells as they are)"),
 };
 
+// The built-in label sheets by name.
+inline constexpr auto kSheetWords = [] {
+  std::array<WordChoice, kLabelSheets.size()> words{};
+  for (std::size_t i = 0; i < kLabelSheets.size(); ++i) {
+    words[i] = {kLabelSheets[i].name, static_cast<int>(i), kLabelSheets[i].name};
+  }
+  return words;
+}();
+
 // The kinds of value, each a row maker for the member the value goes to.
 
 // A DOS path, at most kMaxPathLength characters.
@@ -105,6 +121,28 @@ constexpr SettingRow Path(SettingGroup group, std::string_view keyword,
           .describe = [](const SettingRow& row,
                          const C& c) { return PathText(c.*kMember, row.shown_off); },
           .shown_off = when_empty};
+}
+
+// OUTPUT_PATH: a path as above, which also tells that the list's name was given. Its default
+// follows the layout: a PDF of labels that no line names is SELVAN.PDF (FinishSettings).
+constexpr SettingRow ListPath(SettingGroup group, std::string_view keyword,
+                              std::string_view when_empty) {
+  return {.keyword = keyword,
+          .group = group,
+          .read =
+              [](const SettingRow&, std::string_view value, C& c, ValueNotes* notes) {
+                ReadPath(value, c.output_path, notes);
+                c.output_path_given = true;
+              },
+          .describe =
+              [](const SettingRow& row, const C& c) {
+                if (!c.output_path_given && c.output_format == OutputFormat::kLabels) {
+                  return std::string(kDefaultLabelsPath) + " (the default of a PDF of labels)";
+                }
+                return PathText(c.output_path, row.shown_off);
+              },
+          .shown_off = when_empty,
+          .follows = "OUTPUT_FORMAT"};
 }
 
 // A numeric criterion whose number is held to low..high.
@@ -239,6 +277,44 @@ constexpr SettingRow Switch(SettingGroup group, std::string_view keyword, std::s
       .shown_on = on};
 }
 
+// A setting of the address labels (SearchConfig::labels), read by its reader in
+// label_settings.h and shown by `kShow`. A value the reader does not take is ignored.
+using LabelReader = LabelValue (*)(std::string_view value, LabelSettings& labels);
+using LabelShower = std::string (*)(const LabelSettings& labels);
+
+template <LabelReader kRead, LabelShower kShow>
+constexpr SettingRow Label(SettingGroup group, std::string_view keyword, std::string_view form,
+                           std::span<const WordChoice> words = {}, std::string_view shares = {}) {
+  return {
+      .keyword = keyword,
+      .group = group,
+      .read = [](const SettingRow& row, std::string_view value, C& c,
+                 ValueNotes* notes) { NoteLabelValue(kRead(value, c.labels), row.words, notes); },
+      .describe = [](const SettingRow&, const C& c) { return kShow(c.labels); },
+      .words = words,
+      .form = form,
+      .shares = shares};
+}
+
+// A label setting that takes no value and turns its switch on.
+template <LabelReader kRead, bool LabelSettings::*kMember>
+constexpr SettingRow LabelSwitch(SettingGroup group, std::string_view keyword, std::string_view on,
+                                 std::string_view off) {
+  return {.keyword = keyword,
+          .group = group,
+          .read =
+              [](const SettingRow&, std::string_view value, C& c, ValueNotes* notes) {
+                (void)kRead(value, c.labels);
+                NoteRestNotRead(value, notes);
+              },
+          .describe =
+              [](const SettingRow& row, const C& c) {
+                return std::string(c.labels.*kMember ? row.shown_on : row.shown_off);
+              },
+          .shown_off = off,
+          .shown_on = on};
+}
+
 // A key that orders the list; the lines add up (SearchConfig::sort_by, SortKeys).
 constexpr SettingRow SortBy(SettingGroup group, std::string_view keyword) {
   return {.keyword = keyword,
@@ -253,7 +329,7 @@ constexpr SettingRow SortBy(SettingGroup group, std::string_view keyword) {
 // order in which a line is tried against them.
 inline constexpr SettingRow kRows[] = {
     Path<&C::status_path>(kBeforeOutputFields, "STATUS_PATH", "(empty: the root directory)"),
-    Path<&C::output_path>(kBeforeOutputFields, "OUTPUT_PATH", "(empty: standard output)"),
+    ListPath(kBeforeOutputFields, "OUTPUT_PATH", "(empty: standard output)"),
     Path<&C::output_header_path>(kBeforeOutputFields, "OUTPUT_HEADER_PATH", "(none)"),
     Path<&C::output_footer_path>(kBeforeOutputFields, "OUTPUT_FOOTER_PATH", "(none)"),
     Flags<&C::search_ar>(kBeforeOutputFields, "SEARCH_AR"),
@@ -276,6 +352,28 @@ inline constexpr SettingRow kRows[] = {
     Numeric<&C::search_birthday_days>(kAfterOutputFields, "SEARCH_BIRTHDAY_DAYS", 0, 2500),
     Word<&C::output_dates>(kAfterOutputFields, "OUTPUT_DATES", kDateWords),
     Word<&C::csv_formulas>(kAfterOutputFields, "CSV_FORMULAS", kFormulaWords),
+    Label<ReadLabelSheet, LabelSheetText>(kAfterOutputFields, "LABEL_SHEET", "", kSheetWords,
+                                          "LABEL_CUSTOM"),
+    Label<ReadLabelCustom, LabelCustomText>(
+        kAfterOutputFields, "LABEL_CUSTOM",
+        "<page-w> <page-h> <label-w> <label-h> <cols> <rows> <left> <top> <pitch-x> <pitch-y>: "
+        "millimetres with a decimal dot, columns and rows whole numbers up to 100, the labels "
+        "on a page of at most 1000 mm each way and not overlapping",
+        {}, "LABEL_SHEET"),
+    Label<ReadLabelSkip, LabelSkipText>(kAfterOutputFields, "LABEL_SKIP",
+                                        "a whole number from 0 to 999"),
+    Label<ReadLabelOffset, LabelOffsetText>(kAfterOutputFields, "LABEL_OFFSET",
+                                            "<dx> <dy>: millimetres from -10 to 10 each"),
+    Label<ReadLabelFont, LabelFontText>(kAfterOutputFields, "LABEL_FONT", "a font family"),
+    Label<ReadLabelFontSize, LabelFontSizeText>(kAfterOutputFields, "LABEL_FONT_SIZE",
+                                                "<max> <min>: points, with 4 <= min <= max <= 72"),
+    Label<ReadLabelPadding, LabelPaddingText>(kAfterOutputFields, "LABEL_PADDING",
+                                              "millimetres from 0 to 10"),
+    LabelSwitch<ReadLabelOutlines, &LabelSettings::outlines>(
+        kAfterOutputFields, "LABEL_OUTLINES", "on (each label's outline drawn)", "off"),
+    LabelSwitch<ReadLabelHouseholds, &LabelSettings::households>(
+        kAfterOutputFields, "LABEL_HOUSEHOLDS", "on (one label per household)",
+        "off (one label per user)"),
 };
 
 inline constexpr std::size_t kCount = std::size(kRows);
@@ -338,9 +436,9 @@ constexpr const SettingRow* FindSetting(std::string_view keyword) {
 
 namespace setting_rows {
 
-// Every row has a keyword of its own, and rivals name each other. (That every row has its
-// reader and describer is a test's to say: a sanitizing build cannot compare addresses with
-// null at compile time, so this looks at the rows by their index.)
+// Every row has a keyword of its own, rivals name each other, and so do rows that share a value.
+// (That every row has its reader and describer is a test's to say: a sanitizing build cannot
+// compare addresses with null at compile time, so this looks at the rows by their index.)
 constexpr bool RowsAreWhole() {
   for (std::size_t i = 0; i < kCount; ++i) {
     const SettingRow& row = kRows[i];
@@ -354,6 +452,13 @@ constexpr bool RowsAreWhole() {
       }
     }
     if (rivals != (row.rival.empty() ? 0 : 1)) return false;
+    if (!row.shares.empty()) {
+      std::size_t partner = kCount;
+      for (std::size_t j = 0; j < kCount; ++j) {
+        if (kRows[j].keyword == row.shares) partner = j;
+      }
+      if (partner == kCount || kRows[partner].shares != row.keyword) return false;
+    }
   }
   return true;
 }

@@ -64,9 +64,19 @@ TEST(SettingMatchOrderTest, TheGroupsOfTheTableSplitTheOrder) {
 
 // Values of every kind, and every word an enumerated setting takes: each row takes some of them.
 std::vector<std::string> SampleValues() {
-  std::vector<std::string> values = {
-      "",         " 7",  " >= 7", " <> AB",     " C:\\ELSEWHERE",
-      " <= 2000", " -4", " 300",  " USER_NAME", " USER_AGE DESCENDING"};
+  std::vector<std::string> values = {"",
+                                     " 7",
+                                     " >= 7",
+                                     " <> AB",
+                                     " C:\\ELSEWHERE",
+                                     " <= 2000",
+                                     " -4",
+                                     " 300",
+                                     " USER_NAME",
+                                     " USER_AGE DESCENDING",
+                                     " 2.5 -1",
+                                     " 12 8",
+                                     " 210 297 70 37 3 8 0 0 70 37"};
   for (const SettingRow& row : kSettingRows) {
     for (const WordChoice& choice : row.words) values.push_back(" " + std::string(choice.word));
   }
@@ -80,8 +90,8 @@ std::vector<std::string> Shown(const SearchConfig& config) {
 }
 
 // A row wired to another row's member, or a reader and a describer that disagree, shows up
-// here: a value read by a row changes what that row shows, and nothing else; and reading it
-// for an explanation (with notes) changes the same.
+// here: a value read by a row changes what that row shows, and nothing else but the row it
+// shares its value with; and reading it for an explanation (with notes) changes the same.
 TEST(SettingRowsTest, EachRowReadsIntoWhatItShows) {
   const std::vector<std::string> defaults = Shown(SearchConfig());
   for (std::size_t i = 0; i < kSettingRows.size(); ++i) {
@@ -97,7 +107,7 @@ TEST(SettingRowsTest, EachRowReadsIntoWhatItShows) {
           changed = changed || shown[j] != defaults[j];
         } else if (kSettingRows[j].follows == row.keyword) {
           continue;  // its default follows this row: checked below
-        } else {
+        } else if (kSettingRows[j].keyword != row.shares) {
           EXPECT_EQ(shown[j], defaults[j])
               << kSettingRows[j].keyword << " after \"" << value << "\"";
         }
@@ -127,8 +137,29 @@ TEST(SettingRowsTest, TheEncodingsDefaultFollowsTheLayout) {
   format.read(format, " JSON", config, nullptr);
   EXPECT_EQ(encoding.describe(encoding, config), "CP437");
   for (const SettingRow& row : kSettingRows) {
-    if (!row.follows.empty()) EXPECT_NE(FindSetting(row.follows), nullptr) << row.keyword;
+    if (!row.follows.empty()) {
+      EXPECT_NE(FindSetting(row.follows), nullptr) << row.keyword;
+    }
   }
+}
+
+// So does the list's name: a PDF of labels that no line names is SELVAN.PDF.
+TEST(SettingRowsTest, TheListsNameFollowsTheLayoutUntilALineGivesIt) {
+  const SettingRow& format = *FindSetting("OUTPUT_FORMAT");
+  const SettingRow& path = *FindSetting("OUTPUT_PATH");
+  EXPECT_EQ(path.follows, "OUTPUT_FORMAT");
+  SearchConfig config;
+  format.read(format, " LABELS", config, nullptr);
+  EXPECT_EQ(path.describe(path, config), "SELVAN.PDF (the default of a PDF of labels)");
+  SearchConfig finished = config;
+  FinishSettings(finished);
+  EXPECT_EQ(finished.output_path, "SELVAN.PDF");
+  path.read(path, " LABELS.PDF", config, nullptr);
+  EXPECT_EQ(path.describe(path, config), "LABELS.PDF");
+  path.read(path, "", config, nullptr);
+  EXPECT_EQ(path.describe(path, config), "(empty: standard output)");
+  FinishSettings(config);
+  EXPECT_EQ(config.output_path, "");
 }
 
 }  // namespace

@@ -385,10 +385,15 @@ void ReportListForm(const Findings& found, Report& report) {
     case OutputFormat::kJson:
       report.Field(2, "layout", "JSON Lines: one object per user and line");
       break;
+    case OutputFormat::kLabels:
+      report.Field(2, "layout", "LABELS: a PDF of address labels, one label per user");
+      break;
   }
   const std::string encoding = utf8 ? "UTF-8" : "code page 437";
   if (config.output_format == OutputFormat::kJson) {
     report.Field(2, "encoding", "UTF-8 (a JSON Lines list always is)");
+  } else if (config.output_format == OutputFormat::kLabels) {
+    report.Field(2, "encoding", "UTF-8 (the labels' lines always are)");
   } else if (config.output_encoding) {
     report.Field(2, "encoding", encoding + " (OUTPUT_ENCODING, " + encoding_source + ")");
   } else if (config.output_format == OutputFormat::kCsv) {
