@@ -145,11 +145,12 @@ enum class OutputAction : uint8_t {
 
 struct OutputPlan {
   OutputAction action = OutputAction::kRefuse;
-  std::string resolved;  // the path on this system, as --check shows it; empty for standard output
-  int64_t size = 0;      // kReplace: the bytes that would be emptied
-  std::string reason;    // kRefuse: the system's reason, or why an input is in the way;
-                         // kWriteInto: what kind of file it is
-  std::string input;     // kRefuse for an input: the name under which the run reads it
+  std::string resolved;   // the path on this system, as --check shows it; empty for standard output
+  int64_t size = 0;       // kReplace: the bytes that would be emptied
+  std::string reason;     // kRefuse: the system's reason, or why an input is in the way;
+                          // kWriteInto: what kind of file it is
+  std::string input;      // kRefuse for an input: the name under which the run reads it
+  bool terminal = false;  // kStandardOutput: standard output is a terminal
   // For the creation that follows the plan: the name the realisation opens, and the path that
   // a failure names (FileError::path).
   std::string system_name;

@@ -365,6 +365,7 @@ OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
       }
     }
     plan.action = OutputAction::kStandardOutput;
+    plan.terminal = ::isatty(kStandardOutput) == 1;
     return plan;
   }
   plan.system_name = Resolve(path);

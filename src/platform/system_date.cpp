@@ -1,5 +1,6 @@
 #include "platform/system_date.h"
 
+#include <cstdlib>
 #include <ctime>
 
 namespace selvan {
@@ -11,6 +12,10 @@ CalendarDate SystemDate() {
     return {};
   }
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+const char* SourceDateEpochText() {
+  return std::getenv("SOURCE_DATE_EPOCH");
 }
 
 }  // namespace selvan

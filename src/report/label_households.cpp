@@ -80,7 +80,9 @@ Households JoinHouseholds(std::span<const HouseholdMember> members) {
   }
   Households result;
   result.labels.reserve(households.size());
+  result.firsts.reserve(households.size());
   for (const Household& household : households) {
+    result.firsts.push_back(static_cast<uint32_t>(household.first - members.data()));
     LabelText label = household.first->label;
     if (household.first->name_line >= 0 && !household.names.empty()) {
       label.lines[household.first->name_line] = JoinNames(household.names);

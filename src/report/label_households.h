@@ -31,6 +31,7 @@ std::string JoinNames(std::span<const std::string> names);
 
 struct Households {
   std::vector<LabelText> labels;  // in the order of each household's first user
+  std::vector<uint32_t> firsts;   // for each label, its first user's index among the members
   uint32_t saved = 0;             // labels fewer than one per user
 };
 

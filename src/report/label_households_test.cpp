@@ -67,6 +67,8 @@ TEST(HouseholdsTest, UsersOfOneAddressShareTheFirstUsersLabel) {
       (std::vector<std::string>{"Carl Young & Dan Young", "5 Elm Ave", "Tamarack, MN 55844"}));
   EXPECT_EQ(households.labels[2].lines[0], "Nobody Home");
   EXPECT_EQ(households.labels[3].lines[0], "Also Nobody");
+  // Each label names its first user among the members (the user without lines counted).
+  EXPECT_EQ(households.firsts, (std::vector<uint32_t>{0, 2, 4, 5}));
 }
 
 }  // namespace

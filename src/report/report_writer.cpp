@@ -380,7 +380,8 @@ bool ListNeedsWidths(const SearchConfig& config) {
 }
 
 bool ListTakesHeaderAndFooter(const SearchConfig& config) {
-  return config.output_format != OutputFormat::kJson;
+  return config.output_format != OutputFormat::kJson &&
+         config.output_format != OutputFormat::kLabels;
 }
 
 ReportWriter::ReportWriter(const Settings& settings, TextOutput& sink)

@@ -28,7 +28,7 @@ std::vector<uint8_t> ListedSlots(const Settings& settings);
 bool ListNeedsWidths(const SearchConfig& config);
 
 // Whether the header and footer frame the list: anything but the users' lines would break
-// every reader of JSON Lines.
+// every reader of JSON Lines, and a PDF of labels has no place for text files.
 bool ListTakesHeaderAndFooter(const SearchConfig& config);
 
 // Every call that writes gives false when the sink refused the bytes; the sink's error() says

@@ -216,7 +216,7 @@ PassEnd PassInFileOrder(RecordInput& users, const SelectionContext& context, Pas
 // sum, and its pages are taken from the system only once.
 PassEnd PassInListOrder(RecordInput& users, const SelectionContext& context,
                         const RenderOptions& options, std::size_t chunk_users,
-                        PassReceiver& receiver) {
+                        PassReceiver& receiver, PassCounts* counts) {
   chunk_users = std::max<std::size_t>(chunk_users, 1);
   // At most one user per record, and none from position 32,768 on.
   int64_t count = 0;
@@ -236,7 +236,7 @@ PassEnd PassInListOrder(RecordInput& users, const SelectionContext& context,
   UserOrder order(keys, options, &key_memory, sort_room);
   order.Reserve(capacity);
   KeyGatherer gatherer(order, receiver);
-  if (const PassEnd scanned = RunPass(users, context, gatherer, nullptr);
+  if (const PassEnd scanned = RunPass(users, context, gatherer, counts);
       scanned != PassEnd::kDone) {
     return scanned;
   }

@@ -59,8 +59,9 @@ struct PassCounts {
 // (each record examined is told to `receiver`), then the users put in order and handed to
 // `receiver` in that order, read again in chunks of at most `chunk_users` users. The host may
 // change the file meanwhile: a user who is no longer there, or no longer selected, is left out.
+// `counts` counts what the pass in file order looked at.
 [[nodiscard]] PassEnd PassInListOrder(RecordInput& users, const SelectionContext& context,
                                       const RenderOptions& options, std::size_t chunk_users,
-                                      PassReceiver& receiver);
+                                      PassReceiver& receiver, PassCounts* counts = nullptr);
 
 }  // namespace selvan

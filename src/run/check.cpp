@@ -2,16 +2,25 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/configuration.h"
 #include "config/configuration_trace.h"
 #include "config/exchange_file.h"
+#include "config/label_sheet.h"
 #include "config/output_fields.h"
+#include "config/setting_values.h"
 #include "config/settings.h"
 #include "host/status_file.h"
 #include "platform/console.h"
+#include "platform/pdf_canvas.h"
+#include "platform/system_date.h"
+#include "report/label_layout.h"
 #include "report/report_writer.h"
+#include "run/label_list.h"
 #include "run/list_output.h"
 #include "run/pipeline.h"
 #include "support/display_text.h"
@@ -25,20 +34,23 @@ namespace {
 // The steps of a run, the list planned where a run makes it and the selected users counted
 // where a run writes them. A list that a run could not make is the failure it would stop with,
 // met where a run meets it; the users are counted all the same, for the report.
+// For a PDF of address labels the users come in list order, and their labels are gathered as a
+// run gathers them.
 class UserCount : public UserSink {
  public:
-  explicit UserCount(ListOutput& list) : list_(list) {}
+  UserCount(ListOutput& list, const SearchConfig& config, LabelList* labels)
+      : list_(list), sorted_(!SortKeys(config).empty()), labels_(labels) {}
 
   Status Open(Console&) override {
     if (list_.Plan().action == OutputAction::kRefuse) refusal = Status(list_.Refusal());
     return Status();
   }
-  bool WantsListOrder() const override { return false; }
-  bool Take(const UserRecord&, const FieldWidths&) override {
+  bool WantsListOrder() const override { return labels_ != nullptr && sorted_; }
+  bool Take(const UserRecord& record, const FieldWidths&) override {
     ++selected;
-    return true;
+    return labels_ == nullptr || labels_->Add(record);
   }
-  Status TakeFailure() override { return Status(); }
+  Status TakeFailure() override { return Status(OutOfMemory()); }
   Status Flush() override { return Status(); }
   Status Finish(bool, Console&) override { return Status(); }
 
@@ -47,6 +59,8 @@ class UserCount : public UserSink {
 
  private:
   ListOutput& list_;
+  bool sorted_;
+  LabelList* labels_;
 };
 
 // The message lines of the failures, in their order.
@@ -115,6 +129,14 @@ struct Findings {
   int64_t selected = 0;  // the users the criteria select
   OutputPlan output;
   Status stop;  // the failure a run would stop with
+  // A PDF of address labels: the labels gathered, and what drawing them into a sink that only
+  // counts the bytes made of them.
+  std::unique_ptr<LabelList> labels;
+  bool drawn = false;  // the steps went through and the labels were drawn
+  LabelList::Drawn drawing = LabelList::Drawn::kDone;
+  std::string draw_error;
+  int64_t pdf_bytes = 0;
+  CreationTime created;
 };
 
 void ReportConfigurationFile(const Findings& found, FileQueries& files, Report& report) {
@@ -341,14 +363,17 @@ void ReportHeaderAndFooter(const Findings& found, FileSystem& files, FileQueries
                            Report& report) {
   const SearchConfig& config = found.settings.config;
   report.Heading("Header and footer");
-  if (config.output_format == OutputFormat::kJson) {
-    // They would break every reader of JSON Lines, so a run leaves them out unopened.
+  if (!ListTakesHeaderAndFooter(config)) {
+    // They would break every reader of JSON Lines, and a PDF has no place for them, so a run
+    // leaves them out unopened.
+    const std::string not_copied = config.output_format == OutputFormat::kJson
+                                       ? "not copied into a JSON Lines list: a run does not open it"
+                                       : "not copied into a PDF of labels: a run does not open it";
     for (const auto& [label, path] :
          {std::pair<std::string_view, const std::string&>{"header", config.output_header_path},
           {"footer", config.output_footer_path}}) {
       report.Field(2, label, path.empty() ? "(none)" : Dos(path));
-      if (!path.empty())
-        report.Line(4, "not copied into a JSON Lines list: a run does not open it");
+      if (!path.empty()) report.Line(4, not_copied);
     }
     return;
   }
@@ -449,15 +474,210 @@ void ReportOutput(const Findings& found, Report& report) {
       what = "write to it (" + plan.reason + "), without emptying it";
       break;
     case OutputAction::kStandardOutput:
-      what = "write the list to standard output";
+      what = config.output_format == OutputFormat::kLabels ? "write the PDF to standard output"
+                                                           : "write the list to standard output";
       break;
     case OutputAction::kRefuse:
+      if (config.output_path.empty()) {
+        what = "not write to standard output: " + plan.reason;
+        break;
+      }
       what = "not create it: " + plan.reason;
       if (!plan.input.empty()) what += " (" + Dos(plan.input) + ")";
       break;
   }
   report.Field(2, "a run would", what);
   ReportListForm(found, report);
+}
+
+// "Letter", "A4", or nothing for another size.
+std::string_view PaperName(const LabelSheet& sheet) {
+  const auto near = [](double a, double b) { return a > b - 0.05 && a < b + 0.05; };
+  if (near(sheet.page_width, kLetterWidth) && near(sheet.page_height, kLetterHeight)) {
+    return "Letter";
+  }
+  if (near(sheet.page_width, kA4Width) && near(sheet.page_height, kA4Height)) return "A4";
+  return {};
+}
+
+std::string Millimetres(double width, double height) {
+  return DecimalText(width) + " x " + DecimalText(height) + " mm";
+}
+
+// The seconds since 1970 as a date and time of day in UTC.
+std::string UtcText(int64_t seconds) {
+  const int64_t day = seconds / 86400;
+  const int64_t in_day = seconds % 86400;
+  const CalendarDate date = DateOfDaysSince1970(day);
+  std::string text;
+  const auto two = [&](int64_t n) {
+    if (n < 10) text.push_back('0');
+    AppendNumber(text, n);
+  };
+  AppendNumber(text, date.year);
+  text.push_back('-');
+  two(date.month);
+  text.push_back('-');
+  two(date.day);
+  text.push_back(' ');
+  two(in_day / 3600);
+  text.push_back(':');
+  two(in_day / 60 % 60);
+  text.push_back(':');
+  two(in_day % 60);
+  return text + " UTC";
+}
+
+void ReportLabelSheet(const LabelSettings& labels, Report& report) {
+  const LabelSheet& sheet = labels.sheet;
+  const std::string_view paper = PaperName(sheet);
+  const std::string page = (paper.empty() ? "a page of " : std::string(paper) + ", ") +
+                           Millimetres(sheet.page_width, sheet.page_height);
+  const std::string name =
+      FindLabelSheet(sheet.name) != nullptr ? std::string(sheet.name) : "LABEL_CUSTOM";
+  if (sheet.envelope) {
+    report.Field(2, "sheet",
+                 name + ": an envelope of " + Millimetres(sheet.page_width, sheet.page_height) +
+                     ", one a page, the long side across");
+    report.Field(
+        2, "address",
+        "in the lower right quarter, " + Millimetres(sheet.label_width, sheet.label_height));
+  } else {
+    report.Field(2, "sheet",
+                 name + ": " + page + ", " + Number(sheet.columns) + " x " + Number(sheet.rows) +
+                     " labels of " + Millimetres(sheet.label_width, sheet.label_height));
+    report.Field(2, "placed",
+                 "the first " + DecimalText(sheet.left) + " mm from the left and " +
+                     DecimalText(sheet.top) + " mm from the top, the next " +
+                     DecimalText(sheet.pitch_x) + " mm across and " + DecimalText(sheet.pitch_y) +
+                     " mm down");
+  }
+  if (labels.offset_x != 0 || labels.offset_y != 0) {
+    report.Field(2, "offset",
+                 "everything moved " + DecimalText(labels.offset_x) + " mm right and " +
+                     DecimalText(labels.offset_y) + " mm down (LABEL_OFFSET)");
+  }
+  if (labels.skip > 0) {
+    if (EffectiveLabelSkip(labels) == labels.skip) {
+      report.Field(2, "skip",
+                   Number(labels.skip) + " labels of the first sheet used already: the first " +
+                       "user goes to label " + Number(labels.skip + 1));
+    } else {
+      const int per_sheet = sheet.LabelsPerSheet();
+      report.Field(2, "skip",
+                   "LABEL_SKIP " + Number(labels.skip) + " is not used: the sheet holds " +
+                       (per_sheet == 1 ? "1 label" : Number(per_sheet) + " labels"));
+    }
+  }
+  report.Field(2, "sizes",
+               DecimalText(labels.font_max) + " to " + DecimalText(labels.font_min) +
+                   " points, in steps of half a point; padding " + DecimalText(labels.padding) +
+                   " mm");
+}
+
+// The settings that a PDF of labels leaves aside, with the lines that set them.
+void ReportNotApplied(const Findings& found, Report& report) {
+  std::vector<std::string> given;
+  for (const std::string_view keyword :
+       {"OUTPUT_HEADER_PATH", "OUTPUT_FOOTER_PATH", "SINGLE_LINE", "OUTPUT_ENCODING"}) {
+    const auto line = found.trace.setting_lines.find(keyword);
+    if (line != found.trace.setting_lines.end()) {
+      given.push_back(std::string(keyword) + " (line " + Number(line->second) + ")");
+    }
+  }
+  std::string text;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (i > 0) text += i + 1 == given.size() ? " and " : ", ";
+    text += given[i];
+  }
+  report.Field(2, "not applied",
+               given.empty() ? "the header, the footer, SINGLE_LINE and OUTPUT_ENCODING do not "
+                               "apply to a PDF of labels"
+                             : text + (given.size() == 1 ? " does" : " do") +
+                                   " not apply to a PDF of labels");
+}
+
+void ReportLabels(const Findings& found, Report& report) {
+  const LabelSettings& labels = found.settings.config.labels;
+  report.Heading("Address labels");
+  ReportLabelSheet(labels, report);
+  ReportNotApplied(found, report);
+  std::string created = UtcText(found.created.seconds);
+  if (found.created.from_environment) {
+    created += " (SOURCE_DATE_EPOCH)";
+  } else if (!found.created.ignored.empty()) {
+    created += " (today: SOURCE_DATE_EPOCH " + Quoted(Sys(found.created.ignored)) +
+               " is no number of seconds)";
+  } else {
+    created += " (today)";
+  }
+  report.Field(2, "created", created);
+  if (!found.drawn) {
+    report.Line(2, "not drawn: a run stops before it draws the labels");
+    return;
+  }
+  if (found.drawing == LabelList::Drawn::kOutOfMemory) {
+    report.Field(2, "cannot draw", "not enough memory is free");
+    return;
+  }
+  const LabelList& list = *found.labels;
+  const LabelDocumentReport& drawn = list.report();
+  if (!drawn.font.file.empty()) {
+    report.Field(2, "font", Sys(drawn.font.file) + " (" + Sys(drawn.font.family) + ")");
+    if (!drawn.font.is_family_asked) {
+      report.Field(2, "warning",
+                   "no font of the family " + Quoted(Dos(labels.font)) +
+                       " is installed: fontconfig chose " + Sys(drawn.font.family) + " instead");
+    }
+  }
+  if (found.drawing == LabelList::Drawn::kFailed) {
+    report.Field(2, "cannot draw", found.draw_error);
+    return;
+  }
+  const LabelPlan& plan = drawn.plan;
+  const std::string pages = Number(plan.pages) + (plan.pages == 1 ? " page" : " pages");
+  if (plan.no_labels) {
+    report.Field(2, "labels", "none: " + pages + " with " + Quoted(kNoLabelsLine));
+  } else {
+    const std::size_t count = plan.placed.size();
+    report.Field(
+        2, "labels",
+        Number(static_cast<int64_t>(count)) + (count == 1 ? " label on " : " labels on ") + pages);
+  }
+  if (labels.households) {
+    const int64_t users = static_cast<int64_t>(list.users());
+    report.Field(2, "households",
+                 Number(list.saved()) + (list.saved() == 1 ? " label" : " labels") +
+                     " saved: " + Number(users) + (users == 1 ? " user" : " users") +
+                     " with a label on " + Number(users - list.saved()));
+  }
+  if (plan.shrunk == 0) {
+    report.Field(2, "shrunk", "none");
+  } else {
+    report.Field(2, "shrunk",
+                 Number(plan.shrunk) + (plan.shrunk == 1 ? " label" : " labels") +
+                     ", the smallest to " + DecimalText(plan.smallest_size) + " points");
+  }
+  if (plan.cut_labels.empty()) {
+    report.Field(2, "cut", "none");
+  } else {
+    // The users by number and their label's first line; a few, then how many more.
+    constexpr std::size_t kShown = 12;
+    std::string cut = Number(static_cast<int64_t>(plan.cut_labels.size())) +
+                      (plan.cut_labels.size() == 1 ? " label" : " labels") + " with lines cut to " +
+                      Quoted(kEllipsis) + " or left out:";
+    for (std::size_t i = 0; i < plan.cut_labels.size() && i < kShown; ++i) {
+      const uint32_t index = plan.cut_labels[i];
+      const LabelText& text = list.label(index);
+      cut += (i == 0 ? " #" : "; #") + Number(list.first_user(index));
+      if (!text.lines.empty()) cut += " " + Sys(text.lines.front());
+    }
+    if (plan.cut_labels.size() > kShown) {
+      cut += "; and " + Number(static_cast<int64_t>(plan.cut_labels.size() - kShown)) + " more";
+    }
+    report.Field(2, "cut", cut);
+  }
+  report.Field(2, "PDF", Number(found.pdf_bytes) + " bytes");
 }
 
 void ReportDrives(FileQueries& files, Report& report) {
@@ -498,10 +718,15 @@ void ReportSteps(Findings& found, FileSystem& files, FileQueries& queries, Repor
   if (found.trace.exchanges.attempted) ReportExchanges(found, queries, report);
 
   // Without the whole of SELVAN.FON the count would be wrong: it is made, but not shown.
+  const bool labels = config.output_format == OutputFormat::kLabels;
+  if (labels) {
+    found.labels = std::make_unique<LabelList>(found.settings);
+    found.created = LabelCreationTime(SourceDateEpochText(), found.settings.today);
+  }
   ListOutput list(config, files);
-  UserCount count(list);
+  UserCount count(list, config, found.labels.get());
   SilentConsole silent;
-  const Status steps =
+  Status steps =
       RunPipeline(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr, files,
                   silent, count, kSortedChunkUsers, &found.census);
   found.selected = count.selected;
@@ -511,6 +736,28 @@ void ReportSteps(Findings& found, FileSystem& files, FileQueries& queries, Repor
   found.output = list.Plan();
   ReportHeaderAndFooter(found, files, queries, report);
   ReportOutput(found, report);
+  if (labels && steps.ok()) {
+    // The PDF a run would write, into a sink that only counts its bytes: the font, the pages
+    // and the fitting are those of the run.
+    LabelDocumentOptions options;
+    options.threads = ShapingThreads();
+    options.creation_time = found.created.seconds;
+    found.drawing = found.labels->Draw(
+        options,
+        [&](std::string_view bytes) {
+          found.pdf_bytes += static_cast<int64_t>(bytes.size());
+          return true;
+        },
+        found.draw_error);
+    found.drawn = true;
+    if (found.drawing == LabelList::Drawn::kOutOfMemory) {
+      steps = Status(OutOfMemory());
+    } else if (found.drawing == LabelList::Drawn::kFailed) {
+      steps = Status(
+          Failure{FailureKind::kWrite, list.name(), found.output.path_tried, found.draw_error});
+    }
+  }
+  if (labels) ReportLabels(found, report);
   // The first failure met, in the order of the steps: a list that cannot be made is met after
   // the user file was opened and measured, before the pass that would write it.
   found.stop = !found.configuration.ok() ? found.configuration

@@ -23,16 +23,25 @@ const OutputPlan& ListOutput::Plan() {
   }
   files_.ProtectInput(kExchangeFileName);
   plan_ = files_.PlanTextOutput(config_.output_path);
+  // A PDF's bytes would only garble the screen.
+  if (config_.output_format == OutputFormat::kLabels &&
+      plan_.action == OutputAction::kStandardOutput && plan_.terminal) {
+    plan_.action = OutputAction::kRefuse;
+    plan_.reason = std::string(kNoPdfOnATerminal);
+    onto_terminal_ = true;
+  }
   planned_ = true;
   return plan_;
 }
 
 Failure ListOutput::Refusal() {
   const OutputPlan& plan = Plan();
+  if (onto_terminal_) return {FailureKind::kWrite, "standard output", plan.path_tried, plan.reason};
   return {FailureKind::kCreate, name_, plan.path_tried, plan.reason};
 }
 
 Status ListOutput::Create(Console& console) {
+  if (Plan().action == OutputAction::kRefuse) return Status(Refusal());
   Opened<TextOutput> opened = files_.CreateTextOutput(Plan());
   if (!opened.file) return Status(FailureOf(FailureKind::kCreate, name_, opened.error));
   output_ = std::move(opened.file);

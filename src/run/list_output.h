@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 #include "platform/console.h"
@@ -12,6 +13,9 @@
 #include "support/failure.h"
 
 namespace selvan {
+
+// Why a PDF of labels is not written to standard output when that is a terminal.
+inline constexpr std::string_view kNoPdfOnATerminal = "a PDF is not written to a terminal";
 
 // The name that every message gives the list: the short name of OUTPUT_PATH ("" for standard
 // output).
@@ -30,7 +34,8 @@ class ListOutput {
   // of none of them, nor becomes one: the header and footer, and SELVAN.FON, the program's own
   // file of exchanges, which a run without a phone criterion never opens.
   const OutputPlan& Plan();
-  // The failure a plan that refuses the list stands for.
+  // The failure a plan that refuses the list stands for. A PDF is refused onto a terminal:
+  // "Unable to write standard output!".
   Failure Refusal();
 
   // Makes the list as planned, then copies the header into it (with its progress line) unless
@@ -56,6 +61,7 @@ class ListOutput {
   FileSystem& files_;
   std::string name_;
   bool planned_ = false;
+  bool onto_terminal_ = false;  // the plan refuses a PDF for standard output, a terminal
   OutputPlan plan_;
   std::unique_ptr<TextOutput> output_;
 };

@@ -1,18 +1,36 @@
 #include "run/list_sink.h"
 
+#include "platform/pdf_canvas.h"
+#include "platform/system_date.h"
 #include "run/failure_lines.h"
+#include "run/label_sink.h"
 
 namespace selvan {
 
-bool WriteList(const Settings& settings, const StringTree* exchanges, FileSystem& files,
+namespace {
+
+// Takes the steps into `sink`; after a failure its message first, then whatever the list still
+// holds is written.
+template <typename Sink>
+bool WriteInto(Sink& sink, const Settings& settings, const StringTree* exchanges, FileSystem& files,
                Console& console, std::size_t sorted_chunk_users) {
-  ListSink sink(settings, files);
   const Status status = RunPipeline(settings, exchanges, files, console, sink, sorted_chunk_users);
   if (status.ok()) return true;
-  // The message first, then whatever the list still holds is written.
   ShowFailures(console, status);
   sink.Abandon();
   return false;
+}
+
+}  // namespace
+
+bool WriteList(const Settings& settings, const StringTree* exchanges, FileSystem& files,
+               Console& console, std::size_t sorted_chunk_users) {
+  if (settings.config.output_format == OutputFormat::kLabels) {
+    LabelSink sink(settings, files, ShapingThreads(), SourceDateEpochText());
+    return WriteInto(sink, settings, exchanges, files, console, sorted_chunk_users);
+  }
+  ListSink sink(settings, files);
+  return WriteInto(sink, settings, exchanges, files, console, sorted_chunk_users);
 }
 
 Status ListSink::Open(Console& console) {

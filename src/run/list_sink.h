@@ -17,7 +17,8 @@
 
 namespace selvan {
 
-// Takes the steps of a run with the settings read and writes the list. `exchanges` is the
+// Takes the steps of a run with the settings read and writes the list (a PDF of address labels
+// through the LabelSink). `exchanges` is the
 // loaded exchange tree (null when no phone criterion is set). A failure is shown on the console
 // and the list left as far as it was written; false then. `sorted_chunk_users` is the most
 // users a sorted list holds at once (tests make it small).

@@ -138,7 +138,7 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
   const PassEnd end =
       sink.WantsListOrder()
           ? PassInListOrder(users.records(), context, ListRenderOptions(config, settings.today),
-                            sorted_chunk_users, write)
+                            sorted_chunk_users, write, &counts)
           : PassInFileOrder(users.records(), context, write, &counts);
   found.examined = counts.examined;
   found.valid = counts.valid;

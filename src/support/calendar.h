@@ -66,4 +66,10 @@ int DaysUntilBirthday(uint16_t birthday, const Today& today);
 // Today's date record, made from the system date.
 Today MakeToday(const CalendarDate& date);
 
+// Days from 1 January 1970 to a date of the Gregorian calendar (negative before it), for time
+// stamps in seconds since then.
+int64_t DaysSince1970(int year, int month, int day);
+// The date that many days from 1 January 1970.
+CalendarDate DateOfDaysSince1970(int64_t days);
+
 }  // namespace selvan

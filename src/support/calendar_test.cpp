@@ -142,6 +142,32 @@ TEST(CalendarTest, TimeTexts) {
   }
 }
 
+TEST(CalendarTest, DaysSince1970CountGregorianDaysBothWays) {
+  EXPECT_EQ(DaysSince1970(1970, 1, 1), 0);
+  EXPECT_EQ(DaysSince1970(1969, 12, 31), -1);
+  EXPECT_EQ(DaysSince1970(1985, 1, 1), 5479);
+  EXPECT_EQ(DaysSince1970(2000, 2, 29), 11016);
+  EXPECT_EQ(DaysSince1970(2000, 3, 1), 11017);
+  EXPECT_EQ(DaysSince1970(2026, 12, 24) * 86400, 1798070400);
+  EXPECT_EQ(DaysSince1970(2100, 3, 1) - DaysSince1970(2100, 2, 28), 1);  // no leap day
+  const CalendarDate last = DateOfDaysSince1970(2932896);
+  EXPECT_EQ(last.year * 10000 + last.month * 100 + last.day, 99991231);
+  // Day after day, the count and the day numbers of the user record agree.
+  int64_t days = DaysSince1970(1985, 1, 1);
+  for (int year = 1985; year <= 2027; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= MonthLength(month, year); ++day) {
+        ASSERT_EQ(DaysSince1970(year, month, day), days) << year << "-" << month << "-" << day;
+        ASSERT_EQ(days - 5479, DayNumber(year, month, day));
+        const CalendarDate back = DateOfDaysSince1970(days);
+        ASSERT_EQ(back.year * 10000 + back.month * 100 + back.day,
+                  year * 10000 + month * 100 + day);
+        ++days;
+      }
+    }
+  }
+}
+
 TEST(CalendarTest, MakeTodayKeepsTheFullYearBesideTheText) {
   const Today today = MakeToday(CalendarDate{2001, 3, 5});
   EXPECT_EQ(today.text, "03/05/01");

@@ -20,4 +20,6 @@ extern "C" const char* __tsan_default_suppressions() {
 
 // fontconfig keeps a few hundred bytes of what it parses from its configuration files for the
 // life of the process, out of reach of any pointer LeakSanitizer can follow.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

@@ -234,6 +234,7 @@ OutputPlan MemoryFileSystem::PlanTextOutput(std::string_view path) {
   if (path.empty()) {
     plan.action = OutputAction::kStandardOutput;
     plan.path_tried = "standard output";
+    plan.terminal = standard_output_is_terminal;
     return plan;
   }
   plan.resolved = plan.system_name = plan.path_tried = Normalise(path);

@@ -52,8 +52,9 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
   // middle of a pass.
   std::function<bool(const std::string& path, int64_t record)> on_record_seek;
 
-  // What the standard output received (an empty output path).
+  // What the standard output received (an empty output path), and whether it is a terminal.
   std::string standard_output;
+  bool standard_output_is_terminal = false;
   // Number of successful opens of record files, by normalised path.
   std::map<std::string, int> record_opens;
   // The open mode of each record-file open, in order.
