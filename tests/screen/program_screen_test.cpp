@@ -67,6 +67,9 @@ struct ScreenRun {
 // The list on standard output: the users' numbers, one line each.
 constexpr const char* kListToStandardOutput =
     "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\nSINGLE_LINE\r\nUSER_NUMBER\r\n";
+// Address labels, a PDF, on standard output.
+constexpr const char* kLabelsToStandardOutput =
+    "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\nOUTPUT_FORMAT LABELS\r\nUSER_NUMBER\r\n";
 
 const ScreenRun kRuns[] = {
     {"SuccessInUtf8", {}, true},
@@ -80,6 +83,8 @@ const ScreenRun kRuns[] = {
     {"SuccessOnTwentyFourRows", TerminalOf("xterm-256color", "C.UTF-8", {}, 24), true},
     {"ListOnTheTerminalComesWithPlainLines", {}, true, kListToStandardOutput},
     {"ListOnStandardOutputElsewhereKeepsTheScreen", {}, true, kListToStandardOutput, "LIST.OUT"},
+    {"PdfOfLabelsIsNotWrittenOntoTheTerminal", {}, true, kLabelsToStandardOutput},
+    {"PdfOfLabelsOnStandardOutputElsewhere", {}, true, kLabelsToStandardOutput, "LIST.PDF"},
 };
 
 class ProgramScreenTest : public ::testing::Test {
@@ -323,6 +328,34 @@ TEST(ProgramSpinnerTest, TurnsWhileAHeaderComesSlowly) {
   std::ifstream in(dir.path() / "SELVAN.TXT", std::ios::binary);
   std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(list.starts_with("LINE 1\r\n")) << list;
+}
+
+// A PDF's bytes would garble the terminal: the run refuses them there, with the plain lines of a
+// list on the terminal, three bells and status 1, and writes nothing but its lines.
+TEST_F(ProgramScreenTest, PdfOfLabelsIsNotWrittenOntoTheTerminal) {
+  EmulatedTerminal& terminal = Terminal();
+  EXPECT_EQ(ExitCode(terminal), 1) << terminal.output();
+  EXPECT_EQ(terminal.RowText(0), "Reading SELVAN.CFG ... Done!");
+  EXPECT_EQ(terminal.RowText(1), "Unable to write standard output!");
+  for (int row = 2; row < terminal.rows(); ++row) {
+    EXPECT_EQ(terminal.RowText(row), "") << "row " << row;
+  }
+  EXPECT_EQ(terminal.bells(), 3);
+  EXPECT_EQ(terminal.output().find("%PDF"), std::string::npos);
+  ExpectTerminalRestored(terminal);
+}
+
+// Standard output in a file: the PDF goes there, and the screen is drawn as always.
+TEST_F(ProgramScreenTest, PdfOfLabelsOnStandardOutputElsewhere) {
+  EmulatedTerminal& terminal = Terminal();
+  ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+  ExpectTitleBox(terminal, BoxLines::kUtf8, 15);
+  EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1), "Reading USER.LST and Writing  ... Done!");
+  std::ifstream in(Directory() / "LIST.PDF", std::ios::binary);
+  std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(pdf.starts_with("%PDF-")) << pdf.substr(0, 20);
+  ExpectTerminalRestored(terminal);
 }
 
 }  // namespace
