@@ -12,8 +12,11 @@
 //   one line per field and an empty line per user; the single-line columns line up; the no-match
 //   line stands there exactly when nobody was listed; and the list is, byte for byte, the one that
 //   the models of the field texts (render_model.h) give;
+// - a list of address labels (OUTPUT_FORMAT LABELS) is a PDF from its first byte to its last
+//   (what it holds is read back with poppler's tools in the label tests);
 // - the header and footer come through line by line (a JSON Lines list neither opens nor copies
-//   them, and is empty when nobody is listed), and no file but the list is changed: a list
+//   them, and is empty when nobody is listed; a PDF of labels does neither either), and no file
+//   but the list is changed: a list
 //   named as an input, SELVAN.FON too in a run that never reads it, stops the run with
 //   "Unable to create";
 // - on a disk that fills up, the list holds exactly the bytes that fitted, and the run stops
@@ -699,14 +702,16 @@ class Prediction {
       return Stop(e, "Unable to create ", output_name);
     }
     e.list_made = true;
-    // A JSON Lines list holds nothing but its objects: the header and footer are not even opened.
-    const bool json = model_.format == ModelFormat::kJson;
-    if (!json) e.header = Copy(e, model_.header_path, output_name);
+    // A JSON Lines list holds nothing but its objects, and a PDF of labels has no room for text
+    // files: the header and footer are not even opened.
+    const bool framed =
+        model_.format != ModelFormat::kJson && model_.format != ModelFormat::kLabels;
+    if (framed) e.header = Copy(e, model_.header_path, output_name);
     e.transcript += "Reading USER.LST and Writing " + output_name + " ... Done!\n";
     Scan(e);
     e.listed = listed_;
     SortListed(e.listed);
-    if (!json) e.footer = Copy(e, model_.footer_path, output_name);
+    if (framed) e.footer = Copy(e, model_.footer_path, output_name);
     e.status = 0;
     return e;
   }
@@ -1102,6 +1107,10 @@ class ListCheck {
   }
 
   void Check(const std::string& list) const {
+    if (model_.format == ModelFormat::kLabels) {
+      FUZZ_CHECK(list.starts_with("%PDF-") && list.ends_with("%%EOF\n"));
+      return;
+    }
     FUZZ_CHECK(list.size() >= expected_.header.size() + expected_.footer.size());
     FUZZ_CHECK(list.starts_with(expected_.header));
     FUZZ_CHECK(list.ends_with(expected_.footer));

@@ -143,3 +143,7 @@ seed('sort-next-birthday-leap-day-descending', today=(2027, 0xF0 + 0, 1), sort=(
 # dates and no formula guard; and a CSV list in UTF-8 by default.
 seed('csv-cp437-dos-dates-formulas-allowed', layout=1, users=tied + twins, cfg=b'OUTPUT_ENCODING CP437\r\nOUTPUT_DATES DOS\r\nCSV_FORMULAS ALLOW\r\nBIRTHDAY\r\nACCESS_RESTRICTION_FLAGS\r\nUSER_CITY_STATE\r\nSYSOP_NOTE\r\n')
 seed('json-dos-dates', layout=64, users=tied + near, cfg=b'OUTPUT_DATES DOS\r\nBIRTHDAY\r\nLAST_CALL_DATE\r\n')
+# Address labels: a PDF, without header or footer, sorted, households joined; and on a disk
+# that fills up part-way through the PDF.
+seed('labels-sorted-households', files=2 | 4, paths=4 | 8, layout=4, gap=2, sort=(key(2), 0), users=some, cfg=b'OUTPUT_FORMAT LABELS\r\nLABEL_HOUSEHOLDS\r\nLABEL_SHEET AVERY_L7163\r\nUSER_REAL_NAME\r\nUSER_CITY_STATE_ZIP\r\n', header=b'Mailing list\r\n', footer=b'-- end\r\n')
+seed('labels-full-disk', files=128, paths=1, limit=3000, users=some, cfg=b'OUTPUT_FORMAT LABELS\r\nLABEL_SHEET ENVELOPE_DL\r\nUSER_NAME\r\nSEARCH_SL >= 20\r\n')
