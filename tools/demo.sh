@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# `make demo`: writes a made-up BBS under BUILD/demo (fresh each time), runs selvan on it twice
-# and shows what it made: with the sample SELVAN.CFG a mailing list of aligned lines that fits
-# an 80-column screen, with MAILING.CFG the CSV list in UTF-8 that the README shows.
+# `make demo`: writes a made-up BBS under BUILD/demo (fresh each time), runs selvan on it three
+# times and shows what it made: with the sample SELVAN.CFG a mailing list of aligned lines that
+# fits an 80-column screen, with MAILING.CFG the CSV list in UTF-8 that the README shows, and
+# with LABELS.CFG a PDF of address labels. Where pdftoppm (poppler-utils) is installed, as
+# `make test` installs it, the first sheet of labels is also drawn as BUILD/demo/labels.png,
+# the picture in the README (doc/sample-labels.png, which a test holds to be this one).
 #
 #   bash tools/demo.sh BUILD_DIR
 #
@@ -64,6 +67,12 @@ cd "$bbs"
 # the second writes plain progress lines below them (TERM=dumb) rather than a second title box.
 run_selvan "$selvan"
 run_selvan env TERM=dumb "$selvan" MAILING.CFG
+run_selvan env TERM=dumb "$selvan" LABELS.CFG
+# The first sheet, grey, at 72 dots per inch: one pixel a point.
+sheet="$demo/labels.png"
+if command -v pdftoppm >/dev/null 2>&1; then
+  pdftoppm -r 72 -gray -png -f 1 -l 1 -singlefile LABELS.PDF "${sheet%.png}"
+fi
 
 echo
 echo "Mailing list:   $(shown "$bbs/MAILLIST.TXT") (UTF-8)"
@@ -77,6 +86,15 @@ echo "Configuration:  $(shown "$bbs/MAILING.CFG"), which picks"
 criteria MAILING.CFG
 echo
 cat MAILING.CSV
+echo
+echo "Address labels: $(shown "$bbs/LABELS.PDF") (print at \"Actual size\", not \"Fit to page\")"
+echo "Configuration:  $(shown "$bbs/LABELS.CFG"), which picks"
+criteria LABELS.CFG
+if [ -f "$sheet" ]; then
+  echo "First sheet:    $(shown "$sheet")"
+else
+  echo "First sheet:    not drawn: pdftoppm (poppler-utils) is not installed"
+fi
 echo
 echo "Program:        $(shown "$selvan")"
 echo "Sample BBS:     $(shown "$bbs"), $users made-up users (seed $seed)"

@@ -5,8 +5,9 @@
 //                   [--all-fields-single-line FILE] DIR
 //
 // DIR gets STATUS.DAT, DATA/USER.LST (N records, record 0 the new-user template), SELVAN.CFG,
-// SELVAN.FON, HEADER.TXT and FOOTER.TXT. The DOS paths in them name DIR as X:\NAME, NAME being
-// DIR's last component, so a run needs SELVAN_DRIVE_X set to DIR's parent.
+// MAILING.CFG, LABELS.CFG, SELVAN.FON, HEADER.TXT and FOOTER.TXT. The DOS paths in them name
+// DIR as X:\NAME, NAME being DIR's last component, so a run needs SELVAN_DRIVE_X set to DIR's
+// parent.
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -26,8 +27,9 @@ using selvan::sample::Date;
 constexpr const char* kUsage =
     "usage: make_sample_bbs [options] DIR\n"
     "Writes a made-up BBS host directory into DIR: STATUS.DAT, DATA/USER.LST, SELVAN.CFG,\n"
-    "SELVAN.FON, HEADER.TXT and FOOTER.TXT. Its DOS paths name DIR as C:\\NAME (NAME is the\n"
-    "last component of DIR), so run selvan with SELVAN_DRIVE_C set to DIR's parent.\n"
+    "MAILING.CFG, LABELS.CFG, SELVAN.FON, HEADER.TXT and FOOTER.TXT. Its DOS paths name DIR\n"
+    "as C:\\NAME (NAME is the last component of DIR), so run selvan with SELVAN_DRIVE_C set\n"
+    "to DIR's parent.\n"
     "  --users N                  records in USER.LST, record 0 included (0..65535; 200)\n"
     "  --seed S                   generator seed (1); the same seed gives the same bytes\n"
     "  --today YYYY-MM-DD         the date the data is made around (today's date)\n"

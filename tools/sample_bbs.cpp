@@ -700,6 +700,28 @@ std::string SampleCsvConfiguration(const std::string& dos_dir) {
   });
 }
 
+std::string SampleLabelsConfiguration(const std::string& dos_dir) {
+  const std::string status = "STATUS_PATH " + dos_dir;
+  return Lines({
+      "% Address labels of the members at level 20 and up, a household to a label, in the",
+      "% order of their postal codes: a PDF for sheets of Avery 5160 labels (Letter, 3 x 10),",
+      "% to be printed at \"Actual size\", never \"Fit to page\".",
+      status,
+      "OUTPUT_PATH LABELS.PDF",
+      "OUTPUT_FORMAT LABELS",
+      "LABEL_SHEET AVERY_5160",
+      "LABEL_HOUSEHOLDS",
+      "% Each label's outline, for a test print on plain paper held against a sheet of labels;",
+      "% put a % in front of the line to print on the labels themselves.",
+      "LABEL_OUTLINES",
+      "SEARCH_SL >= 20",
+      "SORT_BY USER_ZIP",
+      "USER_REAL_NAME",
+      "USER_ADDRESS",
+      "USER_CITY_STATE_ZIP",
+  });
+}
+
 std::string SampleExchangeFile() {
   std::string text = std::string(kHomeAreaCode) + "\r\n";
   text += "Local exchanges of the BBS's calling area, one per line below\r\n";
@@ -801,6 +823,7 @@ bool WriteSampleBbs(const std::string& dir, const SampleOptions& options, std::s
 
   return WriteFile(root / "SELVAN.CFG", SampleConfiguration(dos_dir), error) &&
          WriteFile(root / "MAILING.CFG", SampleCsvConfiguration(dos_dir), error) &&
+         WriteFile(root / "LABELS.CFG", SampleLabelsConfiguration(dos_dir), error) &&
          WriteFile(root / "SELVAN.FON", SampleExchangeFile(), error) &&
          WriteFile(root / "HEADER.TXT", SampleHeader(), error) &&
          WriteFile(root / "FOOTER.TXT", SampleFooter(), error);

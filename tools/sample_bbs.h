@@ -1,6 +1,6 @@
 // A made-up BBS host directory for the demo, the tests and the benchmark: STATUS.DAT,
-// DATA/USER.LST, and a SELVAN.CFG, MAILING.CFG, SELVAN.FON, HEADER.TXT and FOOTER.TXT beside
-// them. Some users have the accented letters of code page 437 in their names, addresses and
+// DATA/USER.LST, and a SELVAN.CFG, MAILING.CFG, LABELS.CFG, SELVAN.FON, HEADER.TXT and
+// FOOTER.TXT beside them. Some users have the accented letters of code page 437 in their names, addresses and
 // towns, stored as the BBS stores them (é is byte 0x82).
 //
 // Every record comes from a small seeded generator of its own (splitmix64, not the standard
@@ -73,6 +73,10 @@ bool DosDirectory(const std::string& dir, char drive, std::string& dos_dir, std:
 std::string SampleConfiguration(const std::string& dos_dir);
 // The CSV configuration (MAILING.CFG): a few long-distance members as UTF-8 CSV rows.
 std::string SampleCsvConfiguration(const std::string& dos_dir);
+// The address labels (LABELS.CFG): the members at level 20 and up on a sheet of labels, a
+// household to a label, in the order of their postal codes. It picks by nothing that depends
+// on today, so that a seed gives the same labels on any day.
+std::string SampleLabelsConfiguration(const std::string& dos_dir);
 std::string SampleExchangeFile();
 std::string SampleHeader();
 std::string SampleFooter();

@@ -411,7 +411,10 @@ void ReportListForm(const Findings& found, Report& report) {
       report.Field(2, "layout", "JSON Lines: one object per user and line");
       break;
     case OutputFormat::kLabels:
-      report.Field(2, "layout", "LABELS: a PDF of address labels, one label per user");
+      report.Field(2, "layout",
+                   config.labels.households
+                       ? "LABELS: a PDF of address labels, one label per household"
+                       : "LABELS: a PDF of address labels, one label per user");
       break;
   }
   const std::string encoding = utf8 ? "UTF-8" : "code page 437";
@@ -569,6 +572,7 @@ void ReportLabelSheet(const LabelSettings& labels, Report& report) {
                        (per_sheet == 1 ? "1 label" : Number(per_sheet) + " labels"));
     }
   }
+  if (labels.outlines) report.Field(2, "outlines", "drawn around each label (LABEL_OUTLINES)");
   report.Field(2, "sizes",
                DecimalText(labels.font_max) + " to " + DecimalText(labels.font_min) +
                    " points, in steps of half a point; padding " + DecimalText(labels.padding) +

@@ -1,7 +1,8 @@
 // The README's CSV list for a mail merge, held against the program: the configuration it shows,
 // run on the sample BBS it names, writes exactly the rows it shows, accented letters and quoting
 // included; and the MAILING.CFG that `make demo` runs is that configuration. Its JSON Lines
-// example is the same list's first users with the fields its lines name.
+// example is the same list's first users with the fields its lines name. Its address labels are
+// the demo's LABELS.CFG, and its picture of their first sheet is the one `make demo` draws.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -183,6 +184,41 @@ TEST(ReadmeExampleTest, JsonLinesAreTheCsvExamplesFirstUsers) {
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
                                                                         json.configuration.size())),
             json.configuration);
+}
+
+// The README's labels configuration is the demo's LABELS.CFG, comments aside, and its picture
+// is the first sheet that `make demo` draws: the demo itself, tools/demo.sh, run on this
+// build's programs.
+TEST(ReadmeExampleTest, TheLabelsAndTheirPictureAreTheDemos) {
+  const CsvExample example = ReadmeCsvExample("### Address labels and envelopes\n");
+  ASSERT_FALSE(example.configuration.empty()) << "no configuration block in the README section";
+  constexpr const char* kPicture = "doc/sample-labels.png";
+  EXPECT_NE(example.text.find(std::string("](") + kPicture + ")"), std::string::npos)
+      << "the README does not show " << kPicture;
+
+  TempDir build;
+  std::filesystem::create_directories(build.path() / "tools");
+  std::filesystem::create_symlink(SELVAN_BINARY, build.path() / "selvan");
+  std::filesystem::create_symlink(SAMPLE_BBS_BINARY, build.path() / "tools" / "make_sample_bbs");
+  ProcessOptions options;
+  options.directory = build.path();
+  const auto demo =
+      RunProcess("/bin/bash", {SELVAN_SOURCE_DIR "/tools/demo.sh", build.path().string()}, options);
+  ASSERT_EQ(demo.exit_status, 0) << demo.standard_error;
+
+  std::vector<std::string> demo_lines;
+  for (const std::string& line :
+       SplitLines(ReadWholeFile(build.path() / "demo" / "BBS" / "LABELS.CFG"), "\r\n")) {
+    if (!line.empty() && line[0] != '%') demo_lines.push_back(line);
+  }
+  EXPECT_EQ(demo_lines, example.configuration);
+
+  const std::string drawn = ReadWholeFile(build.path() / "demo" / "labels.png");
+  ASSERT_FALSE(drawn.empty()) << demo.standard_output;
+  EXPECT_TRUE(drawn == ReadWholeFile(std::string(SELVAN_SOURCE_DIR "/") + kPicture))
+      << "make demo draws another first sheet: after a deliberate change, copy "
+         "build/demo/labels.png to "
+      << kPicture;
 }
 
 }  // namespace
