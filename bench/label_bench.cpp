@@ -3,12 +3,13 @@
 // It writes the densest sample user file (32,767 users), renders every user's label (real
 // name, address, city line) on AVERY_5160 sheets with selvan_label_pdf in rounds, and reports
 // the median time and the size of the PDF against the goals: at most 2 s and 4,000,000 bytes
-// for the 1,093 sheets. Then, when glabels-3-batch is installed, it makes the same labels with
-// it from a CSV of the same users and a project of the same sheet geometry and fields: the
-// first 1,000 and 4,000 users run to the end, the whole file stopped at ten times Selvan's
-// time.
+// for the 1,093 sheets. With --selvan it times the whole program the same way, a run of
+// OUTPUT_FORMAT LABELS from its configuration to the closed PDF, against the same goals. Then, when
+// glabels-3-batch is installed, it makes the same labels with it from a CSV of the same users and a
+// project of the same sheet geometry and fields: the first 1,000 and 4,000 users run to the end,
+// the whole file stopped at ten times Selvan's time.
 //
-//   selvan_label_bench --labels PATH --generator PATH --work DIR [--runs N]
+//   selvan_label_bench --labels PATH --generator PATH --work DIR [--selvan PATH] [--runs N]
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -130,15 +131,17 @@ std::string GlabelsProject(const fs::path& csv) {
 }
 
 int Usage() {
-  std::fputs("usage: selvan_label_bench --labels PATH --generator PATH --work DIR [--runs N]\n",
-             stderr);
+  std::fputs(
+      "usage: selvan_label_bench --labels PATH --generator PATH --work DIR [--selvan PATH]\n"
+      "         [--runs N]\n",
+      stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string labels, generator, work_arg;
+  std::string labels, generator, work_arg, selvan;
   int runs = 5;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
@@ -146,6 +149,8 @@ int main(int argc, char** argv) {
       labels = fs::absolute(argv[i + 1]).string();
     } else if (arg == "--generator") {
       generator = fs::absolute(argv[i + 1]).string();
+    } else if (arg == "--selvan") {
+      selvan = fs::absolute(argv[i + 1]).string();
     } else if (arg == "--work") {
       work_arg = argv[i + 1];
     } else if (arg == "--runs") {
@@ -195,6 +200,34 @@ int main(int argc, char** argv) {
   std::printf("  at most %.0f s: %s; at most %lld bytes: %s\n", kGoalSeconds,
               wall <= kGoalSeconds ? "met" : "NOT met", kGoalBytes,
               bytes <= kGoalBytes ? "met" : "NOT met");
+
+  if (!selvan.empty()) {
+    // The whole run: the configuration read, the user file passed through, the labels drawn
+    // into the list's file. Every user, the same three fields, the sample's drive C:.
+    std::ofstream(bbs / "BENCH.CFG") << "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH C:\\BBS\\RUN.PDF\r\n"
+                                        "OUTPUT_FORMAT LABELS\r\nUSER_REAL_NAME\r\nUSER_ADDRESS\r\n"
+                                        "USER_CITY_STATE_ZIP\r\n";
+    setenv("SELVAN_DRIVE_C", work.c_str(), 1);
+    setenv("SOURCE_DATE_EPOCH", "1798070400", 1);
+    setenv("TERM", "dumb", 1);
+    fs::current_path(bbs, ec);
+    std::vector<double> runs_of_selvan;
+    for (int round = 0; round <= runs; ++round) {
+      const double seconds = Timed({selvan, "BENCH.CFG"}, work / "selvan.log", 120);
+      if (seconds < 0) {
+        std::fprintf(stderr, "label_bench: selvan failed:\n%s", Read(work / "selvan.log").c_str());
+        return 1;
+      }
+      if (round > 0) runs_of_selvan.push_back(seconds);
+    }
+    const double whole = Median(runs_of_selvan);
+    const long long run_bytes = static_cast<long long>(fs::file_size(bbs / "RUN.PDF", ec));
+    std::printf("  The whole run, selvan with OUTPUT_FORMAT LABELS: %.3f s, %lld bytes\n", whole,
+                run_bytes);
+    std::printf("  at most %.0f s: %s; at most %lld bytes: %s\n", kGoalSeconds,
+                whole <= kGoalSeconds ? "met" : "NOT met", kGoalBytes,
+                run_bytes <= kGoalBytes ? "met" : "NOT met");
+  }
 
   const std::string glabels = FindInPath("glabels-3-batch");
   if (glabels.empty()) {
