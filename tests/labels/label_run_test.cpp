@@ -167,6 +167,38 @@ TEST_F(LabelRunTest, TheSameUsersGiveTheSameBytes) {
   }
 }
 
+// Enough users that their lines are shaped on several threads: the PDF is the same as on one
+// (and the threads share nothing they should not, in the ThreadSanitizer build).
+TEST(LabelSinkTest, ManyUsersAreDrawnOnThreadsAsOnOne) {
+  MemoryFileSystem files;
+  files.AddFile("C:\\BBS\\STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
+  std::vector<host_bytes::UserRecordBytes> users;
+  for (int number = 1; number <= 800; ++number) {
+    const std::string n = std::to_string(number);
+    host_bytes::UserRecordBytes user = host_bytes::User(number, "USER " + n);
+    user.Set(f::USER_REAL_NAME, "User Number " + n)
+        .Set(f::USER_ADDRESS, n + " Long Street")
+        .Set(f::USER_CITY_STATE, "Town " + std::to_string(number % 97) + ", MN")
+        .Set(f::USER_ZIP, "55" + n);
+    users.push_back(user);
+  }
+  files.AddFile(kUserFile, host_bytes::UserFile(users));
+  files.AddFile("SELVAN.CFG",
+                std::string("OUTPUT_FORMAT LABELS\r\nSORT_BY USER_ZIP\r\n") + kFields);
+  Settings settings;
+  StringTree exchanges;
+  RecordingConsole console;
+  ASSERT_TRUE(ReadConfiguration({}, kToday, files, console, settings, exchanges).ok());
+  std::vector<std::string> pdfs;
+  for (const int threads : {1, 4}) {
+    LabelSink sink(settings, files, threads, "1798070400");
+    ASSERT_TRUE(RunPipeline(settings, nullptr, files, console, sink).ok()) << console.transcript;
+    pdfs.push_back(files.Contents("SELVAN.PDF"));
+  }
+  EXPECT_TRUE(IsPdf(pdfs[0]));
+  EXPECT_TRUE(pdfs[0] == pdfs[1]) << "the PDF differs with the number of threads";
+}
+
 TEST(LabelCreationTimeTest, SourceDateEpochWhenItIsANumberOfSecondsElseTodayAtMidnight) {
   const Today today = MakeToday(kToday);
   const struct {
