@@ -356,6 +356,31 @@ TEST_F(LabelsE2eTest, NobodySelectedGivesThePageThatSaysSo) {
             (std::vector<std::vector<std::string>>{{"No users matched the search criteria!"}}));
 }
 
+// A machine where fontconfig finds no font at all: the PDF cannot be made, the run says so with
+// the usual message and status 1, and the check finds the same stop.
+TEST_F(LabelsE2eTest, NoFontAtAll) {
+  dir_.Write("fonts.conf",
+             "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+             "<fontconfig></fontconfig>\n");
+  options_.environment["FONTCONFIG_FILE"] = (dir_.path() / "fonts.conf").string();
+  ProcessResult run = Run(kFields);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(run.standard_error.starts_with(
+      "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing SELVAN.PDF ... "
+      "\a\a\aUnable to write SELVAN.PDF!\n"))
+      << run.standard_error;
+
+  ProcessResult check = RunSelvan({"--check"}, options_);
+  EXPECT_EQ(check.exit_status, 1);
+  EXPECT_NE(check.standard_output.find("\n  cannot draw     no font for the family \"Liberation "
+                                       "Sans\"\n"),
+            std::string::npos)
+      << check.standard_output;
+  EXPECT_TRUE(check.standard_output.ends_with(
+      "check failed: a run would stop with \"Unable to write SELVAN.PDF!\"\n"))
+      << check.standard_output;
+}
+
 TEST_F(LabelsE2eTest, APdfOnStandardOutputWhereItIsNoTerminal) {
   ProcessResult run = Run(std::string("OUTPUT_PATH\r\nSEARCH_SL <= 20\r\n") + kFields);
   ASSERT_EQ(run.exit_status, 0) << run.standard_error;
