@@ -1,5 +1,5 @@
 // NumberFromText and SmallNumberFromText over arbitrary texts, against the plain model of the
-// number rule in number_model.h; NumberToText read back; ShortFileName's limits.
+// number rule in number_model.h; NumberToText read back; FileNameOf's result.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,10 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // A short file name has no directory part and at most 8 + 4 characters.
-  const std::string short_name = selvan::ShortFileName(text);
-  FUZZ_CHECK(short_name.size() <= 12);
-  FUZZ_CHECK(short_name.find_first_of("\\/:") == std::string::npos);
-  FUZZ_CHECK(text.find(short_name.substr(0, short_name.find('.'))) != std::string::npos);
+  // A file name has no directory part, ends the path, and is all that follows its last
+  // separator.
+  const std::string name = selvan::FileNameOf(text);
+  FUZZ_CHECK(name.find_first_of("\\/:") == std::string::npos);
+  FUZZ_CHECK(text.ends_with(name));
+  FUZZ_CHECK(name.size() == text.size() ||
+             std::string_view("\\/:").find(text[text.size() - name.size() - 1]) !=
+                 std::string_view::npos);
   return 0;
 }

@@ -621,14 +621,13 @@ std::string Normal(std::string_view path) {
 // ---------------------------------------------------------------------------------------------
 // What the run must do with these files.
 
-// Name and extension of a path, as every message names a file.
-std::string ModelShortName(std::string_view path) {
+// The last component of a path, as every message names a file; the list on standard output
+// is "standard output".
+std::string ModelFileName(std::string_view path) {
+  if (path.empty()) return "standard output";
   const std::size_t directory = path.find_last_of("\\/:");
   if (directory != std::string_view::npos) path.remove_prefix(directory + 1);
-  const std::size_t dot = path.find('.');
-  std::string name(path.substr(0, std::min<std::size_t>(dot, 8)));
-  if (dot != std::string_view::npos) name += path.substr(dot, 4);
-  return name;
+  return std::string(path);
 }
 
 // The last line of a transcript, without its line end.
@@ -694,7 +693,7 @@ class Prediction {
       Scan(e);
     }
     const std::string& output = model_.output_path;
-    const std::string output_name = ModelShortName(output);
+    const std::string output_name = ModelFileName(output);
     for (const std::string* path : {&model_.header_path, &model_.footer_path}) {
       if (!path->empty()) inputs.insert(Normal(*path));
     }
@@ -926,7 +925,7 @@ class Prediction {
     std::string copied;
     const std::vector<std::string> lines = selvan::fuzz::ModelLines(*source);
     for (const std::string& line : lines) copied += line + "\r\n";
-    e.transcript += "Adding " + ModelShortName(path) + " to " + output_name + " ... ";
+    e.transcript += "Adding " + ModelFileName(path) + " to " + output_name + " ... ";
     Count(e, lines.size());
     e.transcript += "Done!\n";
     return copied;
@@ -1489,13 +1488,13 @@ FileFault ChosenFault(const Setup& setup, const ModelConfig& model) {
   if (!present || Normal(path) == Normal(model.output_path)) return fault;
   fault.file = file;
   fault.path = path;
-  fault.names = {ModelShortName(path)};
+  fault.names = {ModelFileName(path)};
   if (file == 3) fault.names.push_back("STATUS.DAT");
   if (file == 4 || file == 5) fault.names.push_back("USER.LST");
   // A header or footer is named by its own path.
   for (const std::string* copied : {&model.header_path, &model.footer_path}) {
     if (!copied->empty() && Normal(*copied) == Normal(path))
-      fault.names.push_back(ModelShortName(*copied));
+      fault.names.push_back(ModelFileName(*copied));
   }
   return fault;
 }
@@ -1670,7 +1669,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(limited.status == 1);
-  const std::string name = ModelShortName(output);
+  const std::string name = ModelFileName(output);
   const std::string& transcript = limited.transcript;
   const std::string write_stop = StopLine("Unable to write ", name);
   const std::string close_stop = StopLine("Unable to close ", name);

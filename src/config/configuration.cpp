@@ -242,7 +242,7 @@ Status ReadConfiguration(const std::vector<std::string>& args, const CalendarDat
                          StringTree& exchanges, ConfigurationTrace* trace) {
   console.SetMessageWindow();
   const std::string path = ConfigurationFileName(args);
-  const std::string name = ShortFileName(path);
+  const std::string name = FileNameOf(path);
   if (trace != nullptr) trace->path = path;
 
   Opened<TextInput> opened = files.OpenTextInput(path);
@@ -280,7 +280,7 @@ bool ReadOutputPath(const std::vector<std::string>& args, FileSystem& files,
   if (!opened.file) return false;
   SilentConsole silent;
   Settings settings;
-  if (!ReadSettingsLines(*opened.file, ShortFileName(path), silent, settings, nullptr).ok()) {
+  if (!ReadSettingsLines(*opened.file, FileNameOf(path), silent, settings, nullptr).ok()) {
     return false;
   }
   output_path = settings.config.output_path;

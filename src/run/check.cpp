@@ -162,7 +162,7 @@ void ReportConfigurationFile(const Findings& found, FileQueries& files, Report& 
 
 void ReportLines(const Findings& found, Report& report) {
   const ConfigurationTrace& trace = found.trace;
-  report.Heading("Lines of " + Sys(ShortFileName(trace.path)));
+  report.Heading("Lines of " + Sys(FileNameOf(trace.path)));
   if (trace.lines.empty()) {
     report.Line(2, "(none)");
     return;

@@ -10,7 +10,8 @@
 namespace selvan {
 
 std::string ListName(const SearchConfig& config) {
-  return ShortFileName(config.output_path);
+  return config.output_path.empty() ? std::string(kStandardOutputName)
+                                    : FileNameOf(config.output_path);
 }
 
 ListOutput::ListOutput(const SearchConfig& config, FileSystem& files)
@@ -36,7 +37,9 @@ const OutputPlan& ListOutput::Plan() {
 
 Failure ListOutput::Refusal() {
   const OutputPlan& plan = Plan();
-  if (onto_terminal_) return {FailureKind::kWrite, "standard output", plan.path_tried, plan.reason};
+  if (onto_terminal_) {
+    return {FailureKind::kWrite, std::string(kStandardOutputName), plan.path_tried, plan.reason};
+  }
   return {FailureKind::kCreate, name_, plan.path_tried, plan.reason};
 }
 
@@ -80,7 +83,7 @@ void ListOutput::Abandon() {
 Status ListOutput::CopyIn(const std::string& path, Console& console) {
   Opened<TextInput> opened = files_.OpenTextInput(path);
   if (!opened.file) return Status();
-  const std::string source_name = ShortFileName(path);
+  const std::string source_name = FileNameOf(path);
   std::string head = "Adding ";
   head.append(source_name).append(" to ").append(name_).append(" ... ");
   console.WriteMessage(head);

@@ -17,8 +17,11 @@ namespace selvan {
 // Why a PDF of labels is not written to standard output when that is a terminal.
 inline constexpr std::string_view kNoPdfOnATerminal = "a PDF is not written to a terminal";
 
-// The name that every message gives the list: the short name of OUTPUT_PATH ("" for standard
-// output).
+// What messages call the list written to standard output.
+inline constexpr std::string_view kStandardOutputName = "standard output";
+
+// The name that every message and progress line gives the list: the last component of
+// OUTPUT_PATH, or "standard output". The one place that decides how the list is named.
 std::string ListName(const SearchConfig& config);
 
 class ListOutput {

@@ -120,10 +120,27 @@ TEST_F(ListSinkTest, HeaderLinesAreCutAt255AndEndAtCtrlZ) {
                           "\r\nsecond\r\nthird\r\nNo users matched the search criteria!\r\n");
 }
 
-TEST_F(ListSinkTest, MessagesNameTheOutputByItsShortName) {
-  EXPECT_EQ(ListName(settings.config), "MAIL.TXT");
-  settings.config.output_path = "";
-  EXPECT_EQ(ListName(settings.config), "");
+// Files are named by the whole last component of their paths, however long; the list on
+// standard output is named so.
+TEST_F(ListSinkTest, MessagesNameFilesAsTheyAre) {
+  const struct {
+    const char* output_path;
+    const char* name;
+  } cases[] = {
+      {kOutput, "MAIL.TXT"},
+      {"C:\\LISTS\\CITY.JSONL", "CITY.JSONL"},
+      {"OUT/REPORTFILE.TEXT", "REPORTFILE.TEXT"},
+      {"", "standard output"},
+  };
+  for (const auto& c : cases) {
+    settings.config.output_path = c.output_path;
+    EXPECT_EQ(ListName(settings.config), c.name) << c.output_path;
+  }
+  settings.config.output_path = "C:\\LISTS\\CITY.JSONL";
+  settings.config.output_header_path = "C:\\BBS\\BDAY_HEADER.TXT";
+  files.AddFile(settings.config.output_header_path, "TOP\r\n");
+  ASSERT_TRUE(WriteList({}));
+  EXPECT_EQ(console.transcript, "Adding BDAY_HEADER.TXT to CITY.JSONL ... Done!\n");
 }
 
 TEST_F(ListSinkTest, EmptyOutputPathWritesToStandardOutput) {
@@ -132,7 +149,7 @@ TEST_F(ListSinkTest, EmptyOutputPathWritesToStandardOutput) {
   files.AddFile(kHeader, "TOP\r\n");
   ASSERT_TRUE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(files.standard_output, "TOP\r\nJoe\r\n555-1\r\n\r\n");
-  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to  ... Done!\n");
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to standard output ... Done!\n");
 }
 
 // The failures, each with its exact console transcript.

@@ -22,8 +22,8 @@ enum class FailureKind : uint8_t {
 
 struct Failure {
   FailureKind kind = FailureKind::kAccess;
-  // The file as the message names it: its short DOS name ("USER.LST"); empty for the list on
-  // standard output, and where no file is concerned (out of memory).
+  // The file as the message names it: the last component of its path ("USER.LST"), "standard
+  // output" for the list written there; empty where no file is concerned (out of memory).
   std::string file;
   // The path on this system that was tried: absolute, without "." components, links not
   // followed; "standard output" for the list written there; empty where no file was tried.

@@ -20,8 +20,8 @@ TEST(FailureMessageTest, EveryKindInTheRunsOwnWords) {
       {FailureKind::kCreate, "MAIL.TXT", "Unable to create MAIL.TXT!"},
       {FailureKind::kClose, "SELVAN.FON", "Unable to close SELVAN.FON!"},
       {FailureKind::kNoOutputOptions, "MY.CFG", "No Output Options listed in MY.CFG!"},
-      // The list on standard output has no name in the messages.
-      {FailureKind::kWrite, "", "Unable to write !"},
+      // The list on standard output is named so.
+      {FailureKind::kWrite, "standard output", "Unable to write standard output!"},
       {FailureKind::kOutOfMemory, "", "Out of memory space!!!  System Halted"},
   };
   for (const auto& c : cases) {

@@ -129,17 +129,9 @@ std::string PadText(std::string_view text, int width, bool right_align) {
   return padded;
 }
 
-std::string ShortFileName(std::string_view path) {
+std::string FileNameOf(std::string_view path) {
   const std::size_t separator = path.find_last_of("\\/:");
-  const std::string_view file =
-      separator == std::string_view::npos ? path : path.substr(separator + 1);
-  const std::size_t dot = file.find('.');
-  const std::string_view name = file.substr(0, std::min(dot, file.size())).substr(0, 8);
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : file.substr(dot, 4);
-  std::string short_name(name);
-  short_name.append(extension);
-  return short_name;
+  return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
 }  // namespace selvan

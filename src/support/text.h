@@ -40,8 +40,8 @@ std::string UpperCase(std::string_view text);
 // never makes a text longer than kMaxTextLength.
 std::string PadText(std::string_view text, int width, bool right_align);
 
-// The name (up to 8 characters) and extension (the first dot and up to 3 more) of a path without
-// its directory. "\", "/" and ":" end the directory part.
-std::string ShortFileName(std::string_view path);
+// The last component of a path, whole: the name that messages and progress lines give a file.
+// "\", "/" and ":" end the directory part.
+std::string FileNameOf(std::string_view path);
 
 }  // namespace selvan

@@ -149,28 +149,30 @@ TEST(PadTextTest, StopsAtTheGreatestTextLength) {
   EXPECT_EQ(PadText(long_text, 400, false), long_text);  // never cut
 }
 
-TEST(ShortFileNameTest, KeepsNameAndExtension) {
+TEST(FileNameOfTest, KeepsTheLastComponentWhole) {
   const struct {
     std::string path;
     std::string expected;
   } cases[] = {
       {"C:\\LISTS\\MAIL.TXT", "MAIL.TXT"},
       {"C:\\BBS\\SELVAN.CFG", "SELVAN.CFG"},
-      {"OUT\\REPORTFILE.TEXT", "REPORTFI.TEX"},
+      {"OUT\\REPORTFILE.TEXT", "REPORTFILE.TEXT"},
+      {"C:\\LISTS\\BDAY_HEADER.TXT", "BDAY_HEADER.TXT"},
       {"A:NOTES", "NOTES"},
       {"", ""},
-      {"C:\\DATA\\LIST.BAK.TXT", "LIST.BAK"},
+      {"C:\\DATA\\LIST.BAK.TXT", "LIST.BAK.TXT"},
       {"/home/sysop/LIST.TXT", "LIST.TXT"},
       {"C:\\DIR/SUB\\X.Y", "X.Y"},
       {"DIR/SUB\\X.Y", "X.Y"},
       {"SELVAN.CFG", "SELVAN.CFG"},
       {"C:\\BBS\\", ""},
-      {".PROFILE", ".PRO"},
-      {"ABCDEFGHIJ", "ABCDEFGH"},
+      {".PROFILE", ".PROFILE"},
+      {"ABCDEFGHIJ", "ABCDEFGHIJ"},
       {"C:\\D.IR\\FILE", "FILE"},
       {"NAME.", "NAME."},
+      {"C:", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ShortFileName(c.path), c.expected) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(FileNameOf(c.path), c.expected) << c.path;
 }
 
 }  // namespace

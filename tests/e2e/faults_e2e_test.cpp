@@ -398,8 +398,8 @@ TEST_F(FaultsE2eTest, ConfigurationOfManyLines) {
   WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH " + std::string(1 << 20, 'P') +
               "\r\nUSER_NAME\r\n");
   result = Run();
-  EXPECT_EQ(result.standard_error,
-            std::string(kConfigDone) + "Reading USER.LST and Writing PPPPPPPP ... Done!\n");
+  EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "Reading USER.LST and Writing " +
+                                       std::string(79, 'P') + " ... Done!\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(ReadWork(std::string(79, 'P')), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
 }

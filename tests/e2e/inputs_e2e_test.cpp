@@ -206,7 +206,8 @@ TEST_F(ListNeverReplacesAnInputTest, StandardOutputOntoAnInputIsRefused) {
     WriteConfig("OUTPUT_PATH", input.settings);
     ProcessResult result = Run(dir_.path() / input.file);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error, std::string(input.lines) + "\a\a\aUnable to create !\n");
+    EXPECT_EQ(result.standard_error,
+              std::string(input.lines) + "\a\a\aUnable to create standard output!\n");
   }
   // Onto any other file it is written there.
   Reset();

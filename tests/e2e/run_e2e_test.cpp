@@ -157,7 +157,7 @@ TEST_F(RunE2eTest, ListOnStandardOutput) {
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.standard_output, "Al\r\n\r\n");
   EXPECT_EQ(result.standard_error,
-            std::string(kConfigLine) + "Reading USER.LST and Writing  ... Done!\n");
+            std::string(kConfigLine) + "Reading USER.LST and Writing standard output ... Done!\n");
 }
 
 TEST_F(RunE2eTest, HostFileFailures) {

@@ -80,8 +80,9 @@ TEST_F(StartE2eTest, ClosedStandardStreams) {
   fs::remove(dir_.path() / "work" / "LIST.TXT");
   ProcessResult result = Run({}, {1});
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.standard_error,
-            "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing  ... Done!\n");
+  EXPECT_EQ(
+      result.standard_error,
+      "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing standard output ... Done!\n");
   EXPECT_EQ(WorkEntries(), std::vector<std::string>{"SELVAN.CFG"});
 }
 

@@ -235,9 +235,12 @@ TEST_F(ProgramScreenTest, ErrorRingsThreeTimesAndLeavesTheMessage) {
 TEST_F(ProgramScreenTest, ListOnTheTerminalComesWithPlainLines) {
   EmulatedTerminal& terminal = Terminal();
   ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
-  const std::vector<std::string> rows = {
-      "Reading SELVAN.CFG ... Done!",           "Reading USER.LST ... Done!", "#1", "#2", "#3",
-      "Reading USER.LST and Writing  ... Done!"};
+  const std::vector<std::string> rows = {"Reading SELVAN.CFG ... Done!",
+                                         "Reading USER.LST ... Done!",
+                                         "#1",
+                                         "#2",
+                                         "#3",
+                                         "Reading USER.LST and Writing standard output ... Done!"};
   for (int row = 0; row < terminal.rows(); ++row) {
     EXPECT_EQ(terminal.RowText(row), row < 6 ? rows[row] : "") << "row " << row;
   }
@@ -256,7 +259,8 @@ TEST_F(ProgramScreenTest, ListOnStandardOutputElsewhereKeepsTheScreen) {
   ExpectTitleBox(terminal, BoxLines::kUtf8, 15);
   EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
   EXPECT_EQ(terminal.RowText(kWindowTop + 1), "Reading USER.LST ... Done!");
-  EXPECT_EQ(terminal.RowText(kWindowTop + 2), "Reading USER.LST and Writing  ... Done!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 2),
+            "Reading USER.LST and Writing standard output ... Done!");
   std::ifstream in(Directory() / "LIST.OUT", std::ios::binary);
   std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(list, "#1 \r\n#2 \r\n#3 \r\n");
