@@ -268,7 +268,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool phone = model.local_phone > 0 || model.remote_phone > 0;
   if (!any_output) {
     FUZZ_CHECK(!ok);
-    FUZZ_CHECK(rest == "\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+    FUZZ_CHECK(rest ==
+               "\a\a\aNo Output Options listed in SELVAN.CFG!\n"
+               "  SELVAN.CFG: no line of it names an output field\n");
     FUZZ_CHECK(console.spinner.size() == lines);
   } else if (!phone) {
     FUZZ_CHECK(ok);
@@ -277,7 +279,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(console.spinner.size() == lines);
   } else if (!exchange_file) {
     FUZZ_CHECK(!ok);
-    FUZZ_CHECK(rest == "\a\a\aUnable to access SELVAN.FON!\n");
+    FUZZ_CHECK(rest ==
+               "\a\a\aUnable to access SELVAN.FON!\n  SELVAN.FON: No such file or directory\n");
   } else {
     // Area code, a skipped line, then one exchange per line.
     FUZZ_CHECK(ok);

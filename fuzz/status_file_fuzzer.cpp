@@ -1,7 +1,8 @@
 // The status file reader over arbitrary STATUS.DAT bytes, with or without USER.LST under each
 // of the two stored paths and with faults on demand: it succeeds only on a whole record, gives
 // the path that the record's check byte chooses, cut to 79 characters, writes exactly the
-// message of each failure, opens with the host's sharing, and leaves the files as they were.
+// message of each failure with the path tried and the reason under it, opens with the host's
+// sharing, and leaves the files as they were.
 //
 // Input: byte 0 holds switches, byte 1 the length of STATUS_PATH (mod 80), then STATUS_PATH,
 // then the bytes of STATUS.DAT.
@@ -13,6 +14,7 @@
 #include "fuzz_check.h"
 #include "host/status_file.h"
 #include "host_bytes/host_bytes.h"
+#include "support/display_text.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 
@@ -30,6 +32,20 @@ std::string StoredPath(std::string_view record, selvan::host_bytes::TextAt field
   std::size_t length = static_cast<uint8_t>(record[field.offset]);
   if (length > field.room) length = field.room;
   return std::string(record.substr(field.offset + 1, length));
+}
+
+// The line under a message: the path tried, in code page 437 as the console shows it, and the
+// reason.
+std::string ReasonLine(const std::string& path, const std::string& reason) {
+  return "  " + selvan::SystemTextAsCp437(selvan::MemoryFileSystem::Normalise(path)) + ": " +
+         reason + "\n";
+}
+
+// A number as a sentence writes it: 6,253.
+std::string Grouped(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 }  // namespace
@@ -74,13 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool status_present =
       !(switches & kNoStatusFile) || (switches & (kReadFault | kCloseFault));
   std::string expected_transcript;
+  const std::string fault = ReasonLine(status_name, "Input/output error");
   if (!status_present) {
-    expected_transcript = "\a\a\aUnable to access STATUS.DAT!\n";
+    expected_transcript = "\a\a\aUnable to access STATUS.DAT!\n" +
+                          ReasonLine(status_name, "No such file or directory");
   } else if (!whole_record || (switches & kReadFault)) {
-    expected_transcript = "\a\a\aUnable to read STATUS.DAT!\n";
-    if (switches & kCloseFault) expected_transcript += "\a\a\aUnable to close STATUS.DAT!\n";
+    expected_transcript =
+        "\a\a\aUnable to read STATUS.DAT!\n" +
+        ((switches & kReadFault)
+             ? fault
+             : ReasonLine(status_name, "is " + Grouped(in_file.size()) + " bytes, not 6,253"));
+    if (switches & kCloseFault)
+      expected_transcript += "\a\a\aUnable to close STATUS.DAT!\n" + fault;
   } else if (switches & kCloseFault) {
-    expected_transcript = "\a\a\aUnable to close STATUS.DAT!\n";
+    expected_transcript = "\a\a\aUnable to close STATUS.DAT!\n" + fault;
   }
   FUZZ_CHECK(console.transcript == expected_transcript);
   FUZZ_CHECK(ok == expected_transcript.empty());

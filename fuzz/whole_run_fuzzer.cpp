@@ -56,6 +56,7 @@
 #include "render_model.h"
 #include "run/run_program.h"
 #include "support/cp437.h"
+#include "support/display_text.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
 
@@ -637,8 +638,24 @@ std::string LastLine(std::string_view transcript) {
   return std::string(end == std::string_view::npos ? transcript : transcript.substr(end + 1));
 }
 
-std::string StopLine(std::string_view what, std::string_view name) {
-  return "\a\a\a" + std::string(what) + std::string(name) + "!\n";
+// The two lines of a stop: the message behind three bells, and under it the path tried (as the
+// in-memory file system names it, in code page 437 as the console shows it) and the reason.
+std::string StopLine(std::string_view what, std::string_view name, std::string_view path,
+                     std::string_view reason) {
+  return "\a\a\a" + std::string(what) + std::string(name) + "!\n  " +
+         selvan::SystemTextAsCp437(Normal(path)) + ": " + std::string(reason) + "\n";
+}
+
+constexpr std::string_view kMissing = "No such file or directory";
+constexpr std::string_view kDenied = "Permission denied";   // a file that cannot be opened
+constexpr std::string_view kFaulty = "Input/output error";  // any other operation that fails
+constexpr std::string_view kFull = "No space left on device";
+
+// A number as a sentence writes it: 6,253.
+std::string Grouped(std::size_t number) {
+  std::string digits = std::to_string(number);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
 }
 
 struct Expected {
@@ -653,7 +670,10 @@ struct Expected {
 
 class Prediction {
  public:
-  Prediction(const Setup& setup, const ModelConfig& model) : setup_(setup), model_(model) {
+  // `denied`: a file that is there but cannot be opened (by its normal path), which the run sees
+  // as a file that is not there, and names for its reason.
+  Prediction(const Setup& setup, const ModelConfig& model, std::string denied = {})
+      : setup_(setup), model_(model), denied_(std::move(denied)) {
     for (const auto& [path, contents] : SetupFiles(setup)) {
       files_.emplace_back(Normal(path), contents);
     }
@@ -668,15 +688,18 @@ class Prediction {
     // SELVAN.FON is the program's own input even in a run that does not read it, there or not.
     std::set<std::string> inputs = {Normal("SELVAN.CFG"), Normal("SELVAN.FON")};
     if (phone) {
-      if (!setup_.has_exchanges) return Stop(e, "Unable to access ", "SELVAN.FON");
+      if (!setup_.has_exchanges) return Stop(e, "Unable to access ", "SELVAN.FON", "SELVAN.FON");
       e.transcript += "Reading SELVAN.FON ... Done!\n";
       Count(e, ExchangeEntries(setup_).size());
     }
     const std::string status_path = Normal(model_.status_path + "\\STATUS.DAT");
     const std::string* status = Find(status_path);
-    if (!status) return Stop(e, "Unable to access ", "STATUS.DAT");
+    if (!status) return Stop(e, "Unable to access ", "STATUS.DAT", status_path);
     inputs.insert(status_path);
-    if (status->size() < kStatusLength) return Stop(e, "Unable to read ", "STATUS.DAT");
+    if (status->size() < kStatusLength) {
+      return Stop(e, "Unable to read ", "STATUS.DAT", status_path,
+                  "is " + Grouped(status->size()) + " bytes, not 6,253");
+    }
     // Only the harness's STATUS.DAT exists, so the paths are the ones it stored.
     const std::string probe = setup_.data_path + "USER.LST";
     std::string chosen = setup_.alt_path;
@@ -684,7 +707,7 @@ class Prediction {
     if (setup_.check != 0 && Find(Normal(probe))) inputs.insert(Normal(probe));
     const std::string user_path = Normal(Cut(chosen, 79) + "USER.LST");
     const std::string* user_file = Find(user_path);
-    if (!user_file) return Stop(e, "Unable to access ", "USER.LST");
+    if (!user_file) return Stop(e, "Unable to access ", "USER.LST", user_path);
     inputs.insert(user_path);
     records_ = static_cast<int>(user_file->size() / kRecordLength);
 
@@ -698,7 +721,10 @@ class Prediction {
       if (!path->empty()) inputs.insert(Normal(*path));
     }
     if (!output.empty() && inputs.count(Normal(output)) != 0) {
-      return Stop(e, "Unable to create ", output_name);
+      // An input there is replaced by nothing; a header or footer still to come is not made.
+      return Stop(
+          e, "Unable to create ", output_name, output,
+          std::string(Find(Normal(output)) ? "is " : "would become ") + output_name + ", an input");
     }
     e.list_made = true;
     // A JSON Lines list holds nothing but its objects, and a PDF of labels has no room for text
@@ -894,8 +920,12 @@ class Prediction {
     for (std::size_t i = 1; i <= steps; ++i) e.spinner.push_back(static_cast<uint32_t>(i));
   }
 
-  Expected& Stop(Expected& e, std::string_view what, std::string_view name) {
-    e.transcript += StopLine(what, name);
+  // A stop at the file `path`; a file that cannot be opened is not there, or, when it is the
+  // one the run cannot open, denied.
+  Expected& Stop(Expected& e, std::string_view what, std::string_view name, std::string_view path,
+                 std::string_view reason = {}) {
+    if (reason.empty()) reason = Normal(path) == denied_ ? kDenied : kMissing;
+    e.transcript += StopLine(what, name, path, reason);
     return e;
   }
 
@@ -936,6 +966,7 @@ class Prediction {
   std::vector<std::pair<std::string, std::string>> files_;
   std::set<std::string> entries_;
   int records_ = 0;
+  std::string denied_;
   std::vector<int> listed_;
 };
 
@@ -1575,9 +1606,9 @@ void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Expecte
     }
     Expected e;
     if (fault.file == 1) {
-      e.transcript = StopLine("Unable to access ", "SELVAN.CFG");
+      e.transcript = StopLine("Unable to access ", "SELVAN.CFG", "SELVAN.CFG", kDenied);
     } else {
-      e = Prediction(without, model).Run();
+      e = Prediction(without, model, Normal(fault.path)).Run();
     }
     FUZZ_CHECK(faulted.transcript == e.transcript);
     FUZZ_CHECK(faulted.status == e.status && faulted.spinner == e.spinner);
@@ -1596,7 +1627,7 @@ void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Expecte
     taken = false;
     for (std::string_view what : {"Unable to access ", "Unable to read ", "Unable to close "}) {
       for (const std::string& name : fault.names) {
-        const std::string line = StopLine(what, name);
+        const std::string line = StopLine(what, name, fault.path, kFaulty);
         if (before.ends_with(line)) {
           before.resize(before.size() - line.size());
           taken = stopped = true;
@@ -1649,8 +1680,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The exit status and the transcript tell the same: a run that succeeds ends with a progress
   // line's "Done!", one that fails with a stop message behind three BEL characters.
   FUZZ_CHECK((outcome.status == 0) == outcome.transcript.ends_with(" ... Done!\n"));
-  if (outcome.status != 0)
-    FUZZ_CHECK(LastLine(outcome.transcript).find("\a\a\a") != std::string::npos);
+  if (outcome.status != 0) {
+    FUZZ_CHECK(LastLine(outcome.transcript).starts_with("  "));
+    const std::string before_reason = outcome.transcript.substr(
+        0, outcome.transcript.size() - LastLine(outcome.transcript).size() - 1);
+    FUZZ_CHECK(LastLine(before_reason).find("\a\a\a") != std::string::npos);
+  }
   CheckFaultedRun(setup, model, expected, outcome);
   if (expected.status != 0) return 0;
   ListCheck(setup, model, expected).Check(outcome.list);
@@ -1671,8 +1706,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(limited.status == 1);
   const std::string name = ModelFileName(output);
   const std::string& transcript = limited.transcript;
-  const std::string write_stop = StopLine("Unable to write ", name);
-  const std::string close_stop = StopLine("Unable to close ", name);
+  const std::string write_stop = StopLine("Unable to write ", name, output, kFull);
+  const std::string close_stop = StopLine("Unable to close ", name, output, kFull);
   FUZZ_CHECK(transcript.ends_with(write_stop) || transcript.ends_with(close_stop));
   const std::string before = transcript.substr(
       0, transcript.size() -

@@ -665,26 +665,38 @@ TEST_F(ReadConfigurationTest, FailureTranscripts) {
   };
   using Faults = MemoryFileSystem::Faults;
   const Case cases[] = {
-      {"missing", nullptr, Faults{}, "\a\a\aUnable to access SELVAN.CFG!\n"},
-      {"open", "USER_NAME\r\n", Faults{.open = true}, "\a\a\aUnable to access SELVAN.CFG!\n"},
+      {"missing", nullptr, Faults{},
+       "\a\a\aUnable to access SELVAN.CFG!\n  SELVAN.CFG: No such file or directory\n"},
+      {"open", "USER_NAME\r\n", Faults{.open = true},
+       "\a\a\aUnable to access SELVAN.CFG!\n  SELVAN.CFG: Permission denied\n"},
       {"read", "USER_NAME\r\n", Faults{.read = true},
-       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"},
+       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"
+       "  SELVAN.CFG: Input/output error\n"},
       {"read and close", "USER_NAME\r\n", Faults{.read = true, .close = true},
        "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"
-       "\a\a\aUnable to close SELVAN.CFG!\n"},
+       "  SELVAN.CFG: Input/output error\n"
+       "\a\a\aUnable to close SELVAN.CFG!\n"
+       "  SELVAN.CFG: Input/output error\n"},
       {"end test", "USER_NAME\r\n", Faults{.at_end = true},
-       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"},
+       "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"
+       "  SELVAN.CFG: Input/output error\n"},
       {"end test and close", "USER_NAME\r\n", Faults{.at_end = true, .close = true},
        "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n"
-       "\a\a\aUnable to close SELVAN.CFG!\n"},
+       "  SELVAN.CFG: Input/output error\n"
+       "\a\a\aUnable to close SELVAN.CFG!\n"
+       "  SELVAN.CFG: Input/output error\n"},
       {"close", "USER_NAME\r\n", Faults{.close = true},
-       "Reading SELVAN.CFG ... \a\a\aUnable to close SELVAN.CFG!\n"},
+       "Reading SELVAN.CFG ... \a\a\aUnable to close SELVAN.CFG!\n"
+       "  SELVAN.CFG: Input/output error\n"},
       {"empty", "", Faults{},
-       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
+       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"
+       "  SELVAN.CFG: no line of it names an output field\n"},
       {"settings only", "STATUS_PATH C:\\BBS\r\n% USER_NAME\r\nTELEPHONE\r\n", Faults{},
-       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
+       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"
+       "  SELVAN.CFG: no line of it names an output field\n"},
       {"sort keys only", "SORT_BY USER_NAME\r\nsort_by user_age descending\r\n", Faults{},
-       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"},
+       "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"
+       "  SELVAN.CFG: no line of it names an output field\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -704,15 +716,18 @@ TEST_F(ReadConfigurationTest, FailureTranscripts) {
   }
 }
 
-TEST_F(ReadConfigurationTest, FailuresNameTheShortNameOfTheArgument) {
+TEST_F(ReadConfigurationTest, FailuresNameTheLastComponentOfTheArgument) {
   EXPECT_FALSE(ReadArgs({"c:\\bbs\\cfg\\mine.cfg"}));
-  EXPECT_EQ(console_.transcript, "\a\a\aUnable to access MINE.CFG!\n");
+  EXPECT_EQ(
+      console_.transcript,
+      "\a\a\aUnable to access MINE.CFG!\n  C:\\BBS\\CFG\\MINE.CFG: No such file or directory\n");
 
   console_ = RecordingConsole{};
   files_.AddFile("C:\\BBS\\CFG\\MINE.CFG", "% nothing\r\n");
   EXPECT_FALSE(ReadArgs({"c:\\bbs\\cfg\\mine.cfg"}));
   EXPECT_EQ(console_.transcript,
-            "Reading MINE.CFG ... Done!\n\a\a\aNo Output Options listed in MINE.CFG!\n");
+            "Reading MINE.CFG ... Done!\n\a\a\aNo Output Options listed in MINE.CFG!\n"
+            "  C:\\BBS\\CFG\\MINE.CFG: no line of it names an output field\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -738,7 +753,8 @@ TEST_F(ReadConfigurationTest, WithoutPhoneCriterionTheExchangeFileIsNeverOpened)
 TEST_F(ReadConfigurationTest, MissingExchangeFileStopsAfterTheConfigurationLine) {
   EXPECT_FALSE(Read("SEARCH_LOCAL_PHONE PHONE2\r\nUSER_NAME\r\n"));
   EXPECT_EQ(console_.transcript,
-            "Reading SELVAN.CFG ... Done!\n\a\a\aUnable to access SELVAN.FON!\n");
+            "Reading SELVAN.CFG ... Done!\n\a\a\aUnable to access SELVAN.FON!\n"
+            "  SELVAN.FON: No such file or directory\n");
   EXPECT_FALSE(exchanges_.loaded());
 }
 
@@ -746,7 +762,8 @@ TEST_F(ReadConfigurationTest, OutputCheckComesBeforeTheExchanges) {
   files_.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
   EXPECT_FALSE(Read("SEARCH_LOCAL_PHONE\r\n"));
   EXPECT_EQ(console_.transcript,
-            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"
+            "  SELVAN.CFG: no line of it names an output field\n");
   EXPECT_FALSE(exchanges_.loaded());
 }
 

@@ -55,7 +55,7 @@ Status LoadExchanges(FileSystem& files, Console& console, StringTree& tree,
       });
   if (halted || !read.ok()) {
     if (reading != nullptr) reading->read_failure = input.error().reason;
-    return halted ? Status(OutOfMemory()) : read;
+    return halted ? Status(OutOfMemory(input.error().path)) : read;
   }
   if (reading != nullptr) reading->read = true;
   console.WriteMessageLine("Done!");

@@ -132,22 +132,30 @@ TEST(LoadExchangesFailureTest, Transcripts) {
   };
   using Faults = MemoryFileSystem::Faults;
   const Case cases[] = {
-      {"missing", false, Faults{}, "\a\a\aUnable to access SELVAN.FON!\n", false},
-      {"open", true, Faults{.open = true}, "\a\a\aUnable to access SELVAN.FON!\n", false},
+      {"missing", false, Faults{},
+       "\a\a\aUnable to access SELVAN.FON!\n  SELVAN.FON: No such file or directory\n", false},
+      {"open", true, Faults{.open = true},
+       "\a\a\aUnable to access SELVAN.FON!\n  SELVAN.FON: Permission denied\n", false},
       {"read", true, Faults{.read = true},
-       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n", true},
+       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n  SELVAN.FON: Input/output "
+       "error\n",
+       true},
       {"read and close", true, Faults{.read = true, .close = true},
-       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n"
-       "\a\a\aUnable to close SELVAN.FON!\n",
+       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n  SELVAN.FON: Input/output error\n"
+       "\a\a\aUnable to close SELVAN.FON!\n  SELVAN.FON: Input/output error\n",
        true},
       {"end test", true, Faults{.at_end = true},
-       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n", true},
+       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n  SELVAN.FON: Input/output "
+       "error\n",
+       true},
       {"end test and close", true, Faults{.at_end = true, .close = true},
-       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n"
-       "\a\a\aUnable to close SELVAN.FON!\n",
+       "Reading SELVAN.FON ... \a\a\aUnable to read SELVAN.FON!\n  SELVAN.FON: Input/output error\n"
+       "\a\a\aUnable to close SELVAN.FON!\n  SELVAN.FON: Input/output error\n",
        true},
       {"close", true, Faults{.close = true},
-       "Reading SELVAN.FON ... \a\a\aUnable to close SELVAN.FON!\n", true},
+       "Reading SELVAN.FON ... \a\a\aUnable to close SELVAN.FON!\n  SELVAN.FON: Input/output "
+       "error\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

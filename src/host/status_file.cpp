@@ -37,10 +37,10 @@ std::string WhyNoWholeRecord(RecordInput& file) {
   if (!file.Length(bytes) || bytes >= static_cast<int64_t>(kStatusRecordSize)) {
     return "the file cannot be read to its end";
   }
-  std::string reason = "it holds ";
-  AppendNumber(reason, bytes);
-  reason.append(" bytes, its record ");
-  AppendNumber(reason, static_cast<int64_t>(kStatusRecordSize));
+  std::string reason = "is ";
+  AppendGroupedNumber(reason, bytes);
+  reason.append(" bytes, not ");
+  AppendGroupedNumber(reason, static_cast<int64_t>(kStatusRecordSize));
   return reason;
 }
 

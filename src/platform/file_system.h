@@ -16,6 +16,7 @@
 
 #include "platform/dos_path.h"
 #include "support/failure.h"
+#include "support/text.h"
 
 namespace selvan {
 
@@ -133,6 +134,16 @@ class RecordInput : public OpenFile {
 // 4-6 (0 compatibility, 1 deny all, 2 deny write, 4 deny none).
 inline constexpr uint8_t kOpenModeReadWrite = 2;
 inline constexpr uint8_t kOpenAccessBits = 0x07;
+
+// Why the list is refused where an input of the run is in its way, `name` being the input as the
+// run names it: the list would replace it ("is USER.LST, an input"), or, for a header or footer
+// that does not exist yet, the list would become it ("would become FOOTER.TXT, an input").
+inline std::string IsAnInput(std::string_view name) {
+  return "is " + FileNameOf(name) + ", an input";
+}
+inline std::string WouldBecomeAnInput(std::string_view name) {
+  return "would become " + FileNameOf(name) + ", an input";
+}
 
 // What making the list under a path does (FileSystem::PlanTextOutput).
 enum class OutputAction : uint8_t {

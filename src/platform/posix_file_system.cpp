@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/retried.h"
 #include "platform/text_io.h"
 #include "platform/unique_fd.h"
 
@@ -195,12 +197,34 @@ const char* KindOf(mode_t mode) {
   return "not a regular file";
 }
 
+// The current directory as the shell names it ($PWD), links on the way not resolved, when that
+// name is absolute, holds no "." or ".." component and leads here; otherwise as the system
+// names it. Empty when neither is known.
+std::string CurrentDirectory() {
+  const char* shell = std::getenv("PWD");
+  if (shell != nullptr && shell[0] == '/') {
+    const std::string_view name(shell);
+    const bool plain = name.find("/./") == std::string_view::npos &&
+                       name.find("/../") == std::string_view::npos && !name.ends_with("/.") &&
+                       !name.ends_with("/..");
+    struct stat named, here;
+    if (plain && Retried([&] { return ::stat(shell, &named); }) == 0 &&
+        Retried([&] { return ::stat(".", &here); }) == 0 && named.st_dev == here.st_dev &&
+        named.st_ino == here.st_ino) {
+      return std::string(name);
+    }
+  }
+  std::string directory(4096, '\0');
+  if (::getcwd(directory.data(), directory.size()) == nullptr) return {};
+  directory.resize(std::char_traits<char>::length(directory.c_str()));
+  return directory;
+}
+
 // A relative path with the current directory in front of it.
 std::string Absolute(const std::string& name) {
   if (name.empty() || name.front() == '/') return name;
-  std::string directory(4096, '\0');
-  if (::getcwd(directory.data(), directory.size()) == nullptr) return name;
-  directory.resize(std::char_traits<char>::length(directory.c_str()));
+  std::string directory = CurrentDirectory();
+  if (directory.empty()) return name;
   if (name == ".") return directory;
   if (directory.back() != '/') directory.push_back('/');
   return directory + (name.starts_with("./") ? name.substr(2) : name);
@@ -268,12 +292,6 @@ const std::string* PosixFileSystem::InputNamed(const struct stat& info) const {
     }
   }
   return nullptr;
-}
-
-bool PosixFileSystem::IsInput(int fd) const {
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return true;  // a file that cannot be told apart is not taken
-  return InputNamed(info) != nullptr;
 }
 
 const PosixFileSystem::MissingInput* PosixFileSystem::MissingInputAt(
@@ -359,7 +377,7 @@ OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
     struct stat info;
     if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode)) {
       if (const std::string* input = InputNamed(info)) {
-        plan.reason = "standard output is an input of the run";
+        plan.reason = IsAnInput(*input);
         plan.input = *input;
         return plan;
       }
@@ -389,7 +407,7 @@ OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
 void PosixFileSystem::PlanExistingFile(const struct stat& info, OutputPlan& plan) const {
   const char* name = plan.system_name.c_str();
   if (const std::string* input = InputNamed(info)) {
-    plan.reason = "it is an input of the run";
+    plan.reason = IsAnInput(*input);
     plan.input = *input;
   } else if (S_ISDIR(info.st_mode)) {
     plan.reason = std::strerror(EISDIR);
@@ -413,7 +431,7 @@ void PosixFileSystem::PlanExistingFile(const struct stat& info, OutputPlan& plan
 
 void PosixFileSystem::PlanNewFile(OutputPlan& plan) const {
   if (const MissingInput* missing = MissingInputAt(plan.system_name)) {
-    plan.reason = "the list would become an input of the run, which does not exist yet";
+    plan.reason = WouldBecomeAnInput(missing->name);
     plan.input = missing->name;
     return;
   }
@@ -454,7 +472,9 @@ Opened<TextOutput> PosixFileSystem::CreateTextOutput(const OutputPlan& plan) {
   if (!fd.valid() && errno == ENOENT) {
     // A header or footer that does not exist yet, under the name of the list: making the list
     // would make it.
-    if (MissingInputAt(name) != nullptr) return failed("the list would become an input of the run");
+    if (const MissingInput* missing = MissingInputAt(name)) {
+      return failed(WouldBecomeAnInput(missing->name));
+    }
     fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
     created = fd.valid();
     // A symbolic link to a file still to be made is followed, as it always was.
@@ -463,15 +483,18 @@ Opened<TextOutput> PosixFileSystem::CreateTextOutput(const OutputPlan& plan) {
     }
   }
   if (!fd.valid()) return failed(SystemReason());
-  if (IsInput(fd.get())) {
+  // A file that cannot be told apart from the inputs is not taken.
+  struct stat info;
+  const bool known = ::fstat(fd.get(), &info) == 0;
+  const std::string* input = known ? InputNamed(info) : nullptr;
+  if (!known || input != nullptr) {
     // A file made just now goes again: it turned out to be a header or footer still to come
     // (a link to where the list was made).
+    std::string reason = known ? IsAnInput(*input) : SystemReason();
     if (created) ::unlink(name.c_str());
-    return failed("the list would replace an input of the run");
+    return failed(std::move(reason));
   }
-  struct stat info;
-  if (!created &&
-      (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0))) {
+  if (!created && S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
     return failed(SystemReason());
   }
   return {std::make_unique<FdTextOutput>(std::move(fd), plan.path_tried), {}};

@@ -55,8 +55,6 @@ class PosixFileSystem : public FileSystem, public FileQueries {
   // The input that the file `info` describes is (or a protected name that now names it);
   // null when it is none.
   const std::string* InputNamed(const struct stat& info) const;
-  // True when the open file `fd` is an input of the run (or became a protected name since).
-  bool IsInput(int fd) const;
   // The protected name that names no file yet but would be the file `resolved` once made.
   const MissingInput* MissingInputAt(const std::string& resolved) const;
   // The plan for a list under the name of a file that exists (`info`), or of none.

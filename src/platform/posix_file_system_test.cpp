@@ -278,10 +278,9 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
       {Path("OLD.TXT"), OutputAction::kReplace, 8, "", ""},
       {Path("no-such-dir/list.txt"), OutputAction::kRefuse, 0, "No such file or directory", ""},
       {Path("sub"), OutputAction::kRefuse, 0, "Is a directory", ""},
-      {dir_ + "\\INPUT.TXT", OutputAction::kRefuse, 0, "it is an input of the run",
-       Path("input.txt")},
-      {Path("foot.txt"), OutputAction::kRefuse, 0,
-       "the list would become an input of the run, which does not exist yet", Path("foot.txt")},
+      {dir_ + "\\INPUT.TXT", OutputAction::kRefuse, 0, "is input.txt, an input", Path("input.txt")},
+      {Path("foot.txt"), OutputAction::kRefuse, 0, "would become foot.txt, an input",
+       Path("foot.txt")},
       {"/dev/null", OutputAction::kWriteInto, 0, "a character device", ""},
   };
   struct stat before;
@@ -325,7 +324,7 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
   ASSERT_NE(files_.OpenTextInput(Path("late.txt")).file, nullptr);
   const Opened<TextOutput> refused = files_.CreateTextOutput(late);
   EXPECT_EQ(refused.file, nullptr);
-  EXPECT_EQ(refused.error.reason, "the list would replace an input of the run");
+  EXPECT_EQ(refused.error.reason, "is late.txt, an input");
   EXPECT_EQ(refused.error.path, Path("late.txt"));
   EXPECT_EQ(ReadAll(Path("late.txt")), "read by the run");
 }

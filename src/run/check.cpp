@@ -790,6 +790,10 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
   ReportDrives(queries, report);
 
   report.Heading(Verdict(found));
+  // Under the verdict of a run that would stop, the line a run shows under each message.
+  for (const Failure& failure : found.stop.failures()) {
+    report.Line(2, (failure.path.empty() ? "" : Sys(failure.path) + ": ") + Dos(failure.reason));
+  }
   report_text = std::move(report.text());
   return found.stop.ok() ? 0 : 1;
 }

@@ -44,16 +44,28 @@ std::string LastLine(const std::string& report) {
   return report.substr(report.rfind('\n', end - 1) + 1, end - report.rfind('\n', end - 1) - 1);
 }
 
-// The messages a run writes, the bells in front of them taken off.
+// The messages a run writes, the bells in front of them taken off, each with the reason line
+// under it.
 std::vector<std::string> RunMessages(const RecordingConsole& console) {
   std::vector<std::string> messages;
   std::size_t start = 0;
   for (std::size_t bells; (bells = console.transcript.find("\a\a\a", start)) != std::string::npos;
        start = bells + 3) {
     const std::size_t end = console.transcript.find('\n', bells);
+    const std::size_t reason_end = console.transcript.find('\n', end + 1);
     messages.push_back(console.transcript.substr(bells + 3, end - bells - 3));
+    messages.push_back(console.transcript.substr(end + 1, reason_end - end - 1));
   }
   return messages;
+}
+
+// The last `count` lines of a report.
+std::string LastLines(const std::string& report, std::size_t count) {
+  std::size_t start = report.size() - 1;  // the report ends with a line end
+  for (std::size_t i = 0; i < count && start != std::string::npos; ++i) {
+    start = start == 0 ? std::string::npos : report.rfind('\n', start - 1);
+  }
+  return report.substr(start == std::string::npos ? 0 : start + 1);
 }
 
 // The users in a list of "#n" lines (block or single-line layout) or CSV rows.
@@ -115,75 +127,75 @@ TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
   const struct {
     const char* what;
     std::function<void(MemoryFileSystem&)> setup;
-    std::string config;  // SELVAN.CFG; none when empty
-    std::vector<std::string> stop;
+    std::string config;               // SELVAN.CFG; none when empty
+    std::vector<std::string> stop;    // the messages a run stops with, each with its reason line
     std::vector<std::string> report;  // lines the report holds
   } cases[] = {
       {"no configuration",
        {},
        "",
-       {"Unable to access SELVAN.CFG!"},
+       {"Unable to access SELVAN.CFG!", "  SELVAN.CFG: No such file or directory"},
        {"  cannot open     No such file or directory"}},
       {"an unreadable configuration",
        [](MemoryFileSystem& files) { files.FaultsFor("SELVAN.CFG").read = true; },
        "USER_NAME\r\n",
-       {"Unable to read SELVAN.CFG!"},
+       {"Unable to read SELVAN.CFG!", "  SELVAN.CFG: Input/output error"},
        {"  cannot read     Input/output error"}},
       {"a SELVAN.FON that cannot be read to its end",
        [](MemoryFileSystem& files) { files.FaultsFor("SELVAN.FON").at_end = true; },
        "SEARCH_LOCAL_PHONE\r\nUSER_NAME\r\n",
-       {"Unable to read SELVAN.FON!"},
+       {"Unable to read SELVAN.FON!", "  SELVAN.FON: Input/output error"},
        {"  cannot read     Input/output error"}},
       {"no output field",
        {},
        "SEARCH_SL > 5\r\n",
-       {"No Output Options listed in SELVAN.CFG!"},
+       {"No Output Options listed in SELVAN.CFG!",
+        "  SELVAN.CFG: no line of it names an output field"},
        {"  none: a run stops, as it needs at least one",
         "    selected      5 (the users a run would list)"}},
       {"no SELVAN.FON",
        [](MemoryFileSystem& files) { files.RemoveFile("SELVAN.FON"); },
        "SEARCH_LOCAL_PHONE\r\nUSER_NAME\r\n",
-       {"Unable to access SELVAN.FON!"},
+       {"Unable to access SELVAN.FON!", "  SELVAN.FON: No such file or directory"},
        {"  cannot open     No such file or directory",
         "    selected      not counted: SELVAN.FON was not read"}},
       {"an unreadable SELVAN.FON",
        [](MemoryFileSystem& files) { files.FaultsFor("SELVAN.FON").open = true; },
        "SEARCH_REMOTE_PHONE\r\nUSER_NAME\r\n",
-       {"Unable to access SELVAN.FON!"},
+       {"Unable to access SELVAN.FON!", "  SELVAN.FON: Permission denied"},
        {"  cannot open     Permission denied"}},
       {"no STATUS.DAT",
        [](MemoryFileSystem& files) { files.RemoveFile("C:\\BBS\\STATUS.DAT"); },
        "USER_NAME\r\n",
-       {"Unable to access STATUS.DAT!"},
+       {"Unable to access STATUS.DAT!", "  C:\\BBS\\STATUS.DAT: No such file or directory"},
        {"  STATUS.DAT      C:\\BBS\\STATUS.DAT", "    path          C:\\BBS\\STATUS.DAT",
         "    cannot open   No such file or directory"}},
       {"a short STATUS.DAT",
        [](MemoryFileSystem& files) { files.AddFile("C:\\BBS\\STATUS.DAT", std::string(100, 'x')); },
        "USER_NAME\r\n",
-       {"Unable to read STATUS.DAT!"},
-       {"    cannot read   it holds 100 bytes, its record 6253"}},
+       {"Unable to read STATUS.DAT!", "  C:\\BBS\\STATUS.DAT: is 100 bytes, not 6,253"},
+       {"    cannot read   is 100 bytes, not 6,253"}},
       {"no USER.LST",
        [](MemoryFileSystem& files) { files.RemoveFile(kUserFile); },
        "USER_NAME\r\n",
-       {"Unable to access USER.LST!"},
+       {"Unable to access USER.LST!", "  C:\\BBS\\DATA\\USER.LST: No such file or directory"},
        {"  USER.LST        C:\\BBS\\DATA\\USER.LST",
         "    cannot open   No such file or directory"}},
       {"an unreadable USER.LST",
        [](MemoryFileSystem& files) { files.FaultsFor(kUserFile).read = true; },
        "USER_NAME\r\nSINGLE_LINE\r\n",
-       {"Unable to read USER.LST!"},
+       {"Unable to read USER.LST!", "  C:\\BBS\\DATA\\USER.LST: Input/output error"},
        {"    cannot read   Input/output error"}},
       {"a list that is USER.LST",
        {},
        "OUTPUT_PATH c:\\bbs\\data\\user.lst\r\nUSER_NAME\r\n",
-       {"Unable to create USER.LST!"},
-       {"  a run would     not create it: it is an input of the run (C:\\BBS\\DATA\\USER.LST)"}},
+       {"Unable to create USER.LST!", "  C:\\BBS\\DATA\\USER.LST: is USER.LST, an input"},
+       {"  a run would     not create it: is USER.LST, an input (C:\\BBS\\DATA\\USER.LST)"}},
       {"a list that would be its own footer",
        {},
        "OUTPUT_PATH FOOT.TXT\r\nOUTPUT_FOOTER_PATH foot.txt\r\nUSER_NAME\r\n",
-       {"Unable to create FOOT.TXT!"},
-       {"  a run would     not create it: the list would become an input of the run, which does "
-        "not exist yet (FOOT.TXT)",
+       {"Unable to create FOOT.TXT!", "  FOOT.TXT: would become FOOT.TXT, an input"},
+       {"  a run would     not create it: would become FOOT.TXT, an input (FOOT.TXT)",
         "    missing: a run skips it without a message"}},
       {"an output that cannot be opened",
        [](MemoryFileSystem& files) {
@@ -191,7 +203,7 @@ TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
          files.FaultsFor("LIST.TXT").open = true;
        },
        "OUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n",
-       {"Unable to create LIST.TXT!"},
+       {"Unable to create LIST.TXT!", "  LIST.TXT: Permission denied"},
        {"  a run would     not create it: Permission denied"}},
   };
   for (const auto& c : cases) {
@@ -205,11 +217,14 @@ TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
     prepare(checked);
     std::string report;
     EXPECT_EQ(RunCheck({}, kToday, checked, checked, report), 1);
+    // The verdict quotes the messages; the reason lines follow it as a run shows them.
     std::string verdict = "check failed: a run would stop with";
-    for (std::size_t i = 0; i < c.stop.size(); ++i) {
+    std::string reasons;
+    for (std::size_t i = 0; i < c.stop.size(); i += 2) {
       verdict += (i == 0 ? " \"" : " and then \"") + c.stop[i] + "\"";
+      reasons += c.stop[i + 1] + "\n";
     }
-    EXPECT_EQ(LastLine(report), verdict) << report;
+    EXPECT_EQ(LastLines(report, c.stop.size() / 2 + 1), verdict + "\n" + reasons) << report;
     for (const std::string& line : c.report) {
       EXPECT_NE(report.find("\n" + line + "\n"), std::string::npos) << line << "\n" << report;
     }

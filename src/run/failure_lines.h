@@ -8,8 +8,8 @@
 
 namespace selvan {
 
-// Writes the message line of each failure in turn: three bells and the message, or, for a stop
-// for want of memory, an empty line and the message.
+// Writes the lines of each failure in turn: three bells and the message, or, for a stop for
+// want of memory, an empty line and the message; then the path tried and the reason.
 inline void ShowFailures(Console& console, const Status& status) {
   for (const Failure& failure : status.failures()) {
     if (failure.kind == FailureKind::kOutOfMemory) {
@@ -18,6 +18,7 @@ inline void ShowFailures(Console& console, const Status& status) {
     } else {
       console.WriteMessageLine(std::string(kBells) + FailureMessage(failure));
     }
+    console.WriteMessageLine(FailureReasonLine(failure));
   }
 }
 

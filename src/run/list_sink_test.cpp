@@ -159,7 +159,8 @@ TEST_F(ListSinkTest, OutputThatCannotBeCreated) {
   files.AddFile(kHeader, "TOP\r\n");
   ListSink sink(settings, files);
   EXPECT_FALSE(Shown(sink.Open(console)));
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to create MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript,
+            "\a\a\aUnable to create MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Permission denied\n");
   sink.Abandon();  // nothing to leave behind
 }
 
@@ -176,16 +177,23 @@ TEST_F(ListSinkTest, HeaderFailures) {
   at_end_and_close.at_end = at_end_and_close.close = true;
   close.close = true;
   const Case cases[] = {
-      {"read", read, "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"},
+      {"read", read,
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: "
+       "Input/output error\n"},
       {"read and close", read_and_close,
-       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"
-       "\a\a\aUnable to close HEAD.TXT!\n"},
-      {"end test", at_end, "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"},
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: "
+       "Input/output error\n"
+       "\a\a\aUnable to close HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: Input/output error\n"},
+      {"end test", at_end,
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: "
+       "Input/output error\n"},
       {"end test and close", at_end_and_close,
-       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n"
-       "\a\a\aUnable to close HEAD.TXT!\n"},
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to read HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: "
+       "Input/output error\n"
+       "\a\a\aUnable to close HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: Input/output error\n"},
       {"close at the end", close,
-       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to close HEAD.TXT!\n"},
+       "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to close HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: "
+       "Input/output error\n"},
   };
   settings.config.output_header_path = kHeader;
   for (const Case& c : cases) {
@@ -210,8 +218,9 @@ TEST_F(ListSinkTest, HeaderThatCannotBeWrittenToAFullDisk) {
   ListSink sink(settings, files);
   EXPECT_FALSE(Shown(sink.Open(console)));
   EXPECT_EQ(console.transcript,
-            "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n"
-            "\a\a\aUnable to close HEAD.TXT!\n");
+            "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n  "
+            "C:\\LISTS\\MAIL.TXT: No space left on device\n"
+            "\a\a\aUnable to close HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: Input/output error\n");
   sink.Abandon();
   EXPECT_EQ(Output(), header.substr(0, 1000));
 }
@@ -228,7 +237,8 @@ TEST_F(ListSinkTest, UserThatCannotBeWritten) {
   int written = 0;
   while (written < 1000 && Write(sink, user)) ++written;
   EXPECT_LT(written, 1000);
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript,
+            "\a\a\aUnable to write MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   sink.Abandon();
   // What reached the disk before it filled stays there.
   std::string line = "NOTE" + std::string(251, ' ') + "\r\n";
@@ -264,7 +274,8 @@ TEST_F(ListSinkTest, JsonLinesListHasNothingButTheUsersLines) {
     ++written;
   }
   EXPECT_LT(written, 10000);
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript,
+            "\a\a\aUnable to write MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   sink.Abandon();
 }
 
@@ -277,7 +288,8 @@ TEST_F(ListSinkTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
   settings.config.output_header_path = kHeader;
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(console.transcript,
-            "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n");
+            "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n  "
+            "C:\\LISTS\\MAIL.TXT: No space left on device\n");
   EXPECT_EQ(Output(), "TO");
 
   console = RecordingConsole();
@@ -286,7 +298,8 @@ TEST_F(ListSinkTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
   files.FaultsFor(kOutput).write_limit = 10;
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(console.transcript,
-            "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n");
+            "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n  "
+            "C:\\LISTS\\MAIL.TXT: No space left on device\n");
   EXPECT_EQ(Output(), "Joe\r\n555-1");
 }
 
@@ -302,7 +315,8 @@ TEST_F(ListSinkTest, FlushHandsTheListToTheFile) {
 
   ASSERT_TRUE(Write(sink, User("ANN", "555-2")));
   EXPECT_FALSE(Shown(sink.Flush()));
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript,
+            "\a\a\aUnable to write MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   sink.Abandon();
 }
 
@@ -314,20 +328,23 @@ TEST_F(ListSinkTest, NoMatchLineOnAFullDiskShowsAtTheClose) {
   ASSERT_TRUE(Shown(sink.Open(console)));
   EXPECT_FALSE(Shown(sink.Finish(false, console)));
   EXPECT_EQ(console.transcript,
-            "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to close MAIL.TXT!\n");
+            "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to close MAIL.TXT!\n"
+            "  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   EXPECT_EQ(Output(), "TOP\r\n");
 }
 
 TEST_F(ListSinkTest, OutputThatCannotBeClosed) {
   files.FaultsFor(kOutput).close = true;
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to close MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript,
+            "\a\a\aUnable to close MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Input/output error\n");
 }
 
 TEST_F(ListSinkTest, FullDiskShowsWhenTheOutputIsClosed) {
   files.FaultsFor(kOutput).write_limit = 5;
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to close MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript,
+            "\a\a\aUnable to close MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   EXPECT_EQ(Output(), "Joe\r\n");
 }
 
@@ -339,7 +356,9 @@ TEST_F(ListSinkTest, FooterFailureComesAfterTheUsers) {
   ASSERT_TRUE(Shown(sink.Open(console)));
   ASSERT_TRUE(Write(sink, User("JOE", "555-1")));
   EXPECT_FALSE(Shown(sink.Finish(true, console)));
-  EXPECT_EQ(console.transcript, "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to read FOOT.TXT!\n");
+  EXPECT_EQ(console.transcript,
+            "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to read FOOT.TXT!\n  C:\\BBS\\FOOT.TXT: "
+            "Input/output error\n");
   sink.Abandon();
   EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
 }
@@ -350,6 +369,9 @@ TEST_F(ListSinkTest, ListNeverTakesThePlaceOfAnInput) {
   enum Input { kHeaderFile, kFooterByLink, kTextRead, kRecordsRead, kFooterToCome };
   const char* names[] = {"the header", "the footer through a link", "a text file read",
                          "a record file read", "a footer still to come"};
+  const char* reasons[] = {"is MAIL.TXT, an input", "is FOOT.TXT, an input",
+                           "is MAIL.TXT, an input", "is MAIL.TXT, an input",
+                           "would become MAIL.TXT, an input"};
   for (Input input : {kHeaderFile, kFooterByLink, kTextRead, kRecordsRead, kFooterToCome}) {
     SCOPED_TRACE(names[input]);
     files = MemoryFileSystem();
@@ -357,7 +379,7 @@ TEST_F(ListSinkTest, ListNeverTakesThePlaceOfAnInput) {
     settings.config.output_header_path.clear();
     settings.config.output_footer_path.clear();
     if (input != kFooterToCome) files.AddFile(kOutput, "KEEP\r\n");
-    if (input == kHeaderFile) settings.config.output_header_path = "c:/lists/mail.txt";
+    if (input == kHeaderFile) settings.config.output_header_path = "C:/LISTS/MAIL.TXT";
     if (input == kFooterByLink) {
       files.AddFile(kFooter, "END\r\n");
       files.RemoveFile(kOutput);
@@ -374,7 +396,9 @@ TEST_F(ListSinkTest, ListNeverTakesThePlaceOfAnInput) {
     const std::string before = Output();
     ListSink sink(settings, files);
     EXPECT_FALSE(Shown(sink.Open(console)));
-    EXPECT_EQ(console.transcript, "\a\a\aUnable to create MAIL.TXT!\n");
+    EXPECT_EQ(console.transcript,
+              std::string("\a\a\aUnable to create MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: ") +
+                  reasons[input] + "\n");
     EXPECT_EQ(files.HasFile(kOutput), input != kFooterToCome);
     EXPECT_EQ(Output(), before);
   }
@@ -391,7 +415,9 @@ TEST_F(ListSinkTest, ListNeverTakesThePlaceOfTheExchangeFile) {
     settings.config.output_path = "SELVAN.FON";
     ListSink sink(settings, files);
     EXPECT_FALSE(Shown(sink.Open(console)));
-    EXPECT_EQ(console.transcript, "\a\a\aUnable to create SELVAN.FON!\n");
+    EXPECT_EQ(console.transcript,
+              std::string("\a\a\aUnable to create SELVAN.FON!\n  SELVAN.FON: ") +
+                  (exists ? "is" : "would become") + " SELVAN.FON, an input\n");
     EXPECT_EQ(files.HasFile("SELVAN.FON"), exists);
     if (exists) {
       EXPECT_EQ(files.Contents("SELVAN.FON"), "555\r\nlocal\r\n123\r\n");

@@ -31,7 +31,7 @@ class UserFile {
     records_.reset();
     return status;
   }
-  RecordInput& records() { return *records_; }
+  RecordInput& records() const { return *records_; }
   Failure Failed(FailureKind kind) const {
     return FailureOf(kind, kUserFileName, records_->error());
   }
@@ -63,7 +63,7 @@ Status PassFailure(PassEnd end, const UserFile& users, UserSink& sink) {
     case PassEnd::kReadFailed:
       return Status(users.Failed(FailureKind::kRead));
     case PassEnd::kOutOfMemory:
-      return Status(OutOfMemory());
+      return Status(OutOfMemory(users.records().error().path));
     case PassEnd::kStopped:
       return sink.TakeFailure();
   }

@@ -23,7 +23,8 @@ class RunProgramTest : public ::testing::Test {
 
 TEST_F(RunProgramTest, MissingConfigurationStopsWithStatusOneAndRestoresTheCursor) {
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(console_.transcript, "\a\a\aUnable to access SELVAN.CFG!\n");
+  EXPECT_EQ(console_.transcript,
+            "\a\a\aUnable to access SELVAN.CFG!\n  SELVAN.CFG: No such file or directory\n");
   EXPECT_EQ(console_.titles, 1);
   EXPECT_FALSE(console_.cursor_hidden);
   EXPECT_EQ(console_.restores, 1);
@@ -33,7 +34,8 @@ TEST_F(RunProgramTest, ConfigurationWithoutOutputKeywordsStops) {
   files_.AddFile("SELVAN.CFG", "");
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(console_.transcript,
-            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n"
+            "  SELVAN.CFG: no line of it names an output field\n");
 }
 
 TEST_F(RunProgramTest, WholeRunWritesTheListAndSucceeds) {
@@ -56,7 +58,8 @@ TEST_F(RunProgramTest, FailureAfterTheExchangesWereLoadedStillEndsCleanly) {
   EXPECT_EQ(console_.transcript,
             "Reading SELVAN.CFG ... Done!\n"
             "Reading SELVAN.FON ... Done!\n"
-            "\a\a\aUnable to access STATUS.DAT!\n");
+            "\a\a\aUnable to access STATUS.DAT!\n"
+            "  C:\\BBS\\STATUS.DAT: No such file or directory\n");
   EXPECT_EQ(console_.restores, 1);
 }
 

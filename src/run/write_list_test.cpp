@@ -400,7 +400,9 @@ TEST_F(SortedListTest, ReadingAUserAgainFails) {
   files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 2; };
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+                                    std::string(kWritingLine) +
+                                    "\a\a\aUnable to read USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
   EXPECT_EQ(Output(), "TOP\r\n");
 
   // A user to a chunk: the third seek reads the second user of the list, and the user written
@@ -411,7 +413,9 @@ TEST_F(SortedListTest, ReadingAUserAgainFails) {
   console = RecordingConsole();
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+                                    std::string(kWritingLine) +
+                                    "\a\a\aUnable to read USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
   EXPECT_EQ(Output(), "TOP\r\nUser 3\r\n0\r\n\r\n");
 
   // Texts beyond the bytes kept are read again while the users are put in order.
@@ -423,7 +427,9 @@ TEST_F(SortedListTest, ReadingAUserAgainFails) {
   console = RecordingConsole();
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+                                    std::string(kWritingLine) +
+                                    "\a\a\aUnable to read USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
   EXPECT_EQ(Output(), "TOP\r\n");
 }
 
@@ -513,7 +519,9 @@ TEST_F(SortedListTest, ListsLongerThanAChunk) {
   for (int n = 120; n >= 81; --n) first_chunk += NumberedBlocks(n, n);
   EXPECT_EQ(Output(), "TOP\r\n" + first_chunk);
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+                                    std::string(kWritingLine) +
+                                    "\a\a\aUnable to read USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
 }
 
 // Each chunk holds the file as it was when the chunk was read: a change between two chunks is
@@ -635,20 +643,25 @@ class WriteListFailureTest : public WriteListTest {
 TEST_F(WriteListFailureTest, StatusFileMissingOrShort) {
   files.RemoveFile(kStatus);
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to access STATUS.DAT!\n");
+  EXPECT_EQ(
+      console.transcript,
+      "\a\a\aUnable to access STATUS.DAT!\n  C:\\BBS\\STATUS.DAT: No such file or directory\n");
   EXPECT_TRUE(OutputUntouched());
 
   console = RecordingConsole();
   files.AddFile(kStatus, host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes().substr(0, 6252));
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to read STATUS.DAT!\n");
+  EXPECT_EQ(console.transcript,
+            "\a\a\aUnable to read STATUS.DAT!\n  C:\\BBS\\STATUS.DAT: is 6,252 bytes, not 6,253\n");
   EXPECT_TRUE(OutputUntouched());
 }
 
 TEST_F(WriteListFailureTest, UserFileMissing) {
   files.RemoveFile(kUsers);
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, "\a\a\aUnable to access USER.LST!\n");
+  EXPECT_EQ(
+      console.transcript,
+      "\a\a\aUnable to access USER.LST!\n  C:\\BBS\\DATA\\USER.LST: No such file or directory\n");
   EXPECT_TRUE(OutputUntouched());
 }
 
@@ -658,8 +671,9 @@ TEST_F(WriteListFailureTest, UserFileGoneBeforeTheWritingPass) {
     if (path == MemoryFileSystem::Normalise(kUsers) && open_number == 2) files.RemoveFile(kUsers);
   };
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript,
-            std::string(kMeasuringLine) + "Done!\n\a\a\aUnable to access USER.LST!\n");
+  EXPECT_EQ(console.transcript, std::string(kMeasuringLine) +
+                                    "Done!\n\a\a\aUnable to access USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: No such file or directory\n");
   EXPECT_TRUE(OutputUntouched());
 }
 
@@ -672,7 +686,8 @@ TEST_F(WriteListFailureTest, CountSeekAndReadFailures) {
     std::string transcript;
     bool output_created;
   };
-  const std::string read_error = "\a\a\aUnable to read USER.LST!\n";
+  const std::string read_error =
+      "\a\a\aUnable to read USER.LST!\n  C:\\BBS\\DATA\\USER.LST: Input/output error\n";
   const Case cases[] = {
       {"count", true, false, false, 0, 2, kWritingLine + read_error, true},
       {"count, measuring", true, false, false, 1, 2, kMeasuringLine + read_error, false},
@@ -702,7 +717,9 @@ TEST_F(WriteListFailureTest, ReadFailureLeavesTheHeaderInTheList) {
   UserFileFaults().read = true;
   EXPECT_FALSE(Scan());
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) + "\a\a\aUnable to read USER.LST!\n");
+                                    std::string(kWritingLine) +
+                                    "\a\a\aUnable to read USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
   EXPECT_EQ(Output(), "TOP\r\n");
 }
 
@@ -710,15 +727,19 @@ TEST_F(WriteListFailureTest, OutputThatCannotBeCreated) {
   files.FaultsFor(kOutput).open = true;
   settings.config.single_line = 1;
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript,
-            std::string(kMeasuringLine) + "Done!\n\a\a\aUnable to create MAIL.TXT!\n");
+  EXPECT_EQ(
+      console.transcript,
+      std::string(kMeasuringLine) +
+          "Done!\n\a\a\aUnable to create MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Permission denied\n");
 }
 
 TEST_F(WriteListFailureTest, FullDiskWhileWritingUsers) {
   files.AddFile(kUsers, NumberedUsers(6000));  // more than the output buffer holds
   files.FaultsFor(kOutput).write_limit = 100;
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "\a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) +
+                                    "\a\a\aUnable to write MAIL.TXT!\n"
+                                    "  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   EXPECT_EQ(Output(), NumberedBlocks(1, 6000).substr(0, 100));
 }
 
@@ -726,30 +747,37 @@ TEST_F(WriteListFailureTest, ShortListOnAFullDiskFailsBeforeDone) {
   // The whole list fits in the buffer; it is handed to the file before "Done!".
   files.FaultsFor(kOutput).write_limit = 10;
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "\a\a\aUnable to write MAIL.TXT!\n");
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) +
+                                    "\a\a\aUnable to write MAIL.TXT!\n"
+                                    "  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   EXPECT_EQ(Output(), NumberedBlocks(1, 3).substr(0, 10));
 }
 
 TEST_F(WriteListFailureTest, UserFileThatCannotBeClosed) {
   UserFileFaults().close = true;
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, std::string(kWritingLine) + "\a\a\aUnable to close USER.LST!\n");
+  EXPECT_EQ(console.transcript, std::string(kWritingLine) +
+                                    "\a\a\aUnable to close USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
   EXPECT_EQ(Output(), NumberedBlocks(1, 3));  // what was written stays
 
   console = RecordingConsole();
   files.AddFile(kOutput, "OLD LIST");
   settings.config.single_line = 1;  // the close before the second pass
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript,
-            std::string(kMeasuringLine) + "Done!\n\a\a\aUnable to close USER.LST!\n");
+  EXPECT_EQ(console.transcript, std::string(kMeasuringLine) +
+                                    "Done!\n\a\a\aUnable to close USER.LST!\n"
+                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
   EXPECT_TRUE(OutputUntouched());
 }
 
 TEST_F(WriteListFailureTest, OutputThatCannotBeClosed) {
   files.FaultsFor(kOutput).close = true;
   EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript,
-            std::string(kWritingLine) + "Done!\n\a\a\aUnable to close MAIL.TXT!\n");
+  EXPECT_EQ(
+      console.transcript,
+      std::string(kWritingLine) +
+          "Done!\n\a\a\aUnable to close MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Input/output error\n");
 }
 
 }  // namespace

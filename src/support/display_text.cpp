@@ -51,6 +51,22 @@ std::size_t SequenceLength(std::string_view text) {
   return length;
 }
 
+// The code point of the well-formed UTF-8 sequence of `length` bytes at the start of `text`.
+char32_t CodePointOf(std::string_view text, std::size_t length) {
+  const auto at = [&](std::size_t i) { return static_cast<uint8_t>(text[i]); };
+  char32_t code_point = at(0) & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) code_point = (code_point << 6) | (at(i) & 0x3F);
+  return code_point;
+}
+
+// The code page 437 byte of a code point from U+0080 on, or '?' where it has none.
+char Cp437ByteOf(char32_t code_point) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (Cp437CodePoint(static_cast<uint8_t>(byte)) == code_point) return static_cast<char>(byte);
+  }
+  return '?';
+}
+
 }  // namespace
 
 std::string Cp437ForDisplay(std::string_view text) {
@@ -89,6 +105,22 @@ std::string SystemTextForDisplay(std::string_view text) {
       continue;
     }
     out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+std::string SystemTextAsCp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length =
+        static_cast<uint8_t>(text[i]) < 0x80 ? 0 : SequenceLength(text.substr(i));
+    if (length == 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    out.push_back(Cp437ByteOf(CodePointOf(text.substr(i), length)));
     i += length;
   }
   return out;

@@ -15,4 +15,9 @@ std::string Cp437ForDisplay(std::string_view text);
 // characters (C0, DEL, C1) and bytes that form no UTF-8 character as \xNN.
 std::string SystemTextForDisplay(std::string_view text);
 
+// Bytes of this system in code page 437, for the console: each UTF-8 character as code page 437
+// writes it, "?" for one that it lacks; a byte that begins no UTF-8 character stays as it is
+// (a name from the configuration, which is code page 437 already).
+std::string SystemTextAsCp437(std::string_view text);
+
 }  // namespace selvan

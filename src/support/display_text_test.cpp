@@ -42,5 +42,22 @@ TEST(DisplayTextTest, SystemBytesKeepTheirUtf8AndWriteOutWhatIsNoCharacter) {
   for (const auto& c : cases) EXPECT_EQ(SystemTextForDisplay(c.text), c.shown) << c.text;
 }
 
+// A path shown on the console, whose text is code page 437: the characters of a UTF-8 name as
+// code page 437 has them, the bytes of a name from the configuration as they are.
+TEST(DisplayTextTest, SystemBytesInCodePage437) {
+  const struct {
+    std::string_view text;
+    std::string_view shown;
+  } cases[] = {
+      {"/srv/bbs/c/BBS/STATUS.DAT", "/srv/bbs/c/BBS/STATUS.DAT"},
+      {"/srv/j\xC3\xB6rg/\xC3\x89T\xC3\x89", "/srv/j\x94rg/\x90T\x90"},  // o-umlaut, E-acute
+      {"/srv/\xE2\x95\x94\xCE\xB1", "/srv/\xC9\xE0"},                    // a box corner, alpha
+      {"/srv/\xE2\x82\xAC/\xF0\x9F\x98\x80", "/srv/?/?"},                // none in code page 437
+      {"/bbs/M\x8E.TXT", "/bbs/M\x8E.TXT"},  // a code page 437 byte from the configuration
+      {"/a\xC3", "/a\xC3"},                  // a sequence cut short
+  };
+  for (const auto& c : cases) EXPECT_EQ(SystemTextAsCp437(c.text), c.shown) << c.text;
+}
+
 }  // namespace
 }  // namespace selvan

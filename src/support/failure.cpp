@@ -1,5 +1,7 @@
 #include "support/failure.h"
 
+#include "support/display_text.h"
+
 namespace selvan {
 
 std::string FailureMessage(const Failure& failure) {
@@ -29,6 +31,13 @@ std::string FailureMessage(const Failure& failure) {
   std::string message(what);
   message.append(failure.file).push_back('!');
   return message;
+}
+
+std::string FailureReasonLine(const Failure& failure) {
+  std::string line = "  ";
+  if (!failure.path.empty()) line.append(SystemTextAsCp437(failure.path)).append(": ");
+  line.append(failure.reason);
+  return line;
 }
 
 }  // namespace selvan

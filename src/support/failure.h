@@ -29,16 +29,21 @@ struct Failure {
   // followed; "standard output" for the list written there; empty where no file was tried.
   std::string path;
   // Why, in the system's words ("No such file or directory") or in words of our own where no
-  // call failed ("it holds 100 bytes, its record 6253").
+  // call failed ("is 100 bytes, not 6,253").
   std::string reason;
 };
 
 // The message line that a run shows for `failure` (without the bells in front of it).
 std::string FailureMessage(const Failure& failure);
 
-// The run found no memory for what it had to hold.
-inline Failure OutOfMemory() {
-  return {FailureKind::kOutOfMemory, {}, {}, "not enough memory is free"};
+// The line a run shows under the message, in code page 437 like every console text: two
+// blanks, the path tried, ": " and the reason ("  /srv/bbs/c/BBS/STATUS.DAT: No such file or
+// directory"); two blanks and the reason alone where no path was tried.
+std::string FailureReasonLine(const Failure& failure);
+
+// The run found no memory for what it had to hold while it read the file at `path`.
+inline Failure OutOfMemory(std::string path = {}) {
+  return {FailureKind::kOutOfMemory, {}, std::move(path), "not enough memory is free"};
 }
 
 // The outcome of a step that can stop the run: nothing when it succeeded; otherwise the failure

@@ -85,6 +85,17 @@ void AppendNumber(std::string& out, int64_t number) {
   out.append(buffer, result.ptr);
 }
 
+void AppendGroupedNumber(std::string& out, int64_t number) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+  const char* digits = buffer;
+  if (*digits == '-') out.push_back(*digits++);
+  for (const char* p = digits; p != result.ptr; ++p) {
+    if (p != digits && (result.ptr - p) % 3 == 0) out.push_back(',');
+    out.push_back(*p);
+  }
+}
+
 std::string NumberToText(int32_t number) {
   std::string text;
   AppendNumber(text, number);

@@ -26,6 +26,8 @@ std::string NumberToText(int32_t number);
 
 // Appends the decimal text of `number` to `out` without a temporary string.
 void AppendNumber(std::string& out, int64_t number);
+// The same with a comma between groups of three digits, as a sentence writes it: 6,253.
+void AppendGroupedNumber(std::string& out, int64_t number);
 
 // The last two characters of a longer text, "0" + a one-character text, else the text itself.
 std::string TwoDigitText(std::string_view text);

@@ -90,6 +90,27 @@ TEST(AppendNumberTest, AppendsBehindExistingText) {
   EXPECT_EQ(out, "Age 33,-5,-9223372036854775808,9223372036854775807");
 }
 
+TEST(AppendNumberTest, GroupsOfThreeDigits) {
+  const struct {
+    int64_t number;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {6253, "6,253"},
+      {-6253, "-6,253"},
+      {100000, "100,000"},
+      {1234567, "1,234,567"},
+      {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "is ";
+    AppendGroupedNumber(out, c.number);
+    EXPECT_EQ(out, std::string("is ") + c.text);
+  }
+}
+
 TEST(NumberTextTest, RoundTripsThroughBothDirections) {
   const int32_t numbers[] = {0,
                              1,

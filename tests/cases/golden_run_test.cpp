@@ -73,6 +73,10 @@ class RunPlace {
           (root / std::string(1, static_cast<char>(std::tolower(drive)))).string();
       ::setenv(variable.c_str(), folder.c_str(), 1);
     }
+    // The directory by the name it was given, as a shell's cd leaves it.
+    const char* pwd = std::getenv("PWD");
+    saved_.emplace_back("PWD", pwd ? std::optional<std::string>(pwd) : std::nullopt);
+    ::setenv("PWD", root.c_str(), 1);
     fs::current_path(root);
   }
   ~RunPlace() {
@@ -152,9 +156,19 @@ bool WriteInputs(const CaseFile& file, const fs::path& root,
   return true;
 }
 
+// `text` with every `from` in it made `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 Outcome RunCase(const CaseFile& file, const fs::path& root, const fs::path& capture) {
   Outcome outcome;
   outcome.status = RunWithStandardOutput(file, root, capture, outcome.console);
+  // The paths of the messages lead into the case's directory, which is another one each time.
+  outcome.console = Replaced(outcome.console, root.string(), "<DIR>");
   outcome.standard_output = testing::ReadWholeFile(capture);
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) {

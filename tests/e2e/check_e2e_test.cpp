@@ -23,7 +23,8 @@ bool Holds(const std::string& report, const std::string& line) {
 }
 
 std::string Verdict(const std::string& report) {
-  const std::size_t start = report.rfind('\n', report.size() - 2) + 1;
+  std::size_t start = report.rfind("\ncheck ");
+  start = start == std::string::npos ? 0 : start + 1;
   return report.substr(start, report.size() - start - 1);
 }
 
@@ -100,9 +101,10 @@ TEST_F(CheckE2eTest, AMissingStatusFileIsNamedByItsPathAndTheReason) {
   EXPECT_TRUE(Holds(report, "    path          " + Path("c/BBS/OLD/STATUS.DAT"))) << report;
   EXPECT_TRUE(Holds(report, "    cannot open   No such file or directory")) << report;
   EXPECT_TRUE(Holds(report, "  C:  SELVAN_DRIVE_C=" + Path("c"))) << report;
-  EXPECT_EQ(Verdict(report),
-            "check failed: a run would stop with \"Unable to access STATUS.DAT!\"");
-  EXPECT_TRUE(Run().standard_error.ends_with("\a\a\aUnable to access STATUS.DAT!\n"));
+  const std::string reason = ReasonLine(Path("c/BBS/OLD/STATUS.DAT"), "No such file or directory");
+  EXPECT_EQ(Verdict(report) + "\n",
+            "check failed: a run would stop with \"Unable to access STATUS.DAT!\"\n" + reason);
+  EXPECT_TRUE(Run().standard_error.ends_with("\a\a\aUnable to access STATUS.DAT!\n" + reason));
 }
 
 // STATUS.DAT is found without a drive, but the data path it names lies on a drive that no
@@ -128,7 +130,9 @@ TEST_F(CheckE2eTest, AnUnmappedDriveShowsWhereThePathLed) {
   EXPECT_TRUE(Holds(report, "    path          /ALT\\x8E\\x1B[2J/USER.LST")) << report;
   EXPECT_TRUE(Holds(report, "    cannot open   No such file or directory")) << report;
   EXPECT_TRUE(Holds(report, "  C:  SELVAN_DRIVE_C is not set: C: stands for /")) << report;
-  EXPECT_EQ(Verdict(report), "check failed: a run would stop with \"Unable to access USER.LST!\"");
+  EXPECT_EQ(Verdict(report),
+            "check failed: a run would stop with \"Unable to access USER.LST!\"\n"
+            "  /ALT\\x8E\\x1B[2J/USER.LST: No such file or directory");
 }
 
 // The BBS's files belong to root and the sysop's account may not read USER.LST, nor make files
@@ -147,8 +151,10 @@ TEST_F(CheckE2eTest, AnUnreadableUserFileAndAnUnwritableDirectoryAsAnotherAccoun
   EXPECT_TRUE(Holds(report, "    cannot open   Permission denied")) << report;
   EXPECT_TRUE(Holds(report, "  path            " + Path("work/LIST.TXT"))) << report;
   EXPECT_TRUE(Holds(report, "  a run would     not create it: Permission denied")) << report;
-  EXPECT_EQ(Verdict(report), "check failed: a run would stop with \"Unable to access USER.LST!\"");
-  EXPECT_TRUE(Run().standard_error.ends_with("\a\a\aUnable to access USER.LST!\n"));
+  const std::string reason = ReasonLine(Path("c/BBS/DATA/USER.LST"), "Permission denied");
+  EXPECT_EQ(Verdict(report) + "\n",
+            "check failed: a run would stop with \"Unable to access USER.LST!\"\n" + reason);
+  EXPECT_TRUE(Run().standard_error.ends_with("\a\a\aUnable to access USER.LST!\n" + reason));
 }
 
 TEST_F(CheckE2eTest, AConfigurationThatCannotBeReadGivesTheReason) {
@@ -160,8 +166,9 @@ TEST_F(CheckE2eTest, AConfigurationThatCannotBeReadGivesTheReason) {
   EXPECT_TRUE(Holds(report, "  name            -MISSING.CFG")) << report;
   EXPECT_TRUE(Holds(report, "  path            " + Path("-MISSING.CFG"))) << report;
   EXPECT_TRUE(Holds(report, "  cannot open     No such file or directory")) << report;
-  EXPECT_EQ(Verdict(report),
-            "check failed: a run would stop with \"Unable to access -MISSING.CFG!\"");
+  EXPECT_EQ(Verdict(report) + "\n",
+            "check failed: a run would stop with \"Unable to access -MISSING.CFG!\"\n" +
+                ReasonLine(Path("-MISSING.CFG"), "No such file or directory"));
 }
 
 // The sample BBS, made for today: the check counts the users that a run of the same

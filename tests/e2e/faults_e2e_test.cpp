@@ -139,6 +139,7 @@ TEST_F(FaultsE2eTest, ListOnAFullDevice) {
       {2, "OUTPUT_HEADER_PATH HEAD.TXT\r\n",
        "Adding HEAD.TXT to FULL ... \a\a\aUnable to write FULL!\n"},
   };
+  const std::string reason = ReasonLine("/dev/full", "No space left on device");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.users) + " " + c.header);
     std::vector<std::string> names(c.users, std::string(30, 'N'));
@@ -146,7 +147,7 @@ TEST_F(FaultsE2eTest, ListOnAFullDevice) {
     WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH D:\\FULL\r\nUSER_NAME\r\n" +
                 std::string(c.header));
     ProcessResult result = Run({{"SELVAN_DRIVE_D", "/dev"}});
-    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + c.tail);
+    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + c.tail + reason);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(WorkEntries(), (Entries{"HEAD.TXT", "SELVAN.CFG"}));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
@@ -158,18 +159,24 @@ TEST_F(FaultsE2eTest, ListThatCannotBeCreated) {
   struct Case {
     const char* output_path;
     const char* name;
+    fs::path path;
+    const char* reason;
   } cases[] = {
-      {"NOWHERE\\LIST.TXT", "LIST.TXT"},            // a directory that does not exist
-      {"LIST.TXT", "LIST.TXT"},                     // a directory of that name
-      {"C:\\BBS\\DATA\\USER.LST\\X.TXT", "X.TXT"},  // below a host file
+      // a directory that does not exist
+      {"NOWHERE\\LIST.TXT", "LIST.TXT", Work() / "NOWHERE/LIST.TXT", "No such file or directory"},
+      // a directory of that name
+      {"LIST.TXT", "LIST.TXT", Work() / "LIST.TXT", "Is a directory"},
+      // below a host file
+      {"C:\\BBS\\DATA\\USER.LST\\X.TXT", "X.TXT", Host() / "BBS/DATA/USER.LST/X.TXT",
+       "Not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output_path);
     WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH " + std::string(c.output_path) +
                 "\r\nUSER_NAME\r\n");
     ProcessResult result = Run();
-    EXPECT_EQ(result.standard_error,
-              std::string(kConfigDone) + "\a\a\aUnable to create " + c.name + "!\n");
+    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "\a\a\aUnable to create " + c.name +
+                                         "!\n" + ReasonLine(c.path, c.reason));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(WorkEntries(), (Entries{"LIST.TXT", "SELVAN.CFG"}));
     EXPECT_TRUE(fs::is_empty(Work() / "LIST.TXT"));
@@ -185,7 +192,8 @@ TEST_F(FaultsE2eTest, HeaderOrFooterThatIsADirectory) {
   ProcessResult result = Run();
   EXPECT_EQ(result.standard_error,
             std::string(kConfigDone) +
-                "Adding HEADER.TXT to LIST.TXT ... \a\a\aUnable to read HEADER.TXT!\n");
+                "Adding HEADER.TXT to LIST.TXT ... \a\a\aUnable to read HEADER.TXT!\n" +
+                ReasonLine(Work() / "HEADER.TXT", "Is a directory"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(ReadWork("LIST.TXT"), "");  // created, then left as far as it got
 
@@ -193,7 +201,8 @@ TEST_F(FaultsE2eTest, HeaderOrFooterThatIsADirectory) {
   result = Run();
   EXPECT_EQ(result.standard_error,
             std::string(kConfigDone) + "Reading USER.LST and Writing LIST.TXT ... Done!\n" +
-                "Adding FOOTER.TXT to LIST.TXT ... \a\a\aUnable to read FOOTER.TXT!\n");
+                "Adding FOOTER.TXT to LIST.TXT ... \a\a\aUnable to read FOOTER.TXT!\n" +
+                ReasonLine(Work() / "FOOTER.TXT", "Is a directory"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(ReadWork("LIST.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
   EXPECT_EQ(WorkEntries(), (Entries{"FOOTER.TXT", "HEADER.TXT", "LIST.TXT", "SELVAN.CFG"}));
@@ -206,12 +215,13 @@ TEST_F(FaultsE2eTest, StatusFileThatCannotBeRead) {
     std::string contents;  // unused with `directory`
     bool directory;
     const char* message;
+    const char* reason;
   } cases[] = {
-      {"empty", "", false, "Unable to read STATUS.DAT!"},
+      {"empty", "", false, "Unable to read STATUS.DAT!", "is 0 bytes, not 6,253"},
       {"one byte short",
        StatusRecord("C:\\BBS\\DATA\\").substr(0, host_bytes::kStatusRecordLength - 1), false,
-       "Unable to read STATUS.DAT!"},
-      {"a directory", "", true, "Unable to access STATUS.DAT!"},
+       "Unable to read STATUS.DAT!", "is 6,252 bytes, not 6,253"},
+      {"a directory", "", true, "Unable to access STATUS.DAT!", "Is a directory"},
   };
   WriteConfig(Config());
   for (const Case& c : cases) {
@@ -222,7 +232,8 @@ TEST_F(FaultsE2eTest, StatusFileThatCannotBeRead) {
       WriteHost("STATUS.DAT", c.contents);
     }
     ProcessResult result = Run();
-    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "\a\a\a" + c.message + "\n");
+    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "\a\a\a" + c.message + "\n" +
+                                         ReasonLine(Host() / "BBS/STATUS.DAT", c.reason));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
   }
@@ -235,15 +246,23 @@ TEST_F(FaultsE2eTest, StatusFilePathsOfNulAndFfBytes) {
   const std::string ff(255, '\xFF');
   std::string real_then_nul = "C:\\BBS\\DATA\\USER.LST";
   real_then_nul.resize(255, '\0');
+  // A name of NUL bytes is tried nowhere; one of FF bytes, cut to its field's room or to 79,
+  // is tried from the current directory.
+  const std::string no_file = "  the name holds a NUL byte, so it names no file\n";
+  const std::string data_ff =
+      ReasonLine(Work() / (std::string(79, '\xFF') + "USER.LST"), "No such file or directory");
+  const std::string alt_ff =
+      ReasonLine(Work() / (std::string(51, '\xFF') + "USER.LST"), "No such file or directory");
   struct Case {
     const char* what;
     std::string status;
+    std::string reason;
   } cases[] = {
-      {"data path of NUL bytes", StatusRecord(nul, ff, 0)},
-      {"data path of FF bytes", StatusRecord(ff, nul, 0)},
-      {"checked, alternative of FF bytes", StatusRecord(nul, ff, 1)},
-      {"checked, alternative of NUL bytes", StatusRecord(ff, nul, 255)},
-      {"a real user file, then NUL bytes", StatusRecord(real_then_nul, real_then_nul, 0)},
+      {"data path of NUL bytes", StatusRecord(nul, ff, 0), no_file},
+      {"data path of FF bytes", StatusRecord(ff, nul, 0), data_ff},
+      {"checked, alternative of FF bytes", StatusRecord(nul, ff, 1), alt_ff},
+      {"checked, alternative of NUL bytes", StatusRecord(ff, nul, 255), no_file},
+      {"a real user file, then NUL bytes", StatusRecord(real_then_nul, real_then_nul, 0), no_file},
   };
   WriteConfig(Config());
   for (const Case& c : cases) {
@@ -251,7 +270,7 @@ TEST_F(FaultsE2eTest, StatusFilePathsOfNulAndFfBytes) {
     WriteHost("STATUS.DAT", c.status);
     ProcessResult result = Run();
     EXPECT_EQ(result.standard_error,
-              std::string(kConfigDone) + "\a\a\aUnable to access USER.LST!\n");
+              std::string(kConfigDone) + "\a\a\aUnable to access USER.LST!\n" + c.reason);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
   }
@@ -284,7 +303,8 @@ TEST_F(FaultsE2eTest, UserFileThatIsADirectory) {
   MakeHostDirectory("DATA/USER.LST");
   WriteConfig(Config("SINGLE_LINE\r\n"));
   ProcessResult result = Run();
-  EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "\a\a\aUnable to access USER.LST!\n");
+  EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "\a\a\aUnable to access USER.LST!\n" +
+                                       ReasonLine(Host() / "BBS/DATA/USER.LST", "Is a directory"));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(WorkEntries(), Entries{"SELVAN.CFG"});
 }
@@ -379,7 +399,8 @@ TEST_F(FaultsE2eTest, ConfigurationOfNonsense) {
       EXPECT_EQ(ReadWork("SELVAN.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
     } else {
       EXPECT_EQ(result.standard_error,
-                std::string(kConfigDone) + "\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+                std::string(kConfigDone) + "\a\a\aNo Output Options listed in SELVAN.CFG!\n" +
+                    ReasonLine(Work() / "SELVAN.CFG", "no line of it names an output field"));
       EXPECT_EQ(result.exit_status, 1);
     }
     fs::remove(Work() / "SELVAN.TXT");

@@ -28,7 +28,9 @@ class FoundationE2eTest : public ::testing::Test {
 
 TEST_F(FoundationE2eTest, EmptyDirectoryHasNoConfiguration) {
   ProcessResult result = Run({});
-  EXPECT_EQ(result.standard_error, "\a\a\aUnable to access SELVAN.CFG!\n");
+  EXPECT_EQ(result.standard_error,
+            "\a\a\aUnable to access SELVAN.CFG!\n" +
+                ReasonLine(dir_.path() / "SELVAN.CFG", "No such file or directory"));
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(result.exit_status, 1);
 }
@@ -41,8 +43,10 @@ TEST_F(FoundationE2eTest, ConfigurationWithoutOutputKeywords) {
     ProcessOptions options;
     options.directory = dir.path();
     ProcessResult result = RunSelvan({}, options);
+    // The path is the file found, as it is spelt.
     EXPECT_EQ(result.standard_error,
-              "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+              "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n" +
+                  ReasonLine(dir.path() / name, "no line of it names an output field"));
     EXPECT_EQ(result.standard_output, "");
     EXPECT_EQ(result.exit_status, 1);
   }
@@ -52,7 +56,8 @@ TEST_F(FoundationE2eTest, ConfigurationThatCannotBeRead) {
   // A directory opens for reading but gives no lines: the error lands behind the head.
   std::filesystem::create_directory(dir_.path() / "SELVAN.CFG");
   ProcessResult result = Run({});
-  EXPECT_EQ(result.standard_error, "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n");
+  EXPECT_EQ(result.standard_error, "Reading SELVAN.CFG ... \a\a\aUnable to read SELVAN.CFG!\n" +
+                                       ReasonLine(dir_.path() / "SELVAN.CFG", "Is a directory"));
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -64,11 +69,15 @@ TEST_F(FoundationE2eTest, ConfigurationNamedWithDriveAndDirectory) {
 
   ProcessResult result = Run({"c:\\cfg\\my.cfg"}, drive);
   EXPECT_EQ(result.standard_error,
-            "Reading MY.CFG ... Done!\n\a\a\aNo Output Options listed in MY.CFG!\n");
+            "Reading MY.CFG ... Done!\n\a\a\aNo Output Options listed in MY.CFG!\n" +
+                ReasonLine(dir_.path() / "c/cfg/my.cfg", "no line of it names an output field"));
   EXPECT_EQ(result.exit_status, 1);
 
+  // A name that finds no file keeps its upper case.
   result = Run({"C:/CFG/NONE.CFG"}, drive);
-  EXPECT_EQ(result.standard_error, "\a\a\aUnable to access NONE.CFG!\n");
+  EXPECT_EQ(result.standard_error,
+            "\a\a\aUnable to access NONE.CFG!\n" +
+                ReasonLine(dir_.path() / "c/cfg/NONE.CFG", "No such file or directory"));
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -78,7 +87,8 @@ TEST_F(FoundationE2eTest, TwoArgumentsReadTheDefaultConfiguration) {
   ProcessResult result = Run({"c:\\cfg\\my.cfg", "c:\\cfg\\my.cfg"},
                              {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}});
   EXPECT_EQ(result.standard_error,
-            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n");
+            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n" +
+                ReasonLine(dir_.path() / "SELVAN.CFG", "no line of it names an output field"));
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(result.exit_status, 1);
 }
@@ -87,7 +97,8 @@ TEST_F(FoundationE2eTest, PhoneCriterionWithoutExchangeFile) {
   dir_.Write("SELVAN.CFG", "SEARCH_REMOTE_PHONE PHONE2\nUSER_NAME\n");
   ProcessResult result = Run({});
   EXPECT_EQ(result.standard_error,
-            "Reading SELVAN.CFG ... Done!\n\a\a\aUnable to access SELVAN.FON!\n");
+            "Reading SELVAN.CFG ... Done!\n\a\a\aUnable to access SELVAN.FON!\n" +
+                ReasonLine(dir_.path() / "SELVAN.FON", "No such file or directory"));
   EXPECT_EQ(result.exit_status, 1);
 }
 

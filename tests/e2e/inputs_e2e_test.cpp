@@ -142,7 +142,9 @@ TEST_F(ListNeverReplacesAnInputTest, OutputNamingAnInputIsRefused) {
       Reset();
       const fs::path file = dir_.path() / input.file;
       std::string output_path = input.output_path;
-      std::string short_name = fs::path(input.file).filename().string();
+      const std::string input_name = fs::path(input.file).filename().string();
+      std::string short_name = input_name;
+      fs::path tried = file;  // the list's own path, as the run found it
       if (way == kSymbolicLink) output_path = "LINK.TXT";
       if (way == kHardLink) output_path = "HARD.TXT";
       WriteConfig("OUTPUT_PATH " + output_path, input.settings);
@@ -150,17 +152,21 @@ TEST_F(ListNeverReplacesAnInputTest, OutputNamingAnInputIsRefused) {
         std::string lower = short_name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         fs::rename(file, file.parent_path() / lower);
+        tried = file.parent_path() / lower;
       } else if (way == kSymbolicLink) {
         fs::create_symlink(file, dir_.path() / "work" / "LINK.TXT");
         short_name = "LINK.TXT";
+        tried = dir_.path() / "work" / "LINK.TXT";
       } else if (way == kHardLink) {
         fs::create_hard_link(file, dir_.path() / "work" / "HARD.TXT");
         short_name = "HARD.TXT";
+        tried = dir_.path() / "work" / "HARD.TXT";
       }
       ProcessResult result = Run();
       EXPECT_EQ(result.exit_status, 1);
-      EXPECT_EQ(result.standard_error,
-                std::string(input.lines) + "\a\a\aUnable to create " + short_name + "!\n");
+      EXPECT_EQ(result.standard_error, std::string(input.lines) + "\a\a\aUnable to create " +
+                                           short_name + "!\n" +
+                                           ReasonLine(tried, "is " + input_name + ", an input"));
     }
   }
 }
@@ -174,25 +180,32 @@ TEST_F(ListNeverReplacesAnInputTest, CheckFindsTheSameRefusal) {
       Reset();
       WriteConfig("OUTPUT_PATH " + std::string(input.output_path), input.settings);
       const std::string short_name = fs::path(input.file).filename().string();
+      std::string lower_name = short_name;
+      for (char& c : lower_name) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
       if (other_case) {
         // The name on the disk in lower case, found without regard to case.
         const fs::path file = dir_.path() / input.file;
-        std::string lower = short_name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        fs::rename(file, file.parent_path() / lower);
+        fs::rename(file, file.parent_path() / lower_name);
       }
       ProcessResult check = Run({}, {"--check"});
       EXPECT_EQ(check.exit_status, 1);
       EXPECT_EQ(check.standard_error, "");
-      EXPECT_NE(
-          check.standard_output.find("a run would     not create it: it is an input of the run"),
-          std::string::npos)
+      const std::string in_the_way = "is " + short_name + ", an input";
+      EXPECT_NE(check.standard_output.find("a run would     not create it: " + in_the_way),
+                std::string::npos)
           << check.standard_output;
-      EXPECT_TRUE(check.standard_output.ends_with(
-          "\ncheck failed: a run would stop with \"Unable to create " + short_name + "!\"\n"))
+      const fs::path tried = other_case ? (dir_.path() / input.file).parent_path() / lower_name
+                                        : dir_.path() / input.file;
+      EXPECT_TRUE(
+          check.standard_output.ends_with("\ncheck failed: a run would stop with \"Unable to "
+                                          "create " +
+                                          short_name + "!\"\n" + ReasonLine(tried, in_the_way)))
           << check.standard_output;
       ProcessResult run = Run();
-      EXPECT_TRUE(run.standard_error.ends_with("\a\a\aUnable to create " + short_name + "!\n"))
+      EXPECT_TRUE(run.standard_error.ends_with("\a\a\aUnable to create " + short_name + "!\n" +
+                                               ReasonLine(tried, in_the_way)))
           << run.standard_error;
     }
   }
@@ -207,7 +220,9 @@ TEST_F(ListNeverReplacesAnInputTest, StandardOutputOntoAnInputIsRefused) {
     ProcessResult result = Run(dir_.path() / input.file);
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error,
-              std::string(input.lines) + "\a\a\aUnable to create standard output!\n");
+              std::string(input.lines) +
+                  "\a\a\aUnable to create standard output!\n  standard output: is " +
+                  fs::path(input.file).filename().string() + ", an input\n");
   }
   // Onto any other file it is written there.
   Reset();
@@ -233,7 +248,8 @@ TEST_F(ListNeverReplacesAnInputTest, HeaderOrFooterThatWouldBeTheListItself) {
     ProcessResult result = Run();
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.standard_error,
-              std::string(kConfigLine) + "\a\a\aUnable to create LIST.TXT!\n");
+              std::string(kConfigLine) + "\a\a\aUnable to create LIST.TXT!\n" +
+                  ReasonLine(dir_.path() / "work/LIST.TXT", "would become LIST.TXT, an input"));
     EXPECT_FALSE(fs::exists(dir_.path() / "work" / "LIST.TXT"));
   }
 }

@@ -147,6 +147,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     throw std::runtime_error("pipe failed");
   }
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C", "TERM=dumb"};
+  // The working directory by the name it was given, as a shell's cd leaves it in PWD.
+  if (!options.directory.empty() && options.environment.count("PWD") == 0) {
+    env_strings.push_back("PWD=" + fs::absolute(options.directory).string());
+  }
   for (const auto& [key, value] : options.environment) env_strings.push_back(key + "=" + value);
 
   pid_t pid = fork();
@@ -288,6 +292,10 @@ void TempDir::Write(const std::string& name, const std::string& contents) const 
   if (made && chmod(file.c_str(), 0644) != 0) {
     throw std::runtime_error("cannot chmod " + file.string());
   }
+}
+
+std::string ReasonLine(const std::filesystem::path& path, const std::string& reason) {
+  return "  " + path.string() + ": " + reason + "\n";
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path) {

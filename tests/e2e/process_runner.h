@@ -71,6 +71,10 @@ struct EntryState {
 // Every entry below `root` (links not followed), by its path relative to `root`.
 std::map<std::string, EntryState> Snapshot(const std::filesystem::path& root);
 
+// The line the program writes under a stop message: two blanks, the path it tried, ": " and the
+// reason, and the line end.
+std::string ReasonLine(const std::filesystem::path& path, const std::string& reason);
+
 // The whole contents of a file, empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
 

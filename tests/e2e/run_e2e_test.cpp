@@ -147,7 +147,8 @@ TEST_F(RunE2eTest, PhoneCriterionWithoutExchangeFile) {
   ProcessResult result = Run(std::string(kPlainConfig) + "SEARCH_LOCAL_PHONE PHONE\r\n");
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_error,
-            std::string(kConfigLine) + "\a\a\aUnable to access SELVAN.FON!\n");
+            std::string(kConfigLine) + "\a\a\aUnable to access SELVAN.FON!\n" +
+                ReasonLine(dir_.path() / "SELVAN.FON", "No such file or directory"));
   EXPECT_FALSE(Exists("LIST.TXT"));
 }
 
@@ -165,15 +166,21 @@ TEST_F(RunE2eTest, HostFileFailures) {
     const char* what;
     const std::string* status;  // STATUS.DAT's contents; null: no such file
     bool user_file;
-    const char* message;
+    std::string lines;
   };
   const std::string status = host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes();
   const std::string users = dir_.Read(kUserFile);
   const std::string short_status = status.substr(0, 6000);
   const Case cases[] = {
-      {"no STATUS.DAT", nullptr, true, "\a\a\aUnable to access STATUS.DAT!\n"},
-      {"short STATUS.DAT", &short_status, true, "\a\a\aUnable to read STATUS.DAT!\n"},
-      {"no USER.LST", &status, false, "\a\a\aUnable to access USER.LST!\n"},
+      {"no STATUS.DAT", nullptr, true,
+       "\a\a\aUnable to access STATUS.DAT!\n" +
+           ReasonLine(dir_.path() / kStatusFile, "No such file or directory")},
+      {"short STATUS.DAT", &short_status, true,
+       "\a\a\aUnable to read STATUS.DAT!\n" +
+           ReasonLine(dir_.path() / kStatusFile, "is 6,000 bytes, not 6,253")},
+      {"no USER.LST", &status, false,
+       "\a\a\aUnable to access USER.LST!\n" +
+           ReasonLine(dir_.path() / kUserFile, "No such file or directory")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -184,7 +191,7 @@ TEST_F(RunE2eTest, HostFileFailures) {
     dir_.Write("LIST.TXT", "OLD LIST");
     ProcessResult result = Run(kPlainConfig);
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(result.standard_error, std::string(kConfigLine) + c.message);
+    EXPECT_EQ(result.standard_error, std::string(kConfigLine) + c.lines);
     EXPECT_EQ(dir_.Read("LIST.TXT"), "OLD LIST");  // left alone: the list was not begun
   }
 }
@@ -192,7 +199,9 @@ TEST_F(RunE2eTest, HostFileFailures) {
 TEST_F(RunE2eTest, OutputDirectoryMissing) {
   ProcessResult result = Run(std::string(kPlainConfig) + "OUTPUT_PATH C:\\NOWHERE\\LIST.TXT\r\n");
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(result.standard_error, std::string(kConfigLine) + "\a\a\aUnable to create LIST.TXT!\n");
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigLine) + "\a\a\aUnable to create LIST.TXT!\n" +
+                ReasonLine(dir_.path() / "c/NOWHERE/LIST.TXT", "No such file or directory"));
 }
 
 TEST_F(RunE2eTest, OutputOnAFullDevice) {
@@ -205,7 +214,8 @@ TEST_F(RunE2eTest, OutputOnAFullDevice) {
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_error, std::string(kConfigLine) +
                                        "Reading USER.LST and Writing FULL ... "
-                                       "\a\a\aUnable to write FULL!\n");
+                                       "\a\a\aUnable to write FULL!\n" +
+                                       ReasonLine("/dev/full", "No space left on device"));
 
   // A long one fills the buffer while the users are written.
   std::vector<UserRecordBytes> many;
@@ -215,7 +225,8 @@ TEST_F(RunE2eTest, OutputOnAFullDevice) {
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.standard_error, std::string(kConfigLine) +
                                        "Reading USER.LST and Writing FULL ... "
-                                       "\a\a\aUnable to write FULL!\n");
+                                       "\a\a\aUnable to write FULL!\n" +
+                                       ReasonLine("/dev/full", "No space left on device"));
 }
 
 TEST_F(RunE2eTest, FailedFooterLeavesTheListWritten) {
@@ -229,7 +240,8 @@ TEST_F(RunE2eTest, FailedFooterLeavesTheListWritten) {
                                        "Adding HEAD.TXT to LIST.TXT ... Done!\n" + kWritingLine +
                                        "Done!\n"
                                        "Adding FOOTDIR to LIST.TXT ... "
-                                       "\a\a\aUnable to read FOOTDIR!\n");
+                                       "\a\a\aUnable to read FOOTDIR!\n" +
+                                       ReasonLine(dir_.path() / "FOOTDIR", "Is a directory"));
   EXPECT_EQ(dir_.Read("LIST.TXT"),
             "TOP\r\n"
             "John Smith\r\n555-123-4567\r\n#1\r\n\r\n"

@@ -98,7 +98,9 @@ TEST_F(ShrinkingUserFileTest, WritingPassSeesTheFileAsItIsThen) {
 
 TEST_F(ShrinkingUserFileTest, UserFileThatVanishesBetweenThePasses) {
   EXPECT_FALSE(Scan(UserFileOfNames({"AL", "CHRISTOPHER"}), std::nullopt));
-  EXPECT_EQ(console_.transcript, "Reading USER.LST ... Done!\n\a\a\aUnable to access USER.LST!\n");
+  EXPECT_EQ(console_.transcript,
+            "Reading USER.LST ... Done!\n\a\a\aUnable to access USER.LST!\n"
+            "  C:\\BBS\\DATA\\USER.LST: No such file or directory\n");
   EXPECT_FALSE(files_.HasFile("LIST.TXT"));  // the list is made only after the reopen
 }
 

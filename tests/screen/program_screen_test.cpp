@@ -221,10 +221,19 @@ TEST_F(ProgramScreenTest, ErrorRingsThreeTimesAndLeavesTheMessage) {
   EXPECT_EQ(ExitCode(terminal), 1);
   ExpectTitleBox(terminal, BoxLines::kUtf8, 15);
   EXPECT_EQ(terminal.RowText(kWindowTop), "Unable to access SELVAN.CFG!");
-  EXPECT_EQ(terminal.RowText(kWindowTop + 1), "");
+  // Under it the path tried and the reason, on as many rows as it takes.
+  const std::string reason =
+      "  " + (Directory() / "SELVAN.CFG").string() + ": No such file or directory";
+  const int reason_rows = static_cast<int>(reason.size() + terminal.cols() - 1) / terminal.cols();
+  for (int row = 0; row < reason_rows; ++row) {
+    EXPECT_EQ(terminal.RowText(kWindowTop + 1 + row),
+              reason.substr(static_cast<std::size_t>(row * terminal.cols()),
+                            static_cast<std::size_t>(terminal.cols())));
+  }
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1 + reason_rows), "");
   EXPECT_EQ(terminal.bells(), 3);
   EXPECT_EQ(terminal.visibility_changes(), (std::vector<bool>{false, true}));
-  EXPECT_EQ(terminal.Cursor().row, kWindowTop + 1);
+  EXPECT_EQ(terminal.Cursor().row, kWindowTop + 1 + reason_rows);
   EXPECT_EQ(terminal.Cursor().col, 0);
   ExpectTerminalRestored(terminal);
 }

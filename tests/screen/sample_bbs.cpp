@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <vector>
@@ -33,6 +34,8 @@ void WriteSampleBbs(const fs::path& dir, int records, int64_t sparse_size) {
 std::function<void()> RunSelvanIn(const fs::path& dir, const char* list_file) {
   return [dir, list_file] {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    // The directory by the name it was given, as a shell's cd leaves it.
+    setenv("PWD", dir.c_str(), 1);
     if (list_file != nullptr) {
       int fd = open(list_file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0 || dup2(fd, 1) != 1) _exit(126);

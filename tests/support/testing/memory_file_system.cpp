@@ -242,14 +242,14 @@ OutputPlan MemoryFileSystem::PlanTextOutput(std::string_view path) {
     if (existing->faults.open) {
       plan.reason = existing->faults.open_reason;
     } else if (auto input = inputs_.find(existing->data.get()); input != inputs_.end()) {
-      plan.reason = "it is an input of the run";
+      plan.reason = IsAnInput(input->second);
       plan.input = input->second;
     } else {
       plan.action = OutputAction::kReplace;
       plan.size = static_cast<int64_t>(existing->data->size());
     }
   } else if (missing_inputs_.count(plan.resolved) != 0) {
-    plan.reason = "the list would become an input of the run, which does not exist yet";
+    plan.reason = WouldBecomeAnInput(path);
     plan.input = std::string(path);
   } else {
     plan.action = OutputAction::kCreate;

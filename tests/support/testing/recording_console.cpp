@@ -7,6 +7,7 @@ bool RecordingConsole::ShowFailures(const Status& status) {
     if (failure.kind == FailureKind::kOutOfMemory) transcript.push_back('\n');
     if (failure.kind != FailureKind::kOutOfMemory) transcript.append(kBells);
     transcript.append(FailureMessage(failure)).push_back('\n');
+    transcript.append(FailureReasonLine(failure)).push_back('\n');
   }
   return status.ok();
 }

@@ -31,8 +31,9 @@ class RecordingConsole : public Console {
   void AdvanceSpinner(uint32_t count) override { spinner.push_back(count); }
 
   // Adds the failures to the transcript as a run shows them (three bells and the message; a
-  // stop for want of memory as an empty line and its message), so that the test of a part sees
-  // the transcript that a run stopping there would show. Gives whether there were none.
+  // stop for want of memory as an empty line and its message; then the reason line), so that
+  // the test of a part sees the transcript that a run stopping there would show. Gives whether
+  // there were none.
   bool ShowFailures(const Status& status);
 
   std::string transcript;         // every message, line ends as "\n"
