@@ -2,8 +2,9 @@
 // configuration, status record, user file, exchange file, header and footer, and an arbitrary
 // today. The run goes to its end through RunProgram, and what must hold is checked against
 // plain models written beside the program:
-// - the transcript is exactly the progress lines (or the one stop message) that the files call
-//   for, the exit status says which, and the spinner turns once per line and record examined;
+// - the transcript is exactly the progress lines (or the one stop message, with the path tried
+//   and the reason under it) that the files call for, the exit status says which, and the
+//   spinner turns once per line and record examined;
 // - the users listed are exactly the valid users that meet every criterion by an independent
 //   check of their stored values, in file order or, with SORT_BY, in the order of a stable sort
 //   by a model of the key values;
@@ -16,14 +17,16 @@
 //   (what it holds is read back with poppler's tools in the label tests);
 // - the header and footer come through line by line (a JSON Lines list neither opens nor copies
 //   them, and is empty when nobody is listed; a PDF of labels does neither either), and no file
-//   but the list is changed: a list
+//   but the list is changed, and the list only by a run that succeeded, all of it at once; no
+//   other file is left behind: a list
 //   named as an input, SELVAN.FON too in a run that never reads it, stops the run with
 //   "Unable to create";
-// - on a disk that fills up, the list holds exactly the bytes that fitted, and the run stops
-//   with "Unable to write" or "Unable to close";
+// - on a disk that fills up, the run stops with "Unable to write" or "Unable to close" and the
+//   list is the one that was there;
 // - when one operation of an input file fails (open, read, end-of-file test, close, record
 //   count, seek), the run goes as before or stops there with messages that name that file,
-//   having said and written no more than the run without the error.
+//   having said no more than the run without the error, and the list is the one that was there
+//   (on standard output, no more than that run wrote).
 //
 // Every list names its users: the configuration always begins with a USER_NUMBER line, so the
 // "#n" of each user is found in the column that the model of the configuration gives it. Now
@@ -662,8 +665,7 @@ struct Expected {
   int status = 1;
   std::string transcript;
   std::vector<uint32_t> spinner;
-  bool list_made = false;  // the output was created (so it may have changed)
-  std::string header;      // the header lines as copied, CR LF after each
+  std::string header;  // the header lines as copied, CR LF after each
   std::string footer;
   std::vector<int> listed;  // positions of the users on the list, in order
 };
@@ -726,7 +728,6 @@ class Prediction {
           e, "Unable to create ", output_name, output,
           std::string(Find(Normal(output)) ? "is " : "would become ") + output_name + ", an input");
     }
-    e.list_made = true;
     // A JSON Lines list holds nothing but its objects, and a PDF of labels has no room for text
     // files: the header and footer are not even opened.
     const bool framed =
@@ -1530,13 +1531,25 @@ FileFault ChosenFault(const Setup& setup, const ModelConfig& model) {
   return fault;
 }
 
-// One run on a file system of the setup's files; `list_made` says whether the run may create its
-// list, which is then the one file that may change.
-Outcome RunOnce(const Setup& setup, const ModelConfig& model, bool list_made, int64_t write_limit,
+// The list's file before any run: its bytes, empty when there is none.
+std::string ListBefore(const Setup& setup, const ModelConfig& model) {
+  for (const auto& [path, contents] : SetupFiles(setup)) {
+    if (!model.output_path.empty() && Normal(path) == Normal(model.output_path)) return contents;
+  }
+  return "";
+}
+
+// One run on a file system of the setup's files (the list's new file filling the disk after
+// `write_limit` bytes, unless it is -1).
+Outcome RunOnce(const Setup& setup, const ModelConfig& model, int64_t write_limit,
                 const FileFault& fault = {}) {
   selvan::MemoryFileSystem files;
   const auto inputs = SetupFiles(setup);
   for (const auto& [path, contents] : inputs) files.AddFile(path, contents);
+  const std::string output = Normal(model.output_path);
+  const bool list_named = !model.output_path.empty();
+  // The faults of a list that is not there yet stand for an old list of no bytes.
+  const bool had_list = list_named && (files.HasFile(output) || write_limit >= 0);
   if (write_limit >= 0) files.FaultsFor(model.output_path).write_limit = write_limit;
   if (!fault.path.empty()) {
     selvan::MemoryFileSystem::Faults& faults = files.FaultsFor(fault.path);
@@ -1549,28 +1562,32 @@ Outcome RunOnce(const Setup& setup, const ModelConfig& model, bool list_made, in
   outcome.status = selvan::RunProgram({}, setup.today, files, console, setup.sorted_chunk_users);
   outcome.transcript = console.transcript;
   outcome.spinner = console.spinner;
-  outcome.list =
-      model.output_path.empty() ? files.standard_output : files.Contents(model.output_path);
+  outcome.list = list_named ? files.Contents(model.output_path) : files.standard_output;
   // The run always ends with the cursor back, once, whatever happened.
   FUZZ_CHECK(console.titles == 1 && console.restores == 1 && !console.cursor_hidden);
-  // No file but the list is changed; the list only when the run made it.
+  // No file but the list is changed, and the list only by a run that succeeded: it is whole, or
+  // it is the one that was there. No other file is left behind.
+  const bool list_replaced = list_named && outcome.status == 0;
+  std::set<std::string> names;
   for (const auto& [path, contents] : inputs) {
-    if (list_made && !model.output_path.empty() && Normal(path) == Normal(model.output_path)) {
-      continue;
-    }
+    names.insert(Normal(path));
+    if (list_replaced && Normal(path) == output) continue;
     FUZZ_CHECK(files.Contents(path) == contents);
   }
+  if (list_replaced || had_list) names.insert(output);
+  if (list_named && !list_replaced && !had_list) FUZZ_CHECK(!files.HasFile(output));
+  for (const std::string& name : files.FileNames()) FUZZ_CHECK(names.count(name) != 0);
   return outcome;
 }
 
 // The rerun with a file error: it goes as the run without it did, or it stops where the error
 // strikes, with the messages that name the file, after what the run without it said up to
-// there; the list holds at most what that run wrote.
-void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Expected& expected,
-                     const Outcome& reference) {
+// there; a list under a file name is then the one that was there, and standard output holds at
+// most what that run wrote.
+void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Outcome& reference) {
   const FileFault fault = ChosenFault(setup, model);
   if (fault.path.empty()) return;
-  const Outcome faulted = RunOnce(setup, model, expected.list_made, -1, fault);
+  const Outcome faulted = RunOnce(setup, model, -1, fault);
   if (std::getenv("SELVAN_FUZZ_SHOW")) {
     const std::string shown = "--- with file error " + std::to_string(fault.kind) + " on " +
                               fault.path + " (status " + std::to_string(faulted.status) + ")\n" +
@@ -1644,13 +1661,11 @@ void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Expecte
   FUZZ_CHECK(before.empty() || before.ends_with("\n") || before.ends_with(" ... "));
   FUZZ_CHECK(faulted.spinner.size() <= reference.spinner.size());
   FUZZ_CHECK(std::equal(faulted.spinner.begin(), faulted.spinner.end(), reference.spinner.begin()));
-  // The list as far as it got, or, when the run stopped before making it, as it was.
-  std::string before_run;
-  for (const auto& [path, contents] : SetupFiles(setup)) {
-    if (!model.output_path.empty() && Normal(path) == Normal(model.output_path))
-      before_run = contents;
+  if (model.output_path.empty()) {
+    FUZZ_CHECK(reference.list.starts_with(faulted.list));
+  } else {
+    FUZZ_CHECK(faulted.list == ListBefore(setup, model));
   }
-  FUZZ_CHECK(reference.list.starts_with(faulted.list) || faulted.list == before_run);
 }
 
 }  // namespace
@@ -1662,7 +1677,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Prediction prediction(setup, model);
   const Expected expected = prediction.Run();
 
-  const Outcome outcome = RunOnce(setup, model, expected.list_made, -1);
+  const Outcome outcome = RunOnce(setup, model, -1);
   // SELVAN_FUZZ_SHOW=1 shows what a replayed input did, to read a finding by.
   if (std::getenv("SELVAN_FUZZ_SHOW")) {
     const std::string shown = "--- SELVAN.CFG\n" + setup.configuration +
@@ -1686,24 +1701,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         0, outcome.transcript.size() - LastLine(outcome.transcript).size() - 1);
     FUZZ_CHECK(LastLine(before_reason).find("\a\a\a") != std::string::npos);
   }
-  CheckFaultedRun(setup, model, expected, outcome);
+  CheckFaultedRun(setup, model, outcome);
   if (expected.status != 0) return 0;
   ListCheck(setup, model, expected).Check(outcome.list);
 
-  // The same run on a disk that fills up after `limit` bytes of the list: the list holds exactly
-  // the bytes that fitted, and the run stops at the write that did not fit.
+  // The same run on a disk that fills up after `limit` bytes of the list's new file: the run
+  // stops at the write that did not fit, and the list is the one that was there (none: no
+  // bytes); with room enough, the whole list.
   const std::string& output = model.output_path;
   const bool probe_named = Normal(output) == Normal(setup.data_path + "USER.LST");
   if (!setup.limit_writes || output.empty() || probe_named) return 0;
   const std::size_t full = outcome.list.size();
   const std::size_t limit = setup.limit_word % (full + 2);
-  const Outcome limited = RunOnce(setup, model, true, static_cast<int64_t>(limit));
-  FUZZ_CHECK(limited.list == outcome.list.substr(0, limit));
+  const Outcome limited = RunOnce(setup, model, static_cast<int64_t>(limit));
   if (limit >= full) {
     FUZZ_CHECK(limited.status == 0 && limited.transcript == outcome.transcript);
+    FUZZ_CHECK(limited.list == outcome.list);
     return 0;
   }
   FUZZ_CHECK(limited.status == 1);
+  FUZZ_CHECK(limited.list == ListBefore(setup, model));
   const std::string name = ModelFileName(output);
   const std::string& transcript = limited.transcript;
   const std::string write_stop = StopLine("Unable to write ", name, output, kFull);

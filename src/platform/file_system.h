@@ -80,8 +80,10 @@ class TextInput : public OpenFile {
   using OpenFile::OpenFile;
 };
 
-// A text file created (or emptied) for writing; lines end with CR LF. Output is buffered:
-// Flush and Close report whether the data reached the file.
+// The list's file, open for writing; lines end with CR LF. Output is buffered: Flush and Close
+// report whether the data reached the file. A list under a file name is written to a new file
+// beside it, which takes the name only once it is whole (PutInPlace); until then, and for good
+// when the list is given up, the file of that name stays as it was.
 class TextOutput : public OpenFile {
  public:
   [[nodiscard]] virtual bool Write(std::string_view text) = 0;
@@ -90,6 +92,13 @@ class TextOutput : public OpenFile {
   [[nodiscard]] virtual bool Flush() = 0;
   // Flushes, then closes; false when either fails.
   [[nodiscard]] virtual bool Close() = 0;
+  // After a Close that succeeded: the new file takes the place of the file of the list's name
+  // (standard output and devices, written straight into, have nothing to do). False when that
+  // fails; the new file is gone then, and the file of that name as it was.
+  [[nodiscard]] virtual bool PutInPlace() = 0;
+  // After a failure: a new file is removed, the file of the list's name left as it was;
+  // standard output and devices are handed what is still buffered, and closed.
+  virtual void Abandon() = 0;
 
  protected:
   using OpenFile::OpenFile;
@@ -147,8 +156,9 @@ inline std::string WouldBecomeAnInput(std::string_view name) {
 
 // What making the list under a path does (FileSystem::PlanTextOutput).
 enum class OutputAction : uint8_t {
-  kCreate,          // no file has that name: a new one is made
-  kReplace,         // a regular file of that name is emptied and written afresh
+  kCreate,          // no file has that name: the list is written to a new file, which takes it
+  kReplace,         // a regular file has that name: the list is written to a new file beside
+                    // it, which takes its place once the list is whole
   kWriteInto,       // a file of that name that is not a regular file (a device): written to
   kStandardOutput,  // no name: the list goes to standard output
   kRefuse,          // the list cannot be made there: `reason` says why
@@ -156,11 +166,16 @@ enum class OutputAction : uint8_t {
 
 struct OutputPlan {
   OutputAction action = OutputAction::kRefuse;
-  std::string resolved;   // the path on this system, as --check shows it; empty for standard output
-  int64_t size = 0;       // kReplace: the bytes that would be emptied
-  std::string reason;     // kRefuse: the system's reason, or why an input is in the way;
-                          // kWriteInto: what kind of file it is
-  std::string input;      // kRefuse for an input: the name under which the run reads it
+  std::string resolved;  // the path on this system, as --check shows it; empty for standard output
+  // kCreate, kReplace: where the list takes its place, when the name is a symbolic link: the
+  // file the links lead to, as --check shows it (empty when the name is no link); and the
+  // directory the new file is made in.
+  std::string link_target;
+  std::string directory;
+  int64_t size = 0;    // kReplace: the bytes of the file the list would replace
+  std::string reason;  // kRefuse: the system's reason, or why an input is in the way;
+                       // kWriteInto: what kind of file it is
+  std::string input;   // kRefuse for an input: the name under which the run reads it
   bool terminal = false;  // kStandardOutput: standard output is a terminal
   // For the creation that follows the plan: the name the realisation opens, and the path that
   // a failure names (FileError::path).
@@ -194,10 +209,11 @@ class FileSystem {
   // Where and how the list named `path` would be made now (an empty path: standard output),
   // found without creating, emptying or writing any file.
   virtual OutputPlan PlanTextOutput(std::string_view path) = 0;
-  // Makes the list as `plan` says, `plan` made just before: creates or empties the file, or
-  // takes standard output. A refused plan fails with its reason. What may have changed since
-  // the plan is made sure of again as the file is opened, before anything is emptied: a list
-  // that would now replace an input is refused, and no file is changed.
+  // Makes the list as `plan` says, `plan` made just before: a new file beside the name (which
+  // takes it once the list is whole), the device of that name, or standard output. A refused
+  // plan fails with its reason. What may have changed since the plan is made sure of again
+  // before the new file is made: a list that would now replace an input is refused, and no
+  // file is changed.
   virtual Opened<TextOutput> CreateTextOutput(const OutputPlan& plan) = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/replacement_file.h"
 #include "platform/retried.h"
 #include "platform/text_io.h"
 #include "platform/unique_fd.h"
@@ -66,11 +67,24 @@ class FdTextInput : public BufferedTextInput {
 
 class FdTextOutput : public BufferedTextOutput {
  public:
-  // A file of its own, closed with the output.
+  // The list written to a new file, which takes the list's name once it is whole. `path` is
+  // the list's own path, which every failure names.
+  FdTextOutput(std::unique_ptr<ReplacementFile> file, std::string path)
+      : BufferedTextOutput(std::move(path)), fd_(file->fd()), replacement_(std::move(file)) {}
+  // A device of the list's name, written straight into and closed with the output.
   FdTextOutput(UniqueFd fd, std::string path)
       : BufferedTextOutput(std::move(path)), fd_(fd.get()), owned_(std::move(fd)) {}
   // Standard output, which stays open.
   FdTextOutput() : BufferedTextOutput(kStandardOutputPath), fd_(kStandardOutput) {}
+
+  bool PutInPlace() override {
+    return !replacement_ || replacement_->PutInPlace() || Fail(SystemReason());
+  }
+  void Abandon() override {
+    if (!replacement_) return BufferedTextOutput::Abandon();
+    // Nothing more is written: the unfinished file goes, the list of that name stays.
+    replacement_->Discard();
+  }
 
  protected:
   bool WriteBytes(std::string_view data) override {
@@ -86,11 +100,15 @@ class FdTextOutput : public BufferedTextOutput {
     }
     return true;
   }
-  bool CloseSink() override { return !owned_.valid() || owned_.Close() || Fail(SystemReason()); }
+  bool CloseSink() override {
+    if (replacement_) return replacement_->Close() || Fail(SystemReason());
+    return !owned_.valid() || owned_.Close() || Fail(SystemReason());
+  }
 
  private:
   int fd_;
-  UniqueFd owned_;  // invalid for standard output
+  std::unique_ptr<ReplacementFile> replacement_;  // a list under a file name
+  UniqueFd owned_;                                // a device; invalid for standard output
 };
 
 class FdRecordInput : public RecordInput {
@@ -172,6 +190,36 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The file that `name` leads to through symbolic links: `name` itself when it is no link,
+// otherwise the target of each link in turn (a relative target counted from the link's
+// directory), as far as a name that is no link or names nothing yet. False, errno set, when a
+// link cannot be read, a directory on the way cannot be searched, or the links go on longer
+// than the system follows them.
+bool FollowLinks(const std::string& name, std::string& target) {
+  constexpr int kMaxLinks = 40;  // as the kernel follows them
+  target = name;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info;
+    if (Retried([&] { return ::lstat(target.c_str(), &info); }) != 0) return errno == ENOENT;
+    if (!S_ISLNK(info.st_mode)) return true;
+    std::string link(4096, '\0');
+    const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) == link.size()) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    link.resize(static_cast<std::size_t>(length));
+    if (link.empty() || link.front() != '/') {
+      const std::size_t slash = target.rfind('/');
+      if (slash != std::string::npos) link.insert(0, target, 0, slash + 1);
+    }
+    target = std::move(link);
+  }
+  errno = ELOOP;
+  return false;
 }
 
 // True when `a` and `b`, names of files that do not exist yet, would make the same file: the
@@ -297,7 +345,12 @@ const std::string* PosixFileSystem::InputNamed(const struct stat& info) const {
 const PosixFileSystem::MissingInput* PosixFileSystem::MissingInputAt(
     const std::string& resolved) const {
   for (const MissingInput& missing : missing_inputs_) {
-    if (SameFileToBe(resolved, missing.resolved)) return &missing;
+    // A protected name may be a link to where the list would be made.
+    std::string target;
+    if (SameFileToBe(resolved, missing.resolved) ||
+        (FollowLinks(missing.resolved, target) && SameFileToBe(resolved, target))) {
+      return &missing;
+    }
   }
   return nullptr;
 }
@@ -393,32 +446,64 @@ OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
     return plan;
   }
   plan.resolved = Absolute(plan.system_name);
+  // A list that is a symbolic link is made where the links lead.
+  std::string target;
+  if (!FollowLinks(plan.system_name, target)) {
+    plan.reason = SystemReason();
+    return plan;
+  }
+  if (target != plan.system_name) plan.link_target = Absolute(target);
   struct stat info;
-  if (::stat(plan.system_name.c_str(), &info) == 0) {
-    PlanExistingFile(info, plan);
+  if (Retried([&] { return ::stat(target.c_str(), &info); }) == 0) {
+    PlanExistingFile(target, info, plan);
   } else if (errno != ENOENT) {
     plan.reason = SystemReason();
   } else {
-    PlanNewFile(plan);
+    PlanNewFile(target, plan);
   }
   return plan;
 }
 
-void PosixFileSystem::PlanExistingFile(const struct stat& info, OutputPlan& plan) const {
-  const char* name = plan.system_name.c_str();
+bool PosixFileSystem::DirectoryTakesTheList(const std::string& target, const struct stat* old,
+                                            OutputPlan& plan) const {
+  // Its directory must be there and let this account make files in it.
+  const std::string directory = SplitPath(target).first;
+  struct stat info;
+  if (Retried([&] { return ::stat(directory.c_str(), &info); }) != 0) {
+    plan.reason = SystemReason();
+  } else if (!S_ISDIR(info.st_mode)) {
+    plan.reason = std::strerror(ENOTDIR);
+  } else if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    plan.reason = SystemReason();
+  } else if (old != nullptr && (info.st_mode & S_ISVTX) != 0 && ::geteuid() != 0 &&
+             old->st_uid != ::geteuid() && info.st_uid != ::geteuid()) {
+    // In a sticky directory (/tmp) only the owner of a file may rename another over it.
+    plan.reason = std::strerror(EPERM);
+  } else {
+    plan.directory = Absolute(directory);
+    return true;
+  }
+  return false;
+}
+
+void PosixFileSystem::PlanExistingFile(const std::string& target, const struct stat& info,
+                                       OutputPlan& plan) const {
+  const char* name = target.c_str();
   if (const std::string* input = InputNamed(info)) {
     plan.reason = IsAnInput(*input);
     plan.input = *input;
   } else if (S_ISDIR(info.st_mode)) {
     plan.reason = std::strerror(EISDIR);
   } else if (S_ISREG(info.st_mode)) {
-    // The open that a run makes, without emptying anything; an open for writing alone changes
-    // neither the bytes nor the times of the file.
-    if (UniqueFd(::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)).valid()) {
+    // A list that this account may not write is not replaced, as it never was; the open that
+    // tells changes neither the bytes nor the times of the file.
+    if (!UniqueFd(Retried([&] {
+           return ::open(name, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+         })).valid()) {
+      plan.reason = SystemReason();
+    } else if (DirectoryTakesTheList(target, &info, plan)) {
       plan.action = OutputAction::kReplace;
       plan.size = static_cast<int64_t>(info.st_size);
-    } else {
-      plan.reason = SystemReason();
     }
   } else if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0) {
     // A FIFO or device is only asked: opening it could wait for a reader.
@@ -429,75 +514,73 @@ void PosixFileSystem::PlanExistingFile(const struct stat& info, OutputPlan& plan
   }
 }
 
-void PosixFileSystem::PlanNewFile(OutputPlan& plan) const {
-  if (const MissingInput* missing = MissingInputAt(plan.system_name)) {
+void PosixFileSystem::PlanNewFile(const std::string& target, OutputPlan& plan) const {
+  const MissingInput* missing = MissingInputAt(target);
+  if (missing == nullptr) missing = MissingInputAt(plan.system_name);
+  if (missing != nullptr) {
     plan.reason = WouldBecomeAnInput(missing->name);
     plan.input = missing->name;
     return;
   }
-  // Its directory must be there and let this account make files in it.
-  const std::string directory = SplitPath(plan.system_name).first;
-  struct stat info;
-  if (::stat(directory.c_str(), &info) != 0) {
-    plan.reason = SystemReason();
-  } else if (!S_ISDIR(info.st_mode)) {
-    plan.reason = std::strerror(ENOTDIR);
-  } else if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    plan.reason = SystemReason();
-  } else {
-    plan.action = OutputAction::kCreate;
-  }
+  if (DirectoryTakesTheList(target, nullptr, plan)) plan.action = OutputAction::kCreate;
 }
 
 Opened<TextOutput> PosixFileSystem::CreateTextOutput(const OutputPlan& plan) {
-  const std::string& name = plan.system_name;
+  switch (plan.action) {
+    case OutputAction::kRefuse:
+      return {nullptr, {plan.path_tried, plan.reason}};
+    case OutputAction::kStandardOutput:
+      return {std::make_unique<FdTextOutput>(), {}};
+    case OutputAction::kWriteInto:
+      return WriteInto(plan);
+    case OutputAction::kCreate:
+    case OutputAction::kReplace:
+      break;
+  }
+  return WriteBeside(plan);
+}
+
+Opened<TextOutput> PosixFileSystem::WriteInto(const OutputPlan& plan) {
   const auto failed = [&](std::string reason) -> Opened<TextOutput> {
     return {nullptr, {plan.path_tried, std::move(reason)}};
   };
-  switch (plan.action) {
-    case OutputAction::kRefuse:
-      return failed(plan.reason);
-    case OutputAction::kStandardOutput:
-      return {std::make_unique<FdTextOutput>(), {}};
-    case OutputAction::kCreate:
-    case OutputAction::kReplace:
-    case OutputAction::kWriteInto:
-      break;
-  }
-  // An existing file is opened without emptying it and compared with the inputs first; only
-  // then is it emptied, so nothing can slip in between the test and the truncation. The file
-  // is opened as it is found now, whatever the plan found a moment ago.
-  bool created = false;
-  UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid() && errno == ENOENT) {
-    // A header or footer that does not exist yet, under the name of the list: making the list
-    // would make it.
-    if (const MissingInput* missing = MissingInputAt(name)) {
-      return failed(WouldBecomeAnInput(missing->name));
-    }
-    fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
-    created = fd.valid();
-    // A symbolic link to a file still to be made is followed, as it always was.
-    if (!fd.valid() && errno == EEXIST) {
-      fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    }
-  }
-  if (!fd.valid()) return failed(SystemReason());
-  // A file that cannot be told apart from the inputs is not taken.
+  // Opened as it is found now, and compared with the inputs before anything is written.
+  UniqueFd fd(
+      Retried([&] { return ::open(plan.system_name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY); }));
   struct stat info;
-  const bool known = ::fstat(fd.get(), &info) == 0;
-  const std::string* input = known ? InputNamed(info) : nullptr;
-  if (!known || input != nullptr) {
-    // A file made just now goes again: it turned out to be a header or footer still to come
-    // (a link to where the list was made).
-    std::string reason = known ? IsAnInput(*input) : SystemReason();
-    if (created) ::unlink(name.c_str());
-    return failed(std::move(reason));
-  }
-  if (!created && S_ISREG(info.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
+  if (!fd.valid() || Retried([&] { return ::fstat(fd.get(), &info); }) != 0) {
     return failed(SystemReason());
   }
+  if (const std::string* input = InputNamed(info)) return failed(IsAnInput(*input));
+  // A regular file has taken the device's place since the plan: it is replaced as any list.
+  if (S_ISREG(info.st_mode)) return WriteBeside(plan);
   return {std::make_unique<FdTextOutput>(std::move(fd), plan.path_tried), {}};
+}
+
+Opened<TextOutput> PosixFileSystem::WriteBeside(const OutputPlan& plan) {
+  const auto failed = [&](std::string reason) -> Opened<TextOutput> {
+    return {nullptr, {plan.path_tried, std::move(reason)}};
+  };
+  // The file of the list's name as it is found now, whatever the plan found a moment ago.
+  std::string target;
+  if (!FollowLinks(plan.system_name, target)) return failed(SystemReason());
+  struct stat info;
+  const bool exists = Retried([&] { return ::stat(target.c_str(), &info); }) == 0;
+  if (!exists && errno != ENOENT) return failed(SystemReason());
+  if (exists) {
+    if (const std::string* input = InputNamed(info)) return failed(IsAnInput(*input));
+    if (S_ISDIR(info.st_mode)) return failed(std::strerror(EISDIR));
+    if (!S_ISREG(info.st_mode)) return failed("is " + std::string(KindOf(info.st_mode)) + " now");
+  } else {
+    // A header or footer that does not exist yet, under the name of the list: the list would
+    // become it.
+    const MissingInput* missing = MissingInputAt(target);
+    if (missing == nullptr) missing = MissingInputAt(plan.system_name);
+    if (missing != nullptr) return failed(WouldBecomeAnInput(missing->name));
+  }
+  auto file = std::make_unique<ReplacementFile>();
+  if (!file->Create(target, exists ? &info : nullptr)) return failed(SystemReason());
+  return {std::make_unique<FdTextOutput>(std::move(file), plan.path_tried), {}};
 }
 
 }  // namespace selvan

@@ -57,9 +57,17 @@ class PosixFileSystem : public FileSystem, public FileQueries {
   const std::string* InputNamed(const struct stat& info) const;
   // The protected name that names no file yet but would be the file `resolved` once made.
   const MissingInput* MissingInputAt(const std::string& resolved) const;
-  // The plan for a list under the name of a file that exists (`info`), or of none.
-  void PlanExistingFile(const struct stat& info, OutputPlan& plan) const;
-  void PlanNewFile(OutputPlan& plan) const;
+  // The plan for a list made at `target` (the list's name, or where its links lead), a file
+  // that exists (`info`), or none yet.
+  void PlanExistingFile(const std::string& target, const struct stat& info, OutputPlan& plan) const;
+  void PlanNewFile(const std::string& target, OutputPlan& plan) const;
+  // Whether the directory of `target` takes the new file of the list, which then takes the
+  // place of `old` (null for none); the reason in `plan` when not.
+  bool DirectoryTakesTheList(const std::string& target, const struct stat* old,
+                             OutputPlan& plan) const;
+  // The list made as the plan says: into the device of its name, or as a new file beside it.
+  Opened<TextOutput> WriteInto(const OutputPlan& plan);
+  Opened<TextOutput> WriteBeside(const OutputPlan& plan);
 
   std::vector<Input> inputs_;
   std::vector<MissingInput> missing_inputs_;  // protected names that named no file

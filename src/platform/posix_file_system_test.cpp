@@ -34,6 +34,11 @@ Opened<TextOutput> MakeList(PosixFileSystem& files, std::string_view path) {
   return files.CreateTextOutput(files.PlanTextOutput(path));
 }
 
+// The end of a list that a run wrote to its end: closed, then put in place.
+bool Finish(TextOutput& list) {
+  return list.Close() && list.PutInPlace();
+}
+
 bool Exists(const std::string& path) {
   struct stat info;
   return ::lstat(path.c_str(), &info) == 0;
@@ -68,6 +73,8 @@ TEST_F(PosixFileSystemTest, TextRoundTrip) {
   ASSERT_TRUE(out->WriteLine(""));
   ASSERT_TRUE(out->WriteLine(std::string(300, 'w')));
   ASSERT_TRUE(out->Close());
+  EXPECT_EQ(ReadAll(path), "old contents that must go away, all of them");  // until it is whole
+  ASSERT_TRUE(out->PutInPlace());
   EXPECT_EQ(ReadAll(path), "Name: SYSOP\r\n\r\n" + std::string(300, 'w') + "\r\n");
 
   std::unique_ptr<TextInput> in = files_.OpenTextInput(path).file;
@@ -102,7 +109,7 @@ TEST_F(PosixFileSystemTest, DosNamesFindFilesWhateverTheirCase) {
   // A file to create keeps the name as written, in the directory found.
   std::unique_ptr<TextOutput> out = MakeList(files_, dir_ + "\\DATA\\SELVAN.TXT").file;
   ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(out->Close());
+  ASSERT_TRUE(Finish(*out));
   EXPECT_TRUE(Exists(Path("Data/SELVAN.TXT")));
 }
 
@@ -209,7 +216,7 @@ TEST_F(PosixFileSystemTest, OutputNeverTakesThePlaceOfAnInput) {
     WriteAll(Path("other.txt"), "old list");
     std::unique_ptr<TextOutput> out = MakeList(files, Path("other.txt")).file;
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(out->Close());
+    ASSERT_TRUE(Finish(*out));
     EXPECT_EQ(ReadAll(Path("other.txt")), "");
   }
 }
@@ -221,8 +228,8 @@ TEST_F(PosixFileSystemTest, OutputThatWouldMakeAProtectedFileIsRefused) {
   EXPECT_EQ(MakeList(files_, Path("foot.txt")).file, nullptr);
   EXPECT_EQ(MakeList(files_, dir_ + "/./foot.txt").file, nullptr);
   EXPECT_FALSE(Exists(Path("foot.txt")));
-  // The protected name is a link to where the output is made: seen once the file is there,
-  // which is then removed again.
+  // The protected name is a link to where the output would be made: seen before anything is
+  // made.
   ASSERT_EQ(::symlink(Path("list.txt").c_str(), Path("head.txt").c_str()), 0);
   files_.ProtectInput(Path("head.txt"));
   EXPECT_EQ(MakeList(files_, Path("list.txt")).file, nullptr);
@@ -231,7 +238,7 @@ TEST_F(PosixFileSystemTest, OutputThatWouldMakeAProtectedFileIsRefused) {
 
   std::unique_ptr<TextOutput> out = MakeList(files_, Path("other.txt")).file;
   ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(out->Close());
+  ASSERT_TRUE(Finish(*out));
   EXPECT_TRUE(Exists(Path("other.txt")));
 }
 
@@ -310,7 +317,7 @@ TEST_F(PosixFileSystemTest, ThePlanOfTheListChangesNothingAndHoldsTrue) {
     Opened<TextOutput> out = MakeList(files_, c.path);
     EXPECT_EQ(out.file == nullptr, c.action == OutputAction::kRefuse);
     if (out.file) {
-      EXPECT_TRUE(out.file->Close());
+      EXPECT_TRUE(Finish(*out.file));
     } else {
       EXPECT_EQ(out.error.reason, c.reason);
     }

@@ -127,6 +127,10 @@ bool BufferedTextOutput::Flush() {
   return true;
 }
 
+void BufferedTextOutput::Abandon() {
+  if (!closed_) (void)Close();
+}
+
 bool BufferedTextOutput::Close() {
   if (closed_) return Fail(kClosed);
   bool flushed = failed_ ? false : Flush();

@@ -48,6 +48,10 @@ class BufferedTextOutput : public TextOutput {
   bool WriteLine(std::string_view text) override;
   bool Flush() override;
   bool Close() override;
+  // Standard output and devices have nothing to put in place; given up, they are handed what
+  // is still buffered.
+  bool PutInPlace() override { return true; }
+  void Abandon() override;
 
  protected:
   // Writes all of `data`; false when that fails.

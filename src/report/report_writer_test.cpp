@@ -50,7 +50,7 @@ class ReportWriterTest : public ::testing::Test {
     for (const UserRecordBytes& user : users) {
       if (!writer.WriteUser(UserRecord(user.data()), widths)) return false;
     }
-    return writer.End(!users.empty()) && sink->Close();
+    return writer.End(!users.empty()) && sink->Close() && sink->PutInPlace();
   }
 
   std::string Output() const { return files.Contents(kOutput); }
@@ -146,13 +146,13 @@ TEST_F(ReportWriterTest, NoMatchLineReplacesAnExistingList) {
 
 // The users' entries are buffered and handed to the sink in blocks, and whenever asked; a sink
 // that refuses the bytes stops the writer, and after a stop what is buffered goes to the sink
-// as far as it takes it.
+// as far as it takes it. (The sink is the new file of the list, not yet in place.)
 TEST_F(ReportWriterTest, TheSinkGetsTheEntriesInBlocksWhenAskedAndAfterAStop) {
   std::unique_ptr<TextOutput> sink = files.CreateTextOutput(files.PlanTextOutput(kOutput)).file;
   ASSERT_NE(sink, nullptr);
   const auto flushed = [&] {
     EXPECT_TRUE(sink->Flush());
-    return Output();
+    return files.Unfinished(kOutput);
   };
   {
     ReportWriter writer(settings, *sink);
@@ -163,7 +163,7 @@ TEST_F(ReportWriterTest, TheSinkGetsTheEntriesInBlocksWhenAskedAndAfterAStop) {
     EXPECT_EQ(flushed(), "Joe\r\n555-1\r\n\r\n");
     // 14 bytes a user: a block of 64 KiB is handed on by itself.
     int users = 1;
-    while (Output().size() == 14) {
+    while (files.Unfinished(kOutput).size() == 14) {
       ASSERT_TRUE(writer.WriteUser(UserRecord(User("JOE", "555-1").data()), widths));
       ++users;
       (void)flushed();
@@ -182,7 +182,7 @@ TEST_F(ReportWriterTest, TheSinkGetsTheEntriesInBlocksWhenAskedAndAfterAStop) {
   ASSERT_TRUE(writer.WriteUser(UserRecord(User("JOE", "555-1").data()), widths));
   EXPECT_FALSE(writer.HandOn() && sink->Flush());
   EXPECT_EQ(sink->error().reason, "No space left on device");
-  EXPECT_EQ(Output(), "Joe\r\n555-1");  // what fitted
+  EXPECT_EQ(files.Unfinished(kOutput), "Joe\r\n555-1");  // what fitted
 }
 
 // CSV rows and UTF-8 texts.

@@ -465,13 +465,18 @@ void ReportOutput(const Findings& found, Report& report) {
   report.Field(2, "OUTPUT_PATH",
                config.output_path.empty() ? "(empty: standard output)" : Dos(config.output_path));
   if (!plan.resolved.empty()) report.Field(2, "path", Sys(plan.resolved));
+  if (!plan.link_target.empty()) report.Field(2, "a link to", Sys(plan.link_target));
+  // A list under a file name is written to a new file in the same directory, which takes the
+  // name once the list is whole.
+  const std::string beside = ": it is written to a new file in " + Sys(plan.directory) +
+                             ", which takes the name when whole";
   std::string what;
   switch (plan.action) {
     case OutputAction::kCreate:
-      what = "create it";
+      what = "create it" + beside;
       break;
     case OutputAction::kReplace:
-      what = "replace it (" + Number(plan.size) + " bytes now)";
+      what = "replace it (" + Number(plan.size) + " bytes now)" + beside;
       break;
     case OutputAction::kWriteInto:
       what = "write to it (" + plan.reason + "), without emptying it";

@@ -65,18 +65,24 @@ Status ListOutput::Finish(Console& console) {
   if (ListTakesHeaderAndFooter(config_) && !config_.output_footer_path.empty()) {
     if (Status copied = CopyIn(config_.output_footer_path, console); !copied.ok()) return copied;
   }
-  // Close flushes first: what the no-match line and the footer left in the buffer.
-  const bool closed = output_->Close();
+  // Close flushes first: what the no-match line and the footer left in the buffer. Only a list
+  // that is whole, written and closed, takes the place of the old one.
   Status status;
-  if (!closed) status = Status(FailureOf(FailureKind::kClose, name_, output_->error()));
+  if (!output_->Close()) {
+    status = Status(FailureOf(FailureKind::kClose, name_, output_->error()));
+    output_->Abandon();
+  } else if (!output_->PutInPlace()) {
+    status = Status(FailureOf(FailureKind::kCreate, name_, output_->error()));
+  }
   output_.reset();
   return status;
 }
 
 void ListOutput::Abandon() {
   if (!output_) return;
-  // The list stays as far as it got; a failure here has been reported already or cannot be.
-  (void)output_->Close();
+  // The unfinished list goes, and the one it was to replace stays; standard output or a
+  // device keeps what it was given.
+  output_->Abandon();
   output_.reset();
 }
 

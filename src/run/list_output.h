@@ -50,9 +50,11 @@ class ListOutput {
   Failure WriteFailure() const;
   // Hands everything written so far to the file, so that a full disk shows before "Done!".
   Status Flush();
-  // Copies the footer in (unless the list takes none), then closes the list.
+  // Copies the footer in (unless the list takes none), then closes the list, which then takes
+  // the place of the file of its name.
   Status Finish(Console& console);
-  // After a fatal stop: the list is closed, as far as it was written.
+  // After a fatal stop: the unfinished list is removed and the file of its name left as it
+  // was; standard output or a device keeps what it was given.
   void Abandon();
 
  private:

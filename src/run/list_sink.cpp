@@ -9,13 +9,15 @@ namespace selvan {
 
 namespace {
 
-// Takes the steps into `sink`; after a failure its message first, then whatever the list still
-// holds is written.
+// Takes the steps into `sink`; after a failure its message first, then the unfinished list is
+// given up.
 template <typename Sink>
 bool WriteInto(Sink& sink, const Settings& settings, const StringTree* exchanges, FileSystem& files,
                Console& console, std::size_t sorted_chunk_users) {
   const Status status = RunPipeline(settings, exchanges, files, console, sink, sorted_chunk_users);
   if (status.ok()) return true;
+  // The message first; then the unfinished list goes (on standard output or a device, whatever
+  // it still holds is written).
   ShowFailures(console, status);
   sink.Abandon();
   return false;

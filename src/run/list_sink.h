@@ -18,10 +18,10 @@
 namespace selvan {
 
 // Takes the steps of a run with the settings read and writes the list (a PDF of address labels
-// through the LabelSink). `exchanges` is the
-// loaded exchange tree (null when no phone criterion is set). A failure is shown on the console
-// and the list left as far as it was written; false then. `sorted_chunk_users` is the most
-// users a sorted list holds at once (tests make it small).
+// through the LabelSink). `exchanges` is the loaded exchange tree (null when no phone criterion
+// is set). A failure is shown on the console, the unfinished list removed and the file of its
+// name left as it was; false then. `sorted_chunk_users` is the most users a sorted list holds
+// at once (tests make it small).
 [[nodiscard]] bool WriteList(const Settings& settings, const StringTree* exchanges,
                              FileSystem& files, Console& console,
                              std::size_t sorted_chunk_users = kSortedChunkUsers);
@@ -41,7 +41,8 @@ class ListSink : public UserSink {
   Status TakeFailure() override { return Status(list_.WriteFailure()); }
   Status Flush() override;
   Status Finish(bool any_user_matched, Console& console) override;
-  // After a fatal stop: whatever was written is handed on and left in the file.
+  // After a fatal stop: the unfinished list goes, the file of its name stays as it was; on
+  // standard output or a device, whatever was written is handed on.
   void Abandon();
 
  private:

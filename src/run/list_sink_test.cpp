@@ -62,6 +62,17 @@ class ListSinkTest : public ::testing::Test {
 
   std::string Output() const { return files.Contents(kOutput); }
 
+  // After a failure: the list that was there keeps its bytes, and nothing else is left in its
+  // directory.
+  void ExpectTheOldListAlone(const std::string& old_list) const {
+    EXPECT_EQ(Output(), old_list);
+    std::vector<std::string> in_lists;
+    for (const std::string& name : files.FileNames()) {
+      if (name.starts_with("C:\\LISTS\\")) in_lists.push_back(name);
+    }
+    EXPECT_EQ(in_lists, std::vector<std::string>{"C:\\LISTS\\MAIL.TXT"});
+  }
+
   Settings settings;
   MemoryFileSystem files;
   RecordingConsole console;
@@ -213,6 +224,7 @@ TEST_F(ListSinkTest, HeaderThatCannotBeWrittenToAFullDisk) {
   std::string header;
   for (int i = 0; i < 300; ++i) header += std::string(255, 'h') + "\r\n";  // past the buffer
   files.AddFile(kHeader, header);
+  files.AddFile(kOutput, "OLD LIST\r\n");
   files.FaultsFor(kOutput).write_limit = 1000;
   files.FaultsFor(kHeader).close = true;
   ListSink sink(settings, files);
@@ -221,8 +233,9 @@ TEST_F(ListSinkTest, HeaderThatCannotBeWrittenToAFullDisk) {
             "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n  "
             "C:\\LISTS\\MAIL.TXT: No space left on device\n"
             "\a\a\aUnable to close HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: Input/output error\n");
+  EXPECT_EQ(files.Unfinished(kOutput), header.substr(0, 1000));  // the new file filled the disk
   sink.Abandon();
-  EXPECT_EQ(Output(), header.substr(0, 1000));
+  ExpectTheOldListAlone("OLD LIST\r\n");
 }
 
 TEST_F(ListSinkTest, UserThatCannotBeWritten) {
@@ -239,12 +252,13 @@ TEST_F(ListSinkTest, UserThatCannotBeWritten) {
   EXPECT_LT(written, 1000);
   EXPECT_EQ(console.transcript,
             "\a\a\aUnable to write MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: No space left on device\n");
-  sink.Abandon();
-  // What reached the disk before it filled stays there.
+  // The new file holds what reached the disk before it filled; given up, it goes.
   std::string line = "NOTE" + std::string(251, ' ') + "\r\n";
   std::string expected;
   for (int i = 0; i < 10; ++i) expected += line;
-  EXPECT_EQ(Output(), expected);
+  EXPECT_EQ(files.Unfinished(kOutput), expected);
+  sink.Abandon();
+  ExpectTheOldListAlone("");
 }
 
 TEST_F(ListSinkTest, JsonLinesListHasNothingButTheUsersLines) {
@@ -277,20 +291,22 @@ TEST_F(ListSinkTest, JsonLinesListHasNothingButTheUsersLines) {
   EXPECT_EQ(console.transcript,
             "\a\a\aUnable to write MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: No space left on device\n");
   sink.Abandon();
+  ExpectTheOldListAlone("");
 }
 
 // A header or footer that fits in the buffer reaches the file before its "Done!": on a full
-// disk the failure takes the place of "Done!" on its own line.
+// disk the failure takes the place of "Done!" on its own line, and the old list stays.
 TEST_F(ListSinkTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
   files.AddFile(kHeader, "TOP\r\n");
   files.AddFile(kFooter, "END\r\n");
+  files.AddFile(kOutput, "OLD LIST\r\n");
   files.FaultsFor(kOutput).write_limit = 2;
   settings.config.output_header_path = kHeader;
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(console.transcript,
             "Adding HEAD.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n  "
             "C:\\LISTS\\MAIL.TXT: No space left on device\n");
-  EXPECT_EQ(Output(), "TO");
+  ExpectTheOldListAlone("OLD LIST\r\n");
 
   console = RecordingConsole();
   settings.config.output_header_path.clear();
@@ -300,17 +316,18 @@ TEST_F(ListSinkTest, ShortHeaderOrFooterOnAFullDiskFailsBeforeDone) {
   EXPECT_EQ(console.transcript,
             "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to write MAIL.TXT!\n  "
             "C:\\LISTS\\MAIL.TXT: No space left on device\n");
-  EXPECT_EQ(Output(), "Joe\r\n555-1");
+  ExpectTheOldListAlone("OLD LIST\r\n");
 }
 
+// The new file of the list gets what is written when the list is flushed.
 TEST_F(ListSinkTest, FlushHandsTheListToTheFile) {
   files.FaultsFor(kOutput).write_limit = 14;  // room for one user
   ListSink sink(settings, files);
   ASSERT_TRUE(Shown(sink.Open(console)));
   ASSERT_TRUE(Write(sink, User("JOE", "555-1")));
-  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(files.Unfinished(kOutput), "");
   ASSERT_TRUE(Shown(sink.Flush()));
-  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+  EXPECT_EQ(files.Unfinished(kOutput), "Joe\r\n555-1\r\n\r\n");
   EXPECT_EQ(console.transcript, "");
 
   ASSERT_TRUE(Write(sink, User("ANN", "555-2")));
@@ -330,7 +347,7 @@ TEST_F(ListSinkTest, NoMatchLineOnAFullDiskShowsAtTheClose) {
   EXPECT_EQ(console.transcript,
             "Adding HEAD.TXT to MAIL.TXT ... Done!\n\a\a\aUnable to close MAIL.TXT!\n"
             "  C:\\LISTS\\MAIL.TXT: No space left on device\n");
-  EXPECT_EQ(Output(), "TOP\r\n");
+  ExpectTheOldListAlone("");
 }
 
 TEST_F(ListSinkTest, OutputThatCannotBeClosed) {
@@ -338,6 +355,7 @@ TEST_F(ListSinkTest, OutputThatCannotBeClosed) {
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(console.transcript,
             "\a\a\aUnable to close MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Input/output error\n");
+  ExpectTheOldListAlone("");
 }
 
 TEST_F(ListSinkTest, FullDiskShowsWhenTheOutputIsClosed) {
@@ -345,7 +363,7 @@ TEST_F(ListSinkTest, FullDiskShowsWhenTheOutputIsClosed) {
   EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
   EXPECT_EQ(console.transcript,
             "\a\a\aUnable to close MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: No space left on device\n");
-  EXPECT_EQ(Output(), "Joe\r\n");
+  ExpectTheOldListAlone("");
 }
 
 TEST_F(ListSinkTest, FooterFailureComesAfterTheUsers) {
@@ -360,7 +378,9 @@ TEST_F(ListSinkTest, FooterFailureComesAfterTheUsers) {
             "Adding FOOT.TXT to MAIL.TXT ... \a\a\aUnable to read FOOT.TXT!\n  C:\\BBS\\FOOT.TXT: "
             "Input/output error\n");
   sink.Abandon();
-  EXPECT_EQ(Output(), "Joe\r\n555-1\r\n\r\n");
+  EXPECT_TRUE(files.FileNames().empty() || !files.HasFile(kOutput));
+  EXPECT_FALSE(files.HasFile(kOutput));  // there was none, and none is made
+  EXPECT_EQ(files.Unfinished(kOutput), "");
 }
 
 // The list never takes the place of an input of the run: a file read before, the header or
@@ -438,17 +458,28 @@ TEST_F(ListSinkTest, HeaderAndFooterKeepAByteOrderMark) {
             "END\r\n");
 }
 
-TEST_F(ListSinkTest, AbandonLeavesWhatWasWritten) {
+// A list given up goes, and the one it was to replace stays as it was; a list on standard
+// output keeps what it was given.
+TEST_F(ListSinkTest, AbandonLeavesTheOldList) {
   settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
+  files.AddFile(kOutput, "OLD LIST\r\n");
   ListSink sink(settings, files);
   ASSERT_TRUE(Shown(sink.Open(console)));
   ASSERT_TRUE(Write(sink, User("JOE", "555-1")));
-  EXPECT_EQ(Output(), "TOP\r\n");  // the header reached the file before its "Done!"
+  EXPECT_EQ(files.Unfinished(kOutput), "TOP\r\n");  // the header reached it before its "Done!"
+  EXPECT_EQ(Output(), "OLD LIST\r\n");
   sink.Abandon();
-  EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
+  ExpectTheOldListAlone("OLD LIST\r\n");
   sink.Abandon();  // a second time does nothing
-  EXPECT_EQ(Output(), "TOP\r\nJoe\r\n555-1\r\n\r\n");
+  ExpectTheOldListAlone("OLD LIST\r\n");
+
+  settings.config.output_path = "";
+  ListSink to_standard_output(settings, files);
+  ASSERT_TRUE(Shown(to_standard_output.Open(console)));
+  ASSERT_TRUE(Write(to_standard_output, User("JOE", "555-1")));
+  to_standard_output.Abandon();
+  EXPECT_EQ(files.standard_output, "TOP\r\nJoe\r\n555-1\r\n\r\n");
 }
 
 // CSV rows and UTF-8 texts between a header and a footer.

@@ -26,6 +26,14 @@ constexpr const char* kNoMatch = "No users matched the search criteria!\r\n";
 constexpr const char* kWritingLine = "Reading USER.LST and Writing MAIL.TXT ... ";
 constexpr const char* kMeasuringLine = "Reading USER.LST ... ";
 
+// Whether the list's directory holds the list and nothing else (no new file left unfinished).
+bool OnlyTheListIn(const MemoryFileSystem& files) {
+  for (const std::string& name : files.FileNames()) {
+    if (name.starts_with("C:\\LISTS\\") && name != "C:\\LISTS\\MAIL.TXT") return false;
+  }
+  return true;
+}
+
 class WriteListTest : public ::testing::Test {
  protected:
   WriteListTest() {
@@ -373,7 +381,7 @@ TEST_F(SortedListTest, HostChangesBetweenTheScanAndTheReading) {
       return true;
     };
     console = RecordingConsole();
-    ASSERT_TRUE(Scan());
+    ASSERT_TRUE(Scan()) << console.transcript;
     EXPECT_EQ(Output(), "TOP\r\n" + Blocks(c.listed) + "END\r\n");
     EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
                                       std::string(kWritingLine) + "Done!\n" +
@@ -403,10 +411,11 @@ TEST_F(SortedListTest, ReadingAUserAgainFails) {
                                     std::string(kWritingLine) +
                                     "\a\a\aUnable to read USER.LST!\n"
                                     "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), "TOP\r\n");
+  EXPECT_EQ(Output(), "OLD LIST");
+  EXPECT_TRUE(OnlyTheListIn(files));
 
-  // A user to a chunk: the third seek reads the second user of the list, and the user written
-  // before the failure stays in the list.
+  // A user to a chunk: the third seek reads the second user of the list; the user written
+  // before the failure goes with the unfinished list.
   chunk_users = 1;
   seeks = 0;
   files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 3; };
@@ -416,7 +425,8 @@ TEST_F(SortedListTest, ReadingAUserAgainFails) {
                                     std::string(kWritingLine) +
                                     "\a\a\aUnable to read USER.LST!\n"
                                     "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), "TOP\r\nUser 3\r\n0\r\n\r\n");
+  EXPECT_EQ(Output(), "OLD LIST");
+  EXPECT_TRUE(OnlyTheListIn(files));
 
   // Texts beyond the bytes kept are read again while the users are put in order.
   const std::string head(kSortTextPrefix, 'X');
@@ -430,7 +440,8 @@ TEST_F(SortedListTest, ReadingAUserAgainFails) {
                                     std::string(kWritingLine) +
                                     "\a\a\aUnable to read USER.LST!\n"
                                     "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), "TOP\r\n");
+  EXPECT_EQ(Output(), "OLD LIST");
+  EXPECT_TRUE(OnlyTheListIn(files));
 }
 
 // The users of a chunk are read in file order, many records to a request, whatever the list
@@ -509,15 +520,15 @@ TEST_F(SortedListTest, ListsLongerThanAChunk) {
     EXPECT_EQ(seeks, c.seeks);
   }
 
-  // A read that fails stops the run like any other read: the chunks written before stay.
+  // A read that fails stops the run like any other read: the chunks written before go with
+  // the unfinished list, and the list of the run before stays.
   chunk_users = 50;
   int count = 0;
   files.on_record_seek = [&](const std::string&, int64_t) { return ++count != 3; };
   console = RecordingConsole();
   EXPECT_FALSE(Scan());
-  std::string first_chunk;
-  for (int n = 120; n >= 81; --n) first_chunk += NumberedBlocks(n, n);
-  EXPECT_EQ(Output(), "TOP\r\n" + first_chunk);
+  EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
+  EXPECT_TRUE(OnlyTheListIn(files));
   EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
                                     std::string(kWritingLine) +
                                     "\a\a\aUnable to read USER.LST!\n"
@@ -629,7 +640,7 @@ TEST_F(WriteListTest, JsonLinesRun) {
             "{\"USER_NAME\":\"Ann\"}\n{\"USER_NAME\":\"J\xc3\xb6rg \\\"Jr\\\"\"}\n");
 }
 
-// The failures: each writes its lines and leaves any list as far as it was written.
+// The failures: each writes its lines, and the list that was there stays as it was.
 class WriteListFailureTest : public WriteListTest {
  protected:
   WriteListFailureTest() {
@@ -637,8 +648,90 @@ class WriteListFailureTest : public WriteListTest {
     files.AddFile(kOutput, "OLD LIST");
   }
   MemoryFileSystem::Faults& UserFileFaults() { return files.FaultsFor(kUsers); }
-  bool OutputUntouched() const { return Output() == "OLD LIST"; }
+  // The old list keeps its bytes, and nothing else is left in its directory.
+  bool OutputUntouched() const { return Output() == "OLD LIST" && OnlyTheListIn(files); }
 };
+
+// Every stop after the list was begun, at each moment it can strike: the run says where and
+// why in both lines, the list that was there keeps every byte, nothing is left beside it, and
+// no input changes.
+TEST_F(WriteListFailureTest, TheOldListSurvivesEveryStop) {
+  settings.config.output_header_path = kHeader;
+  settings.config.output_footer_path = kFooter;
+  const std::string users = NumberedUsers(6000);  // more than the output buffer holds
+  const std::string entries = NumberedBlocks(1, 6000);
+  const std::string status = files.Contents(kStatus);
+  const std::string adding_header = "Adding HEAD.TXT to MAIL.TXT ... ";
+  const std::string adding_footer = "Adding FOOT.TXT to MAIL.TXT ... ";
+  const std::string header_done = adding_header + "Done!\n";
+  const std::string users_done = std::string(kWritingLine) + "Done!\n";
+  const std::string full = "  C:\\LISTS\\MAIL.TXT: No space left on device\n";
+  const std::string list_fault = "  C:\\LISTS\\MAIL.TXT: Input/output error\n";
+  const std::string user_fault = "  C:\\BBS\\DATA\\USER.LST: Input/output error\n";
+  using Faults = MemoryFileSystem::Faults;
+  const struct {
+    const char* moment;
+    const char* path;  // whose faults
+    Faults faults;
+    std::string transcript;
+  } cases[] = {
+      {"the new file cannot be made", kOutput, Faults{.create = true},
+       "\a\a\aUnable to create MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Permission denied\n"},
+      {"the disk fills while the header is copied", kOutput, Faults{.write_limit = 2},
+       adding_header + "\a\a\aUnable to write MAIL.TXT!\n" + full},
+      {"the disk fills while the users are written", kOutput, Faults{.write_limit = 1000},
+       header_done + kWritingLine + "\a\a\aUnable to write MAIL.TXT!\n" + full},
+      {"the disk fills at the last user", kOutput,
+       Faults{.write_limit = static_cast<int64_t>(5 + entries.size() - 1)},
+       header_done + kWritingLine + "\a\a\aUnable to write MAIL.TXT!\n" + full},
+      {"the disk fills while the footer is copied", kOutput,
+       Faults{.write_limit = static_cast<int64_t>(5 + entries.size() + 2)},
+       header_done + users_done + adding_footer + "\a\a\aUnable to write MAIL.TXT!\n" + full},
+      {"the whole list cannot be closed", kOutput, Faults{.close = true},
+       header_done + users_done + adding_footer + "Done!\n\a\a\aUnable to close MAIL.TXT!\n" +
+           list_fault},
+      {"the whole list cannot take its name", kOutput, Faults{.put_in_place = true},
+       header_done + users_done + adding_footer + "Done!\n\a\a\aUnable to create MAIL.TXT!\n" +
+           list_fault},
+      {"the header cannot be read", kHeader, Faults{.read = true},
+       adding_header + "\a\a\aUnable to read HEAD.TXT!\n  C:\\BBS\\HEAD.TXT: Input/output error\n"},
+      {"USER.LST cannot be read", kUsers, Faults{.read = true},
+       header_done + kWritingLine + "\a\a\aUnable to read USER.LST!\n" + user_fault},
+      {"USER.LST cannot be closed", kUsers, Faults{.close = true},
+       header_done + kWritingLine + "\a\a\aUnable to close USER.LST!\n" + user_fault},
+      {"the footer cannot be read", kFooter, Faults{.read = true},
+       header_done + users_done + adding_footer +
+           "\a\a\aUnable to read FOOT.TXT!\n  C:\\BBS\\FOOT.TXT: Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    files = MemoryFileSystem();
+    console = RecordingConsole();
+    files.AddFile(kStatus, status);
+    files.AddFile(kUsers, users);
+    files.AddFile(kHeader, "TOP\r\n");
+    files.AddFile(kFooter, "END\r\n");
+    files.AddFile(kOutput, "OLD LIST");
+    files.FaultsFor(c.path) = c.faults;
+    EXPECT_FALSE(Scan());
+    EXPECT_EQ(console.transcript, c.transcript);
+    EXPECT_TRUE(OutputUntouched());
+    EXPECT_EQ(files.Contents(kUsers), users);
+    EXPECT_EQ(files.Contents(kHeader), "TOP\r\n");
+    EXPECT_EQ(files.Contents(kFooter), "END\r\n");
+    EXPECT_EQ(files.Contents(kStatus), status);
+  }
+  // Without a fault the same run replaces the list, and nothing is left beside it.
+  files = MemoryFileSystem();
+  files.AddFile(kStatus, status);
+  files.AddFile(kUsers, users);
+  files.AddFile(kHeader, "TOP\r\n");
+  files.AddFile(kFooter, "END\r\n");
+  files.AddFile(kOutput, "OLD LIST");
+  ASSERT_TRUE(Scan());
+  EXPECT_EQ(Output(), "TOP\r\n" + entries + "END\r\n");
+  EXPECT_TRUE(OnlyTheListIn(files));
+}
 
 TEST_F(WriteListFailureTest, StatusFileMissingOrShort) {
   files.RemoveFile(kStatus);
@@ -684,17 +777,16 @@ TEST_F(WriteListFailureTest, CountSeekAndReadFailures) {
     uint8_t single_line;
     int32_t number;
     std::string transcript;
-    bool output_created;
   };
   const std::string read_error =
       "\a\a\aUnable to read USER.LST!\n  C:\\BBS\\DATA\\USER.LST: Input/output error\n";
   const Case cases[] = {
-      {"count", true, false, false, 0, 2, kWritingLine + read_error, true},
-      {"count, measuring", true, false, false, 1, 2, kMeasuringLine + read_error, false},
-      {"seek", false, true, false, 0, 0, kWritingLine + read_error, true},
-      {"seek, one user", false, true, false, 0, 2, kWritingLine + read_error, true},
-      {"read", false, false, true, 0, 0, kWritingLine + read_error, true},
-      {"read, measuring", false, false, true, 1, 0, kMeasuringLine + read_error, false},
+      {"count", true, false, false, 0, 2, kWritingLine + read_error},
+      {"count, measuring", true, false, false, 1, 2, kMeasuringLine + read_error},
+      {"seek", false, true, false, 0, 0, kWritingLine + read_error},
+      {"seek, one user", false, true, false, 0, 2, kWritingLine + read_error},
+      {"read", false, false, true, 0, 0, kWritingLine + read_error},
+      {"read, measuring", false, false, true, 1, 0, kMeasuringLine + read_error},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -707,11 +799,11 @@ TEST_F(WriteListFailureTest, CountSeekAndReadFailures) {
     settings.config.search_user_number = c.number;
     EXPECT_FALSE(Scan());
     EXPECT_EQ(console.transcript, c.transcript);
-    EXPECT_EQ(Output(), c.output_created ? "" : "OLD LIST");
+    EXPECT_TRUE(OutputUntouched());
   }
 }
 
-TEST_F(WriteListFailureTest, ReadFailureLeavesTheHeaderInTheList) {
+TEST_F(WriteListFailureTest, ReadFailureAfterTheHeaderLeavesTheOldList) {
   settings.config.output_header_path = kHeader;
   files.AddFile(kHeader, "TOP\r\n");
   UserFileFaults().read = true;
@@ -720,7 +812,7 @@ TEST_F(WriteListFailureTest, ReadFailureLeavesTheHeaderInTheList) {
                                     std::string(kWritingLine) +
                                     "\a\a\aUnable to read USER.LST!\n"
                                     "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), "TOP\r\n");
+  EXPECT_TRUE(OutputUntouched());
 }
 
 TEST_F(WriteListFailureTest, OutputThatCannotBeCreated) {
@@ -731,6 +823,7 @@ TEST_F(WriteListFailureTest, OutputThatCannotBeCreated) {
       console.transcript,
       std::string(kMeasuringLine) +
           "Done!\n\a\a\aUnable to create MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Permission denied\n");
+  EXPECT_TRUE(OutputUntouched());
 }
 
 TEST_F(WriteListFailureTest, FullDiskWhileWritingUsers) {
@@ -740,7 +833,7 @@ TEST_F(WriteListFailureTest, FullDiskWhileWritingUsers) {
   EXPECT_EQ(console.transcript, std::string(kWritingLine) +
                                     "\a\a\aUnable to write MAIL.TXT!\n"
                                     "  C:\\LISTS\\MAIL.TXT: No space left on device\n");
-  EXPECT_EQ(Output(), NumberedBlocks(1, 6000).substr(0, 100));
+  EXPECT_TRUE(OutputUntouched());
 }
 
 TEST_F(WriteListFailureTest, ShortListOnAFullDiskFailsBeforeDone) {
@@ -750,7 +843,7 @@ TEST_F(WriteListFailureTest, ShortListOnAFullDiskFailsBeforeDone) {
   EXPECT_EQ(console.transcript, std::string(kWritingLine) +
                                     "\a\a\aUnable to write MAIL.TXT!\n"
                                     "  C:\\LISTS\\MAIL.TXT: No space left on device\n");
-  EXPECT_EQ(Output(), NumberedBlocks(1, 3).substr(0, 10));
+  EXPECT_TRUE(OutputUntouched());
 }
 
 TEST_F(WriteListFailureTest, UserFileThatCannotBeClosed) {
@@ -759,7 +852,7 @@ TEST_F(WriteListFailureTest, UserFileThatCannotBeClosed) {
   EXPECT_EQ(console.transcript, std::string(kWritingLine) +
                                     "\a\a\aUnable to close USER.LST!\n"
                                     "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), NumberedBlocks(1, 3));  // what was written stays
+  EXPECT_TRUE(OutputUntouched());  // the list was whole, but the run failed
 
   console = RecordingConsole();
   files.AddFile(kOutput, "OLD LIST");
@@ -778,6 +871,7 @@ TEST_F(WriteListFailureTest, OutputThatCannotBeClosed) {
       console.transcript,
       std::string(kWritingLine) +
           "Done!\n\a\a\aUnable to close MAIL.TXT!\n  C:\\LISTS\\MAIL.TXT: Input/output error\n");
+  EXPECT_TRUE(OutputUntouched());
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST_F(FaultsE2eTest, HeaderOrFooterThatIsADirectory) {
                 "Adding HEADER.TXT to LIST.TXT ... \a\a\aUnable to read HEADER.TXT!\n" +
                 ReasonLine(Work() / "HEADER.TXT", "Is a directory"));
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(ReadWork("LIST.TXT"), "");  // created, then left as far as it got
+  EXPECT_FALSE(fs::exists(Work() / "LIST.TXT"));  // begun, and gone again
 
   WriteConfig(Config("OUTPUT_FOOTER_PATH FOOTER.TXT\r\n"));
   result = Run();
@@ -204,8 +204,7 @@ TEST_F(FaultsE2eTest, HeaderOrFooterThatIsADirectory) {
                 "Adding FOOTER.TXT to LIST.TXT ... \a\a\aUnable to read FOOTER.TXT!\n" +
                 ReasonLine(Work() / "FOOTER.TXT", "Is a directory"));
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(ReadWork("LIST.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
-  EXPECT_EQ(WorkEntries(), (Entries{"FOOTER.TXT", "HEADER.TXT", "LIST.TXT", "SELVAN.CFG"}));
+  EXPECT_EQ(WorkEntries(), (Entries{"FOOTER.TXT", "HEADER.TXT", "SELVAN.CFG"}));
 }
 
 TEST_F(FaultsE2eTest, StatusFileThatCannotBeRead) {

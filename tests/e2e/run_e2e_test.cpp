@@ -229,10 +229,11 @@ TEST_F(RunE2eTest, OutputOnAFullDevice) {
                                        ReasonLine("/dev/full", "No space left on device"));
 }
 
-TEST_F(RunE2eTest, FailedFooterLeavesTheListWritten) {
+TEST_F(RunE2eTest, FailedFooterLeavesTheListOfTheRunBefore) {
   // A directory opens like a file but cannot be read.
   std::filesystem::create_directories(dir_.path() / "FOOTDIR");
   dir_.Write("HEAD.TXT", "TOP\r\n");
+  dir_.Write("LIST.TXT", "YESTERDAY'S LIST\r\n");
   ProcessResult result = Run(std::string(kPlainConfig) +
                              "OUTPUT_HEADER_PATH HEAD.TXT\r\nOUTPUT_FOOTER_PATH FOOTDIR\r\n");
   EXPECT_EQ(result.exit_status, 1);
@@ -242,11 +243,15 @@ TEST_F(RunE2eTest, FailedFooterLeavesTheListWritten) {
                                        "Adding FOOTDIR to LIST.TXT ... "
                                        "\a\a\aUnable to read FOOTDIR!\n" +
                                        ReasonLine(dir_.path() / "FOOTDIR", "Is a directory"));
-  EXPECT_EQ(dir_.Read("LIST.TXT"),
-            "TOP\r\n"
-            "John Smith\r\n555-123-4567\r\n#1\r\n\r\n"
-            "Al\r\n555-456-9999\r\n#3\r\n\r\n"
-            "Anne-Marie Jones\r\n212-123-4567\r\n#5\r\n\r\n");
+  // The whole of the new list was written, but without its footer it is not the list asked
+  // for: it goes, and the one of the run before stays, the only file of its name.
+  EXPECT_EQ(dir_.Read("LIST.TXT"), "YESTERDAY'S LIST\r\n");
+  std::vector<std::string> lists;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find("LIST.TXT") != std::string::npos) lists.push_back(name);
+  }
+  EXPECT_EQ(lists, std::vector<std::string>{"LIST.TXT"});
 }
 
 }  // namespace

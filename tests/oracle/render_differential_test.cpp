@@ -558,6 +558,7 @@ TEST_P(ListDifferentialTest, ListsAreTheReferenceLinesByteForByte) {
       for (const Record& record : records) ASSERT_TRUE(writer.WriteUser(record.view(), widths));
       ASSERT_TRUE(writer.End(true));
       ASSERT_TRUE(sink->Close());
+      ASSERT_TRUE(sink->PutInPlace());
     }
     const std::string written = files.Contents("LIST.TXT");
     ASSERT_EQ(written.size(), expected.size()) << "list " << list;
@@ -648,6 +649,7 @@ TEST(RenderDifferentialTest, TheLongestEntriesAsTheReferenceWritesThem) {
           for (int n = 0; n < users; ++n) ASSERT_TRUE(writer.WriteUser(record.view(), widths));
           ASSERT_TRUE(writer.End(true));
           ASSERT_TRUE(sink->Close());
+          ASSERT_TRUE(sink->PutInPlace());
         }
         EXPECT_EQ(files.Contents("LIST.TXT"), expected)
             << "fill " << int{fill.first} << "," << int{fill.rest}

@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,15 +75,37 @@ class SlowHeader {
   int fd_ = -1;
 };
 
-// A BBS with the slow header, in a directory of its own.
+// The list of the run before, which a run stopped half way leaves as it was.
+constexpr const char* kYesterdaysList = "YESTERDAY'S LIST\r\n";
+
+// A BBS with the slow header and the list of the run before, in a directory of its own.
 struct HeldBbs {
   HeldBbs() {
     WriteSampleBbs(dir.path(), 4);
     WriteFile(dir.path() / "SELVAN.CFG", kSlowHeaderConfig);
+    WriteFile(dir.path() / "SELVAN.TXT", kYesterdaysList);
     header = std::make_unique<SlowHeader>(dir.path());
   }
   std::map<std::string, std::string> Environment() const {
     return {{"SELVAN_DRIVE_C", dir.path().string()}, {"BBS", dir.path().string()}};
+  }
+  // The names of the directory that hold the list's name: the list, and any new file of it.
+  std::vector<std::string> ListFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.find("SELVAN.TXT") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // While the list is half written, its new file stands beside the old one.
+  bool HalfWritten() const { return ListFiles().size() == 2; }
+  // After a stop: the old list as it was, alone.
+  void ExpectTheOldListAlone() const {
+    EXPECT_EQ(ListFiles(), std::vector<std::string>{"SELVAN.TXT"});
+    std::ifstream in(dir.path() / "SELVAN.TXT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kYesterdaysList);
   }
   TempDirectory dir;
   std::unique_ptr<SlowHeader> header;
@@ -192,9 +216,10 @@ std::function<void()> RunShell(const std::string& script) {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
 
-// Each ending signal while the list is half written (created, its header being copied): the
-// process ends by that signal, the terminal is restored under the messages, and nothing more
-// is said.
+// Each ending signal while the list is half written (its new file made beside the list of the
+// run before, the header being copied into it): the process ends by that signal, the terminal
+// is restored under the messages, nothing more is said, the new file is gone and the old list
+// is as it was.
 TEST(ProgramSignalTest, EndingSignalsWhileTheListIsHalfWrittenOnTheTerminal) {
   std::vector<std::unique_ptr<HeldBbs>> bbses;
   std::vector<std::unique_ptr<EmulatedTerminal>> terminals;
@@ -213,6 +238,7 @@ TEST(ProgramSignalTest, EndingSignalsWhileTheListIsHalfWrittenOnTheTerminal) {
     })) << terminal.RowText(kWindowTop + 1);
     bbs.header->Write("LINE 1\r\n");
     terminal.PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(bbs.HalfWritten());
     terminal.Signal(kEndingSignals[i]);
   }
   EmulatedTerminal::FinishAll(all);
@@ -228,6 +254,7 @@ TEST(ProgramSignalTest, EndingSignalsWhileTheListIsHalfWrittenOnTheTerminal) {
     EXPECT_EQ(terminal.Cursor().row, kWindowTop + 2);
     EXPECT_EQ(terminal.Cursor().col, 0);
     ExpectTerminalRestored(terminal);
+    bbses[i]->ExpectTheOldListAlone();
   }
 }
 
@@ -241,11 +268,13 @@ TEST(ProgramSignalTest, EndingSignalsWhileTheListIsHalfWrittenOffTheTerminal) {
     })) << run.Console();
     bbs.header->Write("LINE 1\r\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(bbs.HalfWritten());
     run.Signal(signal_number);
     const int status = run.Wait();
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_EQ(run.Console(), std::string("Reading SELVAN.CFG ... Done!\n") + kHeaderHead);
+    bbs.ExpectTheOldListAlone();
   }
 }
 
@@ -280,7 +309,9 @@ TEST(ProgramSignalTest, BrokenPipeOnTheList) {
     if (ignored) {
       ASSERT_TRUE(WIFEXITED(status)) << status;
       EXPECT_EQ(WEXITSTATUS(status), 1);
-      EXPECT_NE(run.Console().find("\a\a\aUnable to write"), std::string::npos) << run.Console();
+      EXPECT_TRUE(run.Console().ends_with(
+          "\a\a\aUnable to write standard output!\n  standard output: Broken pipe\n"))
+          << run.Console();
     } else {
       ASSERT_TRUE(WIFSIGNALED(status)) << status;
       EXPECT_EQ(WTERMSIG(status), SIGPIPE);
@@ -365,6 +396,7 @@ TEST(ProgramSignalTest, CtrlZStopsTheRunAndFgDrawsItsScreenAgain) {
   EXPECT_EQ(terminal.RowText(kWindowTop + 2), "Reading USER.LST and Writing SELVAN.TXT ... Done!");
   const std::string list = PlainRun::ReadWhole(bbs.dir.path() / "SELVAN.TXT");
   EXPECT_TRUE(list.starts_with("LINE 1\r\nLINE 2\r\nLINE 3\r\nLINE 4\r\nLINE 5\r\n#1")) << list;
+  EXPECT_EQ(bbs.ListFiles(), std::vector<std::string>{"SELVAN.TXT"});
 }
 
 }  // namespace

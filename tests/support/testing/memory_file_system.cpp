@@ -111,6 +111,90 @@ class MemoryRecordInput : public RecordInput {
 
 }  // namespace
 
+// A list under a file name: written to its new file, which takes the name when put in place.
+class MemoryListOutput : public BufferedTextOutput {
+ public:
+  MemoryListOutput(MemoryFileSystem& files, std::string list, std::string path)
+      : BufferedTextOutput(std::move(path)),
+        files_(files),
+        list_(std::move(list)),
+        new_name_(files.NewNameFor(list_)),
+        faults_(FaultsOf(files, list_)) {
+    MemoryFileSystem::File& made = files_.files_[new_name_];
+    made.data = std::make_shared<std::string>();
+    data_ = made.data;
+  }
+  ~MemoryListOutput() override { Discard(); }
+
+  // The faults given for the list's name, without making a file of that name.
+  static MemoryFileSystem::Faults FaultsOf(MemoryFileSystem& files, const std::string& list) {
+    const MemoryFileSystem::File* file = files.Find(list);
+    return file != nullptr ? file->faults : MemoryFileSystem::Faults{};
+  }
+
+  bool PutInPlace() override {
+    if (!pending_) return Fail(kFaultReason);
+    if (faults_.put_in_place) {
+      Discard();
+      return Fail(kFaultReason);
+    }
+    files_.files_[list_].data = data_;
+    Discard();
+    return true;
+  }
+  void Abandon() override { Discard(); }
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override {
+    if (faults_.write_limit >= 0 &&
+        static_cast<int64_t>(data_->size() + bytes.size()) > faults_.write_limit) {
+      data_->append(bytes.substr(0, static_cast<std::size_t>(faults_.write_limit) -
+                                        std::min<std::size_t>(data_->size(), faults_.write_limit)));
+      return Fail(kFullDisk);
+    }
+    data_->append(bytes);
+    return true;
+  }
+  bool CloseSink() override { return !faults_.close || Fail(kFaultReason); }
+
+ private:
+  void Discard() {
+    if (!pending_) return;
+    files_.files_.erase(new_name_);
+    if (files_.unfinished_[list_] == new_name_) files_.unfinished_.erase(list_);
+    pending_ = false;
+  }
+
+  MemoryFileSystem& files_;
+  std::string list_;
+  std::string new_name_;
+  MemoryFileSystem::Faults faults_;
+  std::shared_ptr<std::string> data_;
+  bool pending_ = true;
+};
+
+std::string MemoryFileSystem::NewNameFor(const std::string& list) {
+  const std::size_t separator = list.rfind('\\');
+  const std::size_t leaf = separator == std::string::npos ? 0 : separator + 1;
+  std::string name;
+  do {
+    name = list.substr(0, leaf) + "." + list.substr(leaf) + ".NEW" + std::to_string(++new_files_);
+  } while (files_.count(name) != 0);
+  unfinished_[list] = name;
+  return name;
+}
+
+std::string MemoryFileSystem::Unfinished(std::string_view path) const {
+  const auto made = unfinished_.find(Normalise(path));
+  return made == unfinished_.end() ? std::string() : Contents(made->second);
+}
+
+std::vector<std::string> MemoryFileSystem::FileNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, file] : files_) names.push_back(name);
+  return names;
+}
+
 std::string MemoryFileSystem::Normalise(std::string_view path) {
   std::string name(path);
   for (char& c : name) {
@@ -173,7 +257,7 @@ Opened<TextInput> MemoryFileSystem::OpenTextInput(std::string_view path) {
   Opened<TextInput> opened;
   File* file = FindToOpen(path, opened.error);
   if (!file) return opened;
-  inputs_.emplace(file->data.get(), path);
+  inputs_.emplace(file->data, path);
   opened.file = std::make_unique<MemoryTextInput>(file->data, file->faults, Normalise(path));
   return opened;
 }
@@ -193,14 +277,15 @@ Opened<TextOutput> MemoryFileSystem::CreateTextOutput(const OutputPlan& plan) {
   // Made sure of again: what the plan found may have changed since.
   const OutputPlan now = PlanTextOutput(plan.system_name);
   if (now.action == OutputAction::kRefuse) return {nullptr, {now.path_tried, now.reason}};
-  File& file = files_[plan.system_name];
-  file.data->clear();
-  return {std::make_unique<MemoryTextOutput>(file.data.get(), file.faults, plan.path_tried), {}};
+  if (const File* file = Find(plan.system_name); file != nullptr && file->faults.create) {
+    return {nullptr, {plan.path_tried, file->faults.open_reason}};
+  }
+  return {std::make_unique<MemoryListOutput>(*this, plan.system_name, plan.path_tried), {}};
 }
 
 void MemoryFileSystem::ProtectInput(std::string_view path) {
   if (File* file = Find(path)) {
-    inputs_.emplace(file->data.get(), path);
+    inputs_.emplace(file->data, path);
   } else {
     missing_inputs_.insert(Normalise(path));
   }
@@ -216,7 +301,7 @@ Opened<RecordInput> MemoryFileSystem::OpenRecordFile(std::string_view path, std:
   if (!file) return opened;
   record_opens[name] = number;
   open_modes.push_back(open_mode);
-  inputs_.emplace(file->data.get(), path);
+  inputs_.emplace(file->data, path);
   opened.file =
       std::make_unique<MemoryRecordInput>(file->data, file->faults, record_size, name, *this);
   return opened;
@@ -238,10 +323,12 @@ OutputPlan MemoryFileSystem::PlanTextOutput(std::string_view path) {
     return plan;
   }
   plan.resolved = plan.system_name = plan.path_tried = Normalise(path);
+  const std::size_t separator = plan.resolved.rfind('\\');
+  plan.directory = separator == std::string::npos ? "." : plan.resolved.substr(0, separator);
   if (File* existing = Find(path)) {
     if (existing->faults.open) {
       plan.reason = existing->faults.open_reason;
-    } else if (auto input = inputs_.find(existing->data.get()); input != inputs_.end()) {
+    } else if (auto input = inputs_.find(existing->data); input != inputs_.end()) {
       plan.reason = IsAnInput(input->second);
       plan.input = input->second;
     } else {

@@ -1,7 +1,9 @@
 // An in-memory file system for tests, with faults that real disks rarely show on demand.
 //
 // Paths are matched the DOS way: case-blind, "/" and "\" alike. Outputs are kept as files
-// and can be read back.
+// and can be read back. A list under a file name is written, as on a real disk, to a new file
+// beside it (".NAME.NEW1", ".NAME.NEW2", ... in the same directory), which takes the name when
+// the list is put in place and is removed when it is given up.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,12 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
     bool close = false;   // closing fails
     bool count = false;   // the length (and so the record count) fails
     bool seek = false;    // seeking fails
-    // Writes fail once this many bytes are in the file (a full disk); -1: never.
+    // For a list of this name: making its new file fails (the directory takes no new file),
+    // and putting the finished list in place fails.
+    bool create = false;
+    bool put_in_place = false;
+    // Writes fail once this many bytes are in the file (for a list: its new file; a full
+    // disk); -1: never.
     int64_t write_limit = -1;
     // The system's reason that a failing open gives.
     std::string open_reason = "Permission denied";
@@ -39,10 +46,17 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
   bool HasFile(std::string_view path) const;
   // The contents of a file (an output as written so far, flushed data only).
   std::string Contents(std::string_view path) const;
+  // The new file that a list named `path` is being written to, as written so far; empty when
+  // there is none.
+  std::string Unfinished(std::string_view path) const;
+  // The normalised names of all files, in order.
+  std::vector<std::string> FileNames() const;
   void RemoveFile(std::string_view path);
   // New contents for a file that the run may have open, as the host writes it meanwhile: what
   // is read from it from now on, through any open input too, is the new bytes.
   void RewriteFile(std::string_view path, std::string contents);
+  // The faults of the file at `path`, which is made, empty, when there is none: a list's faults
+  // given so stand for an old list of no bytes.
   Faults& FaultsFor(std::string_view path);
   // Called with the path every time a record file is opened, before it is read: lets a test
   // change a file between the scan's passes.
@@ -87,10 +101,18 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
   // open.
   File* FindToOpen(std::string_view path, FileError& error);
 
+  friend class MemoryListOutput;
+  // A name for a new file of the list `list` (normalised) that no file has.
+  std::string NewNameFor(const std::string& list);
+
   std::map<std::string, File> files_;
+  // The new file each list is written to, by the list's normalised name.
+  std::map<std::string, std::string> unfinished_;
+  int new_files_ = 0;
   // The inputs of the run, which no output may replace: files by their bytes (shared by all
-  // their names) with the name the run used, and protected names that named no file.
-  std::map<const std::string*, std::string> inputs_;
+  // their names, and held here, so that no later file takes their place in memory) with the
+  // name the run used, and protected names that named no file.
+  std::map<std::shared_ptr<std::string>, std::string> inputs_;
   std::set<std::string> missing_inputs_;
 };
 
