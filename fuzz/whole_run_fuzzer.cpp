@@ -1594,9 +1594,11 @@ void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Outcome
                               faulted.transcript;
     std::fwrite(shown.data(), 1, shown.size(), stderr);
   }
-  if (fault.kind == 0) {
-    // A file that cannot be opened is one that is not there: a header or footer is then left
-    // out without a word, the other USER.LST taken when the check finds none at the data path.
+  // A header or footer that is there but cannot be opened stops the run where it is opened,
+  // as one that cannot be read; any other input that cannot be opened is one that is not
+  // there (the other USER.LST taken when the check finds none at the data path).
+  const bool copied_file = fault.file == 6 || fault.file == 7;
+  if (fault.kind == 0 && !copied_file) {
     Setup without = setup;
     const bool same_user_files = Cut(setup.data_path, 79) == setup.alt_path;
     switch (fault.file) {
@@ -1613,12 +1615,6 @@ void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Outcome
       case 5:
         without.users_at_alt = false;
         if (same_user_files) without.users_at_data = false;
-        break;
-      case 6:
-        without.has_header = false;
-        break;
-      case 7:
-        without.has_footer = false;
         break;
     }
     Expected e;
@@ -1644,7 +1640,8 @@ void CheckFaultedRun(const Setup& setup, const ModelConfig& model, const Outcome
     taken = false;
     for (std::string_view what : {"Unable to access ", "Unable to read ", "Unable to close "}) {
       for (const std::string& name : fault.names) {
-        const std::string line = StopLine(what, name, fault.path, kFaulty);
+        const std::string line =
+            StopLine(what, name, fault.path, fault.kind == 0 ? kDenied : kFaulty);
         if (before.ends_with(line)) {
           before.resize(before.size() - line.size());
           taken = stopped = true;

@@ -28,6 +28,9 @@ struct FileError {
   // In the system's words ("No such file or directory", "Is a directory"), or in words of our
   // own where no call failed ("a FIFO").
   std::string reason;
+  // An open that failed because the name names no file: nothing has that name (ENOENT), a
+  // name on the way is no directory (ENOTDIR), or the name holds a NUL byte.
+  bool missing = false;
 };
 
 // What every open file keeps of its own: the path it was opened by and why its last failed

@@ -299,8 +299,16 @@ std::string PathTried(const std::string& name) {
 
 // An open of `name` (as resolved) that failed for `reason`.
 template <typename File>
-Opened<File> Failed(const std::string& name, std::string reason) {
-  return {nullptr, {PathTried(name), std::move(reason)}};
+Opened<File> Failed(const std::string& name, std::string reason, bool missing = false) {
+  return {nullptr, {PathTried(name), std::move(reason), missing}};
+}
+
+// An open of `name` that failed as `errno` tells: the system's reason, and whether the name
+// names no file.
+template <typename File>
+Opened<File> FailedAsTheSystemSays(const std::string& name) {
+  const bool missing = errno == ENOENT || errno == ENOTDIR;
+  return Failed<File>(name, SystemReason(), missing);
 }
 
 }  // namespace
@@ -368,9 +376,11 @@ void PosixFileSystem::ProtectInput(std::string_view path) {
 
 Opened<TextInput> PosixFileSystem::OpenTextInput(std::string_view path) {
   const std::string name = Resolve(path);
-  if (name.empty()) return Failed<TextInput>(name, kNoFileName);
+  if (name.empty()) return Failed<TextInput>(name, kNoFileName, true);
   UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.valid() || !RememberInput(fd.get(), path)) return Failed<TextInput>(name, SystemReason());
+  if (!fd.valid() || !RememberInput(fd.get(), path)) {
+    return FailedAsTheSystemSays<TextInput>(name);
+  }
   return {std::make_unique<FdTextInput>(std::move(fd), PathTried(name)), {}};
 }
 
@@ -395,12 +405,12 @@ Opened<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path, std::
   // The sharing bits ask the system to keep other programs out; POSIX has no such open, and
   // the host must be able to go on using its files, so they are not enforced and no lock is
   // taken.
-  if (name.empty()) return Failed<RecordInput>(name, kNoFileName);
+  if (name.empty()) return Failed<RecordInput>(name, kNoFileName, true);
   // Non-blocking only for the open itself, so that a FIFO in the way does not hang the run.
   UniqueFd fd(::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat info;
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
-    return Failed<RecordInput>(name, SystemReason());
+    return FailedAsTheSystemSays<RecordInput>(name);
   }
   if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode)) {
     return Failed<RecordInput>(

@@ -32,17 +32,19 @@ namespace selvan {
 namespace {
 
 // The steps of a run, the list planned where a run makes it and the selected users counted
-// where a run writes them. A list that a run could not make is the failure it would stop with,
-// met where a run meets it; the users are counted all the same, for the report.
-// For a PDF of address labels the users come in list order, and their labels are gathered as a
-// run gathers them.
+// where a run writes them. A list that a run could not make, or a header it could not open, is
+// the failure it would stop with, met where a run meets it; the users are counted all the
+// same, for the report. A footer it could not open stops it after the pass. For a PDF of
+// address labels the users come in list order, and their labels are gathered as a run gathers
+// them.
 class UserCount : public UserSink {
  public:
   UserCount(ListOutput& list, const SearchConfig& config, LabelList* labels)
       : list_(list), sorted_(!SortKeys(config).empty()), labels_(labels) {}
 
   Status Open(Console&) override {
-    if (list_.Plan().action == OutputAction::kRefuse) refusal = Status(list_.Refusal());
+    refusal = list_.Plan().action == OutputAction::kRefuse ? Status(list_.Refusal())
+                                                           : list_.HeaderFailure();
     return Status();
   }
   bool WantsListOrder() const override { return labels_ != nullptr && sorted_; }
@@ -52,7 +54,7 @@ class UserCount : public UserSink {
   }
   Status TakeFailure() override { return Status(OutOfMemory()); }
   Status Flush() override { return Status(); }
-  Status Finish(bool, Console&) override { return Status(); }
+  Status Finish(bool, Console&) override { return list_.FooterFailure(); }
 
   Status refusal;
   int64_t selected = 0;
@@ -346,12 +348,11 @@ void ReportCopiedFile(std::string_view label, const std::string& path, std::stri
   report.Field(4, "path", Sys(queries.ResolvePath(path)), 13);
   Opened<TextInput> opened = files.OpenTextInput(path);
   if (!opened.file) {
-    int64_t size = 0;
-    if (!queries.FileSize(path, size)) {
+    if (opened.error.missing) {
       report.Line(4, "missing: a run skips it without a message");
     } else {
-      report.Line(
-          4, "cannot be opened (" + opened.error.reason + "): a run skips it without a message");
+      report.Line(4, "cannot be opened (" + opened.error.reason +
+                         "): a run stops with \"Unable to read " + Dos(FileNameOf(path)) + "!\"");
     }
     return;
   }

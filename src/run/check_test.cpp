@@ -251,22 +251,53 @@ TEST(CheckTest, AListOnStandardOutput) {
   EXPECT_EQ(files.standard_output, "");
 }
 
-// A header that a run could not open is skipped without a word; the check says why.
-TEST(CheckTest, AHeaderThatCannotBeOpenedIsShownWithItsReason) {
-  MemoryFileSystem files;
-  AddBbs(files);
-  files.AddFile("HEAD.TXT", "TOP\r\n");
-  files.FaultsFor("HEAD.TXT").open = true;
-  files.AddFile("SELVAN.CFG",
-                "OUTPUT_PATH LIST.TXT\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\nUSER_NAME\r\n");
-  std::string report;
-  EXPECT_EQ(RunCheck({}, kToday, files, files, report), 0);
-  EXPECT_NE(report.find("\n  header          HEAD.TXT\n"
-                        "    path          HEAD.TXT\n"
-                        "    cannot be opened (Permission denied): a run skips it without a "
-                        "message\n"),
-            std::string::npos)
-      << report;
+// A header or footer that is not there is skipped without a word; one that is there but
+// cannot be opened stops a run as one that cannot be read, and the check says so, with the
+// reason, where a run would meet it: the header before the users are counted, the footer
+// after.
+TEST(CheckTest, AHeaderOrFooterThatCannotBeOpenedStopsARun) {
+  for (const char* keyword : {"OUTPUT_HEADER_PATH", "OUTPUT_FOOTER_PATH"}) {
+    for (const bool there : {true, false}) {
+      SCOPED_TRACE(std::string(keyword) + (there ? " there" : " missing"));
+      const auto prepare = [&](MemoryFileSystem& files) {
+        AddBbs(files);
+        if (there) {
+          files.AddFile("HEAD.TXT", "TOP\r\n");
+          files.FaultsFor("HEAD.TXT").open = true;
+        }
+        files.AddFile("SELVAN.CFG", "OUTPUT_PATH LIST.TXT\r\n" + std::string(keyword) +
+                                        " HEAD.TXT\r\nUSER_NAME\r\n");
+      };
+      MemoryFileSystem checked;
+      prepare(checked);
+      std::string report;
+      EXPECT_EQ(RunCheck({}, kToday, checked, checked, report), there ? 1 : 0);
+      const std::string label = keyword[7] == 'H' ? "header" : "footer";
+      EXPECT_NE(report.find("\n  " + label + "          HEAD.TXT\n    path          HEAD.TXT\n" +
+                            (there ? "    cannot be opened (Permission denied): a run stops with "
+                                     "\"Unable to read HEAD.TXT!\"\n"
+                                   : "    missing: a run skips it without a message\n")),
+                std::string::npos)
+          << report;
+      EXPECT_EQ(LastLines(report, there ? 2 : 1),
+                there ? "check failed: a run would stop with \"Unable to read HEAD.TXT!\"\n"
+                        "  HEAD.TXT: Permission denied\n"
+                      : "check passed: a run would list 5 users in LIST.TXT\n");
+      EXPECT_NE(report.find("\n    selected      5 (the users a run would list)\n"),
+                std::string::npos);
+
+      MemoryFileSystem run;
+      prepare(run);
+      RecordingConsole console;
+      EXPECT_EQ(RunProgram({}, kToday, run, console), there ? 1 : 0);
+      if (there) {
+        EXPECT_EQ(RunMessages(console),
+                  (std::vector<std::string>{"Unable to read HEAD.TXT!",
+                                            "  HEAD.TXT: Permission denied"}));
+        EXPECT_FALSE(run.HasFile("LIST.TXT"));
+      }
+    }
+  }
 }
 
 TEST(CheckTest, AJsonLinesListOpensNoHeaderOrFooter) {

@@ -86,10 +86,25 @@ void ListOutput::Abandon() {
   output_.reset();
 }
 
-Status ListOutput::CopyIn(const std::string& path, Console& console) {
+Status ListOutput::CopiedFileFailure(const std::string& path) {
+  if (!ListTakesHeaderAndFooter(config_) || path.empty()) return Status();
   Opened<TextInput> opened = files_.OpenTextInput(path);
-  if (!opened.file) return Status();
+  if (opened.file) {
+    (void)opened.file->Close();
+    return Status();
+  }
+  if (opened.error.missing) return Status();
+  return Status(FailureOf(FailureKind::kRead, FileNameOf(path), opened.error));
+}
+
+Status ListOutput::CopyIn(const std::string& path, Console& console) {
   const std::string source_name = FileNameOf(path);
+  Opened<TextInput> opened = files_.OpenTextInput(path);
+  // Only a file that is not there is left out; one that is there must be copied.
+  if (!opened.file) {
+    if (opened.error.missing) return Status();
+    return Status(FailureOf(FailureKind::kRead, source_name, opened.error));
+  }
   std::string head = "Adding ";
   head.append(source_name).append(" to ").append(name_).append(" ... ");
   console.WriteMessage(head);

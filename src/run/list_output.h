@@ -57,10 +57,18 @@ class ListOutput {
   // was; standard output or a device keeps what it was given.
   void Abandon();
 
+  // For `selvan --check`: the failure a run would meet opening the header, or the footer, that
+  // the list takes (none for a file that is not there), found by opening and closing it.
+  Status HeaderFailure() { return CopiedFileFailure(config_.output_header_path); }
+  Status FooterFailure() { return CopiedFileFailure(config_.output_footer_path); }
+
  private:
-  // Copies the text file `path` line by line to the end of the list; a file that cannot be
-  // opened is left out without a word.
+  // Copies the text file `path` line by line to the end of the list. A file that is not there
+  // is left out without a word; one that is there but cannot be opened stops the run as one
+  // that cannot be read.
   Status CopyIn(const std::string& path, Console& console);
+  // The failure a run would meet opening the header or footer at `path`.
+  Status CopiedFileFailure(const std::string& path);
 
   const SearchConfig& config_;
   FileSystem& files_;

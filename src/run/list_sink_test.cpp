@@ -219,6 +219,30 @@ TEST_F(ListSinkTest, HeaderFailures) {
   }
 }
 
+// A header or footer that is there but cannot be opened (no access, no descriptor left, a
+// failing disk) stops the run as one that cannot be read; the list is given up.
+TEST_F(ListSinkTest, HeaderOrFooterThatCannotBeOpenedStopsTheList) {
+  for (const char* reason : {"Permission denied", "Too many open files", "Input/output error"}) {
+    for (const bool header : {true, false}) {
+      SCOPED_TRACE(std::string(reason) + (header ? ", the header" : ", the footer"));
+      files = MemoryFileSystem();
+      console = RecordingConsole();
+      files.AddFile(kOutput, "OLD LIST\r\n");
+      const char* path = header ? kHeader : kFooter;
+      files.AddFile(path, "TEXT\r\n");
+      files.FaultsFor(path).open = true;
+      files.FaultsFor(path).open_reason = reason;
+      settings.config.output_header_path = header ? kHeader : "";
+      settings.config.output_footer_path = header ? "" : kFooter;
+      EXPECT_FALSE(WriteList({User("JOE", "555-1")}));
+      const std::string name = header ? "HEAD.TXT" : "FOOT.TXT";
+      EXPECT_EQ(console.transcript,
+                "\a\a\aUnable to read " + name + "!\n  C:\\BBS\\" + name + ": " + reason + "\n");
+      ExpectTheOldListAlone("OLD LIST\r\n");
+    }
+  }
+}
+
 TEST_F(ListSinkTest, HeaderThatCannotBeWrittenToAFullDisk) {
   settings.config.output_header_path = kHeader;
   std::string header;

@@ -207,6 +207,36 @@ TEST_F(FaultsE2eTest, HeaderOrFooterThatIsADirectory) {
   EXPECT_EQ(WorkEntries(), (Entries{"FOOTER.TXT", "HEADER.TXT", "SELVAN.CFG"}));
 }
 
+// Too few descriptors (`ulimit -n`): with USER.LST open and the list's new file made, the
+// header cannot be opened; one fewer, and the new file cannot be made. Either stops the run,
+// and yesterday's list stays as it was, alone.
+TEST_F(FaultsE2eTest, TooFewDescriptorsForTheListOrItsHeader) {
+  dir_.Write("work/HEAD.TXT", "TOP\r\n");
+  WriteConfig(Config("OUTPUT_HEADER_PATH HEAD.TXT\r\n"));
+  const struct {
+    rlim_t limit;
+    std::string lines;
+  } cases[] = {
+      {4, "\a\a\aUnable to create LIST.TXT!\n" +
+              ReasonLine(Work() / "LIST.TXT", "Too many open files")},
+      {5,
+       "\a\a\aUnable to read HEAD.TXT!\n" + ReasonLine(Work() / "HEAD.TXT", "Too many open files")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    dir_.Write("work/LIST.TXT", "YESTERDAY'S LIST\r\n");
+    ProcessOptions options;
+    options.directory = Work();
+    options.environment = {{"SELVAN_DRIVE_C", Host().string()}};
+    options.open_file_limit = c.limit;
+    const ProcessResult result = RunSelvan({}, options);
+    EXPECT_EQ(result.standard_error, std::string(kConfigDone) + c.lines);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(ReadWork("LIST.TXT"), "YESTERDAY'S LIST\r\n");
+    EXPECT_EQ(WorkEntries(), (Entries{"HEAD.TXT", "LIST.TXT", "SELVAN.CFG"}));
+  }
+}
+
 TEST_F(FaultsE2eTest, StatusFileThatCannotBeRead) {
   // A record file must be a file: a directory in its place is refused when it is opened.
   struct Case {

@@ -71,6 +71,50 @@ TEST(ReadOnlyHostDataE2eTest, AnAccountThatMayOnlyReadListsFromDataPath) {
   }
 }
 
+// A header that is there but that this account may not read is no header left out: the run
+// stops as for one that cannot be read, before the list takes the place of the old one. A
+// header that is not there is left out without a word.
+TEST(ReadOnlyHostDataE2eTest, AHeaderThisAccountMayNotReadStopsTheRun) {
+  std::string why;
+  if (!CanRunAs(kNobody, why)) GTEST_SKIP() << why;
+  TempDir dir(TempDir::Reach::kEveryAccount);
+  dir.Write("c/BBS/STATUS.DAT", host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
+  dir.Write("c/BBS/DATA/USER.LST", host_bytes::UserFileOfNames({"ANNE SMITH"}));
+  dir.Write("work/SELVAN.CFG",
+            "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\n"
+            "USER_NAME\r\n");
+  dir.Write("work/LIST.TXT", "YESTERDAY'S LIST\r\n");
+  ASSERT_EQ(chown((dir.path() / "work").c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chown((dir.path() / "work/LIST.TXT").c_str(), kNobody, kNobody), 0);
+  ProcessOptions options;
+  options.directory = dir.path() / "work";
+  options.environment = {{"SELVAN_DRIVE_C", (dir.path() / "c").string()}};
+  options.run_as = kNobody;
+  for (const bool there : {true, false}) {
+    SCOPED_TRACE(there ? "a header of mode 0600" : "no header");
+    if (there) {
+      dir.Write("work/HEAD.TXT", "TOP\r\n");
+      ASSERT_EQ(chmod((dir.path() / "work/HEAD.TXT").c_str(), 0600), 0);
+    } else {
+      fs::remove(dir.path() / "work/HEAD.TXT");
+    }
+    ProcessResult result = RunSelvan({}, options);
+    ASSERT_NE(result.exit_status, kCouldNotStart);
+    if (there) {
+      EXPECT_EQ(result.standard_error,
+                std::string(kConfigLine) + "\a\a\aUnable to read HEAD.TXT!\n" +
+                    ReasonLine(dir.path() / "work/HEAD.TXT", "Permission denied"));
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(dir.Read("work/LIST.TXT"), "YESTERDAY'S LIST\r\n");
+    } else {
+      EXPECT_EQ(result.standard_error,
+                std::string(kConfigLine) + "Reading USER.LST and Writing LIST.TXT ... Done!\n");
+      EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(dir.Read("work/LIST.TXT"), "Anne Smith\r\n\r\n");
+    }
+  }
+}
+
 // A host BBS under c/ (drive C:) and a working directory work/ with the program's own files:
 // SELVAN.CFG, SELVAN.FON, a header and a footer.
 class ListNeverReplacesAnInputTest : public ::testing::Test {

@@ -171,6 +171,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
       close(file);
     }
     for (int fd : options.closed_descriptors) close(fd);
+    if (options.open_file_limit) {
+      // Counted from descriptor 3 on: none that this process was handed reaches the program
+      // (the report's closes as the program starts).
+      if (report > 3) close_range(3, static_cast<unsigned>(report) - 1, 0);
+      close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
+      const rlimit limit{*options.open_file_limit, *options.open_file_limit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) GiveUp(report, kExecute, 127);
+    }
     errno = 0;
     if (options.run_as && !SwitchUser(*options.run_as)) GiveUp(report, kSwitchUser, 125);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {

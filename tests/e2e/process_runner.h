@@ -2,6 +2,7 @@
 // writes, for end-to-end tests.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -37,6 +38,9 @@ struct ProcessOptions {
   // Descriptors (0, 1, 2) closed in the child before the program starts; what the program
   // would have written to a closed one is not captured.
   std::vector<int> closed_descriptors;
+  // When set, the program may hold no more descriptors than this, as `ulimit -n` sets it, and
+  // gets none open but 0, 1 and 2.
+  std::optional<rlim_t> open_file_limit;
 };
 
 // The account that unprivileged runs use: nobody's user and group number.

@@ -214,6 +214,7 @@ MemoryFileSystem::File* MemoryFileSystem::FindToOpen(std::string_view path, File
   File* file = Find(path);
   if (!file) {
     error.reason = std::strerror(ENOENT);
+    error.missing = true;
     return nullptr;
   }
   if (file->faults.open) {
