@@ -16,19 +16,26 @@ namespace {
 
 constexpr std::size_t kBatchBytes = kRecordsPerBatch * kUserRecordSize;  // 29,835
 
+// A pass that found the end of the file early, after reading through `reached` records (record
+// 0 counted): the records the file holds now, when it says so and they are fewer.
+PassEnd Shortened(PassFile& file, int64_t reached) {
+  int64_t now = 0;
+  file.records_found = file.records.RecordCount(now) && now < reached ? now : reached;
+  return PassEnd::kShortened;
+}
+
 // The pass in file order, with the receiver as the template argument, so that the pass that
 // gathers the keys of a sorted list adds each user to the order without a call between.
 template <typename Receiver>
-PassEnd RunPass(RecordInput& users, const SelectionContext& context, Receiver& receiver,
+PassEnd RunPass(PassFile& file, const SelectionContext& context, Receiver& receiver,
                 PassCounts* counts) {
+  RecordInput& users = file.records;
   int64_t first = 1;
   bool single_user = false;
   const int32_t wanted = context.config->search_user_number;
   if (wanted > 0) {
-    int64_t count = 0;
-    if (!users.RecordCount(count)) return PassEnd::kReadFailed;
     // A number beyond the last record names no user: nothing is examined.
-    if (wanted > count - 1) return PassEnd::kDone;
+    if (wanted > file.records_at_open - 1) return PassEnd::kDone;
     first = wanted;
     single_user = true;
   }
@@ -54,7 +61,14 @@ PassEnd RunPass(RecordInput& users, const SelectionContext& context, Receiver& r
       if (!SelectUser(record, context)) continue;
       if (!receiver.Take(record)) return PassEnd::kStopped;
     }
-    if (single_user || read < kRecordsPerBatch) return PassEnd::kDone;
+    if (single_user || read < kRecordsPerBatch) {
+      // The end: it must lie no earlier than where it lay when the file was opened.
+      const int64_t reached = running + 1;
+      if (reached < (single_user ? first + 1 : file.records_at_open)) {
+        return Shortened(file, reached);
+      }
+      return PassEnd::kDone;
+    }
   }
 }
 
@@ -107,9 +121,10 @@ class UserRereader {
 // changed the file since the scan: a record that is no longer there or no longer that user, or
 // that the criteria no longer select, is left out, as a pass in file order would leave it out.
 // What a chunk holds is the file as it was when the chunk was read.
-PassEnd HandOnInListOrder(RecordInput& users, const UserOrder& order, std::size_t chunk_users,
+PassEnd HandOnInListOrder(PassFile& file, const UserOrder& order, std::size_t chunk_users,
                           std::span<uint8_t> room, const SelectionContext& context,
                           PassReceiver& receiver) {
+  RecordInput& users = file.records;
   const std::size_t count = order.size();
   if (count == 0) return PassEnd::kDone;
   const std::size_t chunks = (count + chunk_users - 1) / chunk_users;
@@ -169,7 +184,13 @@ PassEnd HandOnInListOrder(RecordInput& users, const UserOrder& order, std::size_
       }
       for (; next < last; ++next) {
         const auto offset = static_cast<std::size_t>((wanted[next] >> 16) - start);
-        if (offset >= read) continue;  // the file is shorter now
+        if (offset >= read) {
+          // Gone with the end of the file: a record the file held when it was opened.
+          if (start + static_cast<int64_t>(offset) < file.records_at_open) {
+            return Shortened(file, start + static_cast<int64_t>(read));
+          }
+          continue;  // a record of a file that grew during the scan, gone again
+        }
         const std::size_t place = wanted[next] & 0xFFFF;
         std::memcpy(held + place * kUserRecordSize, window.get() + offset * kUserRecordSize,
                     kUserRecordSize);
@@ -205,7 +226,7 @@ class KeyGatherer {
 
 }  // namespace
 
-PassEnd PassInFileOrder(RecordInput& users, const SelectionContext& context, PassReceiver& receiver,
+PassEnd PassInFileOrder(PassFile& users, const SelectionContext& context, PassReceiver& receiver,
                         PassCounts* counts) {
   return RunPass(users, context, receiver, counts);
 }
@@ -214,14 +235,13 @@ PassEnd PassInFileOrder(RecordInput& users, const SelectionContext& context, Pas
 // then handed on in that order, read again. One block of memory serves first for the keys, then
 // for the records of each chunk, so that the peak is the larger of the two rather than their
 // sum, and its pages are taken from the system only once.
-PassEnd PassInListOrder(RecordInput& users, const SelectionContext& context,
+PassEnd PassInListOrder(PassFile& users, const SelectionContext& context,
                         const RenderOptions& options, std::size_t chunk_users,
                         PassReceiver& receiver, PassCounts* counts) {
   chunk_users = std::max<std::size_t>(chunk_users, 1);
   // At most one user per record, and none from position 32,768 on.
-  int64_t count = 0;
-  if (!users.RecordCount(count)) return PassEnd::kReadFailed;
-  const auto capacity = static_cast<std::size_t>(std::clamp<int64_t>(count - 1, 0, 32767));
+  const auto capacity =
+      static_cast<std::size_t>(std::clamp<int64_t>(users.records_at_open - 1, 0, 32767));
   const std::vector<SortKey> keys = SortKeys(*context.config);
   const std::size_t held_bytes = std::min(capacity, chunk_users) * kUserRecordSize;
   // The room for a faster sort is taken only where the block for the records has it anyway.
@@ -241,7 +261,7 @@ PassEnd PassInListOrder(RecordInput& users, const SelectionContext& context,
     return scanned;
   }
   {
-    UserRereader rereader(users);
+    UserRereader rereader(users.records);
     const ReadUserAgain read_again = [&](int32_t position, uint8_t* bytes) {
       return rereader.Read(position, bytes);
     };

@@ -31,8 +31,18 @@ inline constexpr std::size_t kGatherGapRecords = 16;
 enum class PassEnd : uint8_t {
   kDone,         // every record was looked at
   kReadFailed,   // a count, seek or read of the user file failed: its error() says why
+  kShortened,    // the file ended before the records it held when it was opened
   kOutOfMemory,  // there was no memory for what the pass holds
   kStopped,      // the receiver asked to stop (it knows why)
+};
+
+// The user file as a pass reads it. The host may cut it short while the run reads it (a
+// pack of the user file): a pass that finds fewer records than it held when it was opened
+// ends with kShortened, and says how many it still found.
+struct PassFile {
+  RecordInput& records;
+  int64_t records_at_open = 0;  // whole records when the file was opened, record 0 counted
+  int64_t records_found = 0;    // kShortened: the whole records the pass found, record 0 counted
 };
 
 // What a pass hands on.
@@ -51,16 +61,18 @@ struct PassCounts {
   int64_t valid = 0;     // of those, the records that belong to a user
 };
 
-// One pass in file order from record 1 (or over the one record SEARCH_USER_NUMBER names).
-[[nodiscard]] PassEnd PassInFileOrder(RecordInput& users, const SelectionContext& context,
+// One pass in file order from record 1 (or over the one record SEARCH_USER_NUMBER names, when
+// the file held it when it was opened).
+[[nodiscard]] PassEnd PassInFileOrder(PassFile& users, const SelectionContext& context,
                                       PassReceiver& receiver, PassCounts* counts = nullptr);
 
 // The pass of a sorted list: a pass in file order that keeps what the order needs of each user
 // (each record examined is told to `receiver`), then the users put in order and handed to
 // `receiver` in that order, read again in chunks of at most `chunk_users` users. The host may
-// change the file meanwhile: a user who is no longer there, or no longer selected, is left out.
-// `counts` counts what the pass in file order looked at.
-[[nodiscard]] PassEnd PassInListOrder(RecordInput& users, const SelectionContext& context,
+// change the file meanwhile: a record that is no longer that user, or no longer selected, is
+// left out; a file cut short ends the pass with kShortened. `counts` counts what the pass in
+// file order looked at.
+[[nodiscard]] PassEnd PassInListOrder(PassFile& users, const SelectionContext& context,
                                       const RenderOptions& options, std::size_t chunk_users,
                                       PassReceiver& receiver, PassCounts* counts = nullptr);
 

@@ -1,28 +1,34 @@
 #include "run/pipeline.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "report/report_writer.h"
 #include "report/selection.h"
 #include "run/list_output.h"
+#include "support/text.h"
 
 namespace selvan {
 
 namespace {
 
 // The user file, opened read-only so that the host goes on reading and writing it, and its
-// failures as values.
+// failures as values. The records it holds when it is opened are counted, so that a pass can
+// tell a file that the host cut short meanwhile.
 class UserFile {
  public:
   UserFile(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
 
+  // A file that cannot be opened fails as kAccess, one that cannot be counted as kRead.
   Status Open() {
     Opened<RecordInput> opened = files_.OpenRecordFile(
         name_, kUserRecordSize, HostOpenMode(files_, ShareClass::kReadDenyNone));
     records_ = std::move(opened.file);
-    if (records_) return Status();
-    return Status(FailureOf(FailureKind::kAccess, kUserFileName, opened.error));
+    if (!records_) return Status(FailureOf(FailureKind::kAccess, kUserFileName, opened.error));
+    pass_.emplace(PassFile{*records_});
+    if (!records_->RecordCount(pass_->records_at_open)) return Status(Failed(FailureKind::kRead));
+    return Status();
   }
   Status Close() {
     const bool closed = records_->Close();
@@ -32,14 +38,26 @@ class UserFile {
     return status;
   }
   RecordInput& records() const { return *records_; }
+  // The file as the passes read it.
+  PassFile& pass() { return *pass_; }
   Failure Failed(FailureKind kind) const {
     return FailureOf(kind, kUserFileName, records_->error());
+  }
+  // The host cut the file short while a pass read it.
+  Failure Shortened() const {
+    std::string reason = "shorter than when the run began (";
+    AppendGroupedNumber(reason, pass_->records_found);
+    reason.append(" of ");
+    AppendGroupedNumber(reason, pass_->records_at_open);
+    reason.append(" records)");
+    return {FailureKind::kRead, std::string(kUserFileName), records_->error().path, reason};
   }
 
  private:
   FileSystem& files_;
   std::string name_;
   std::unique_ptr<RecordInput> records_;
+  std::optional<PassFile> pass_;
 };
 
 // Shows each record a pass examines in the spinner and hands the users it selects to `take`.
@@ -62,6 +80,8 @@ Status PassFailure(PassEnd end, const UserFile& users, UserSink& sink) {
       break;
     case PassEnd::kReadFailed:
       return Status(users.Failed(FailureKind::kRead));
+    case PassEnd::kShortened:
+      return Status(users.Shortened());
     case PassEnd::kOutOfMemory:
       return Status(OutOfMemory(users.records().error().path));
     case PassEnd::kStopped:
@@ -83,7 +103,7 @@ Status MeasureWidths(const Settings& settings, const SelectionContext& context, 
     MeasureFieldWidths(record, widths, options, measures);
     return true;
   });
-  const PassEnd end = PassInFileOrder(users.records(), context, measure);
+  const PassEnd end = PassInFileOrder(users.pass(), context, measure);
   if (Status failed = PassFailure(end, users, sink); !failed.ok()) return failed;
   console.WriteMessageLine("Done!");
   if (Status closed = users.Close(); !closed.ok()) return closed;
@@ -109,11 +129,13 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
 
   UserFile users(files, found.user_file);
   if (Status opened = users.Open(); !opened.ok()) {
-    found.open_failure = opened.failures().front().reason;
+    const Failure& failure = opened.failures().front();
+    found.opened = failure.kind != FailureKind::kAccess;
+    (found.opened ? found.read_failure : found.open_failure) = failure.reason;
     return opened;
   }
   found.opened = true;
-  if (census != nullptr && !users.records().RecordCount(found.records)) found.records = -1;
+  found.records = users.pass().records_at_open;
 
   const SelectionContext context{&config, &settings.today, exchanges};
   FieldWidths widths{};
@@ -137,13 +159,15 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
   PassCounts counts;
   const PassEnd end =
       sink.WantsListOrder()
-          ? PassInListOrder(users.records(), context, ListRenderOptions(config, settings.today),
+          ? PassInListOrder(users.pass(), context, ListRenderOptions(config, settings.today),
                             sorted_chunk_users, write, &counts)
-          : PassInFileOrder(users.records(), context, write, &counts);
+          : PassInFileOrder(users.pass(), context, write, &counts);
   found.examined = counts.examined;
   found.valid = counts.valid;
   if (Status failed = PassFailure(end, users, sink); !failed.ok()) {
-    if (end == PassEnd::kReadFailed) found.read_failure = failed.failures().front().reason;
+    if (end == PassEnd::kReadFailed || end == PassEnd::kShortened) {
+      found.read_failure = failed.failures().front().reason;
+    }
     return failed;
   }
   if (Status closed = users.Close(); !closed.ok()) {

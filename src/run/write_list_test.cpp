@@ -342,7 +342,8 @@ TEST_F(SortedListTest, NobodySelectedGivesTheNoMatchLine) {
 }
 
 // The host may write the user file while the list is written: the users are read again in list
-// order, and a record that is no longer that user, or no longer selected, is left out.
+// order, and a record that is no longer that user, or no longer selected, is left out. A file
+// cut short is no list of its users: the run stops, and the list of the run before stays.
 TEST_F(SortedListTest, HostChangesBetweenTheScanAndTheReading) {
   settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   Sort({{1, true}});  // by name, descending
@@ -359,9 +360,6 @@ TEST_F(SortedListTest, HostChangesBetweenTheScanAndTheReading) {
        UserFile({User(1, "ANN", 10), User(2, "BEN", 5), User(3, "CID", 10), User(0, "DOT", 10),
                  User(5, "EVE", 10)}),
        {"Eve", "Cid", "Ann"}},
-      {"the file cut short behind record 3",
-       UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10)}),
-       {"Cid", "Ben", "Ann"}},
       {"a renamed user keeps the place of the old name",
        UserFile({User(1, "ANN", 10), User(2, "ZOE", 10), User(3, "CID", 10), User(4, "DOT", 10),
                  User(5, "EVE", 10)}),
@@ -388,11 +386,34 @@ TEST_F(SortedListTest, HostChangesBetweenTheScanAndTheReading) {
                                       "Adding FOOT.TXT to MAIL.TXT ... Done!\n");
   }
 
-  // Every user gone: nobody was written, so the list says so.
+  // Cut short behind record 3: 4 records of the 6 it held (record 0 counted).
+  files.AddFile(kUsers, before);
+  const std::string list_before = Output();
+  files.on_record_seek = [&, seeks = 0](const std::string&, int64_t) mutable {
+    if (++seeks == 2) {
+      files.RewriteFile(kUsers,
+                        UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10)}));
+    }
+    return true;
+  };
+  console = RecordingConsole();
+  EXPECT_FALSE(Scan());
+  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                    std::string(kWritingLine) +
+                                    "\a\a\aUnable to read USER.LST!\n  C:\\BBS\\DATA\\USER.LST: "
+                                    "shorter than when the run began (4 of 6 records)\n");
+  EXPECT_EQ(Output(), list_before);
+  EXPECT_TRUE(OnlyTheListIn(files));
+
+  // Every record that was a user now none: nobody was written, so the list says so.
   files.AddFile(kUsers, before);
   int seeks = 0;
   files.on_record_seek = [&](const std::string&, int64_t) {
-    if (++seeks == 2) files.RewriteFile(kUsers, NumberedUsers(0));
+    if (++seeks == 2) {
+      files.RewriteFile(kUsers,
+                        UserFile({User(0, "ANN", 10), User(0, "BEN", 10), User(0, "CID", 10),
+                                  User(0, "DOT", 10), User(0, "EVE", 10)}));
+    }
     return true;
   };
   ASSERT_TRUE(Scan());
@@ -781,8 +802,9 @@ TEST_F(WriteListFailureTest, CountSeekAndReadFailures) {
   const std::string read_error =
       "\a\a\aUnable to read USER.LST!\n  C:\\BBS\\DATA\\USER.LST: Input/output error\n";
   const Case cases[] = {
-      {"count", true, false, false, 0, 2, kWritingLine + read_error},
-      {"count, measuring", true, false, false, 1, 2, kMeasuringLine + read_error},
+      // The records are counted as the file is opened, before anything is read.
+      {"count", true, false, false, 0, 2, read_error},
+      {"count, measuring", true, false, false, 1, 2, read_error},
       {"seek", false, true, false, 0, 0, kWritingLine + read_error},
       {"seek, one user", false, true, false, 0, 2, kWritingLine + read_error},
       {"read", false, false, true, 0, 0, kWritingLine + read_error},

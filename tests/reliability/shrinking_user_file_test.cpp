@@ -1,7 +1,9 @@
 // The host may write its user file while the list is made. With the single-line layout the file
 // is read twice, and the writing pass must see the file as it is by then: fewer users, more
 // users, a partial record, nothing at all, or no file. The run ends cleanly in every case, with
-// the widths of the measuring pass.
+// the widths of the measuring pass. A file that the host cuts short while a pass reads it (a
+// pack of the user file) is no list of its users: the run stops, says how far the file went,
+// and leaves the list of the run before as it was.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -93,6 +95,73 @@ TEST_F(ShrinkingUserFileTest, WritingPassSeesTheFileAsItIsThen) {
     EXPECT_EQ(console_.transcript, kBothPasses);
     EXPECT_EQ(files_.Contents("LIST.TXT"), c.list);
     EXPECT_EQ(files_.record_opens[MemoryFileSystem::Normalise(kUserFile)], 2);
+  }
+}
+
+// Cut short while a pass reads it, after its first batch of 51 records or before its one
+// record: "shorter than when the run began", with the whole records it still held (record 0
+// counted) and those it held when it was opened.
+TEST_F(ShrinkingUserFileTest, UserFileCutShortWhileAPassReadsIt) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 120; ++i) names.push_back("USER " + std::to_string(i));
+  const std::string users = UserFileOfNames(names);  // 121 records
+  const std::size_t record = host_bytes::kUserRecordLength;
+  const std::string measuring = "Reading USER.LST ... ";
+  const std::string writing = "Reading USER.LST and Writing LIST.TXT ... ";
+  const std::string stop = "\a\a\aUnable to read USER.LST!\n  C:\\BBS\\DATA\\USER.LST: ";
+  const struct {
+    const char* what;
+    uint8_t single_line;
+    int32_t user_number;
+    bool sorted;
+    int pass;                // the open of the user file whose pass sees the cut (1 or 2)
+    std::string cut_to;      // the file from the moment of the cut on
+    std::string transcript;  // up to the stop
+    const char* counts;
+  } cases[] = {
+      {"blocks, to 60 records", 0, 0, false, 1, users.substr(0, 60 * record), writing,
+       "(60 of 121 records)"},
+      {"blocks, to 60 records and a part", 0, 0, false, 1, users.substr(0, 60 * record + 300),
+       writing, "(60 of 121 records)"},
+      {"blocks, to nothing", 0, 0, false, 1, "", writing, "(0 of 121 records)"},
+      {"measuring pass", 1, 0, false, 1, users.substr(0, 60 * record), measuring,
+       "(60 of 121 records)"},
+      {"writing pass after the measuring", 1, 0, false, 2, users.substr(0, 60 * record),
+       measuring + "Done!\n" + writing, "(60 of 121 records)"},
+      {"the scan of a sorted list", 0, 0, true, 1, users.substr(0, 60 * record), writing,
+       "(60 of 121 records)"},
+      {"the one user asked for", 0, 100, false, 1, users.substr(0, 60 * record), writing,
+       "(60 of 121 records)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    settings_.config.single_line = c.single_line;
+    settings_.config.search_user_number = c.user_number;
+    settings_.config.sort_by.clear();
+    if (c.sorted) settings_.config.sort_by.push_back(SortKey{1});  // by USER_NAME
+    files_.AddFile(kUserFile, users);
+    files_.AddFile("LIST.TXT", "YESTERDAY'S LIST\r\n");
+    int opens = 0;
+    files_.on_record_open = [&](const std::string& path, int) {
+      if (path == MemoryFileSystem::Normalise(kUserFile)) ++opens;
+    };
+    bool cut = false;
+    files_.on_record_read = [&](const std::string& path, int64_t at) {
+      // After the first batch, or as the one record is read.
+      if (cut || opens != c.pass || path != MemoryFileSystem::Normalise(kUserFile)) return;
+      if (at > 1 || c.user_number > 0) {
+        files_.RewriteFile(kUserFile, c.cut_to);
+        cut = true;
+      }
+    };
+    EXPECT_FALSE(WriteList(settings_, nullptr, files_, console_));
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(console_.transcript,
+              c.transcript + stop + "shorter than when the run began " + c.counts + "\n");
+    EXPECT_EQ(files_.Contents("LIST.TXT"), "YESTERDAY'S LIST\r\n");
+    EXPECT_EQ(files_.FileNames(), (std::vector<std::string>{"C:\\BBS\\DATA\\USER.LST",
+                                                            "C:\\BBS\\STATUS.DAT", "LIST.TXT"}));
   }
 }
 

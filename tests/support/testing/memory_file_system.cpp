@@ -92,6 +92,9 @@ class MemoryRecordInput : public RecordInput {
   }
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
     if (faults_.read) return Fail(kFaultReason);
+    if (files_.on_record_read) {
+      files_.on_record_read(path_, static_cast<int64_t>(position_ / record_size()));
+    }
     std::size_t available = position_ < data_->size() ? data_->size() - position_ : 0;
     std::size_t bytes = std::min(available, max_records * record_size());
     std::memcpy(buffer, data_->data() + position_, bytes);

@@ -65,6 +65,9 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
   // it moves; returning false makes that seek fail. Lets a test change or break a file in the
   // middle of a pass.
   std::function<bool(const std::string& path, int64_t record)> on_record_seek;
+  // Called with the path and the record every time records are read from an open record
+  // file, before they are read: lets a test cut a file short in the middle of a pass.
+  std::function<void(const std::string& path, int64_t record)> on_record_read;
 
   // What the standard output received (an empty output path), and whether it is a terminal.
   std::string standard_output;
