@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/retried.h"
+
 namespace selvan {
 
 namespace {
@@ -108,7 +110,7 @@ const PathLookup& SystemPathLookup() {
       },
       [](const std::string& path) {
         struct stat info;
-        return ::lstat(path.c_str(), &info) == 0;
+        return Retried([&] { return ::lstat(path.c_str(), &info); }) == 0;
       },
       [](const std::string& path) {
         std::vector<std::string> names;

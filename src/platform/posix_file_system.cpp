@@ -1,6 +1,7 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,8 +75,18 @@ class FdTextOutput : public BufferedTextOutput {
   // A device of the list's name, written straight into and closed with the output.
   FdTextOutput(UniqueFd fd, std::string path)
       : BufferedTextOutput(std::move(path)), fd_(fd.get()), owned_(std::move(fd)) {}
-  // Standard output, which stays open.
-  FdTextOutput() : BufferedTextOutput(kStandardOutputPath), fd_(kStandardOutput) {}
+  // Standard output, which stays open. `closed_at_start`: the process began with it closed,
+  // and /dev/null stands in its place; a list written there would be lost.
+  explicit FdTextOutput(bool closed_at_start)
+      : BufferedTextOutput(kStandardOutputPath),
+        fd_(kStandardOutput),
+        closed_at_start_(closed_at_start) {}
+
+  // The first flush of a list for a standard output that was closed fails, whatever it holds.
+  bool Flush() override {
+    if (closed_at_start_) return Fail(kClosedAtStart);
+    return BufferedTextOutput::Flush();
+  }
 
   bool PutInPlace() override {
     return !replacement_ || replacement_->PutInPlace() || Fail(SystemReason());
@@ -88,10 +99,16 @@ class FdTextOutput : public BufferedTextOutput {
 
  protected:
   bool WriteBytes(std::string_view data) override {
+    if (closed_at_start_) return Fail(kClosedAtStart);
     while (!data.empty()) {
       ssize_t n = ::write(fd_, data.data(), data.size());
       if (n < 0) {
         if (errno == EINTR) continue;
+        // A non-blocking pipe or terminal that is full: wait until it takes bytes again.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          if (!WaitUntilWritable()) return Fail(SystemReason());
+          continue;
+        }
         return Fail(SystemReason());
       }
       // No progress: give up rather than spin.
@@ -106,7 +123,17 @@ class FdTextOutput : public BufferedTextOutput {
   }
 
  private:
+  static constexpr const char* kClosedAtStart = "was closed when the run began";
+
+  // False, errno set, when the wait itself fails; an error of the descriptor shows in the
+  // write that follows.
+  bool WaitUntilWritable() const {
+    pollfd wanted{fd_, POLLOUT, 0};
+    return Retried([&] { return ::poll(&wanted, 1, -1); }) >= 0;
+  }
+
   int fd_;
+  bool closed_at_start_ = false;
   std::unique_ptr<ReplacementFile> replacement_;  // a list under a file name
   UniqueFd owned_;                                // a device; invalid for standard output
 };
@@ -119,7 +146,7 @@ class FdRecordInput : public RecordInput {
   bool Length(int64_t& bytes) override {
     struct stat info;
     if (!fd_.valid()) return Fail(kClosed);
-    if (::fstat(fd_.get(), &info) != 0) return Fail(SystemReason());
+    if (Retried([&] { return ::fstat(fd_.get(), &info); }) != 0) return Fail(SystemReason());
     bytes = static_cast<int64_t>(info.st_size);
     return true;
   }
@@ -131,7 +158,8 @@ class FdRecordInput : public RecordInput {
       return Fail(kNoSuchPosition);
     }
     off_t offset = static_cast<off_t>(record) * static_cast<off_t>(record_size());
-    return ::lseek(fd_.get(), offset, SEEK_SET) == offset || Fail(SystemReason());
+    return Retried([&] { return ::lseek(fd_.get(), offset, SEEK_SET); }) == offset ||
+           Fail(SystemReason());
   }
 
   bool ReadRecords(uint8_t* buffer, std::size_t max_records, std::size_t& records) override {
@@ -229,7 +257,8 @@ bool SameFileToBe(const std::string& a, const std::string& b) {
   auto [directory_b, leaf_b] = SplitPath(b);
   if (leaf_a.empty() || leaf_a != leaf_b) return false;
   struct stat info_a, info_b;
-  return ::stat(directory_a.c_str(), &info_a) == 0 && ::stat(directory_b.c_str(), &info_b) == 0 &&
+  return Retried([&] { return ::stat(directory_a.c_str(), &info_a); }) == 0 &&
+         Retried([&] { return ::stat(directory_b.c_str(), &info_b); }) == 0 &&
          info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
 }
 
@@ -330,7 +359,7 @@ std::string PosixFileSystem::Resolve(std::string_view path) {
 
 bool PosixFileSystem::RememberInput(int fd, std::string_view name) {
   struct stat info;
-  if (::fstat(fd, &info) != 0) return false;
+  if (Retried([&] { return ::fstat(fd, &info); }) != 0) return false;
   inputs_.push_back({{info.st_dev, info.st_ino}, std::string(name)});
   return true;
 }
@@ -342,7 +371,7 @@ const std::string* PosixFileSystem::InputNamed(const struct stat& info) const {
   }
   struct stat named;
   for (const MissingInput& missing : missing_inputs_) {
-    if (::stat(missing.resolved.c_str(), &named) == 0 &&
+    if (Retried([&] { return ::stat(missing.resolved.c_str(), &named); }) == 0 &&
         FileIdentity{named.st_dev, named.st_ino} == output) {
       return &missing.name;
     }
@@ -367,7 +396,7 @@ void PosixFileSystem::ProtectInput(std::string_view path) {
   std::string name = Resolve(path);
   if (name.empty()) return;
   struct stat info;
-  if (::stat(name.c_str(), &info) == 0) {
+  if (Retried([&] { return ::stat(name.c_str(), &info); }) == 0) {
     inputs_.push_back({{info.st_dev, info.st_ino}, std::string(path)});
   } else {
     missing_inputs_.push_back({std::move(name), std::string(path)});
@@ -377,7 +406,7 @@ void PosixFileSystem::ProtectInput(std::string_view path) {
 Opened<TextInput> PosixFileSystem::OpenTextInput(std::string_view path) {
   const std::string name = Resolve(path);
   if (name.empty()) return Failed<TextInput>(name, kNoFileName, true);
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  UniqueFd fd(Retried([&] { return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY); }));
   if (!fd.valid() || !RememberInput(fd.get(), path)) {
     return FailedAsTheSystemSays<TextInput>(name);
   }
@@ -407,17 +436,18 @@ Opened<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path, std::
   // taken.
   if (name.empty()) return Failed<RecordInput>(name, kNoFileName, true);
   // Non-blocking only for the open itself, so that a FIFO in the way does not hang the run.
-  UniqueFd fd(::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  UniqueFd fd(
+      Retried([&] { return ::open(name.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
   struct stat info;
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+  if (!fd.valid() || Retried([&] { return ::fstat(fd.get(), &info); }) != 0) {
     return FailedAsTheSystemSays<RecordInput>(name);
   }
   if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode)) {
     return Failed<RecordInput>(
         name, S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : KindOf(info.st_mode));
   }
-  int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  const int flags = Retried([&] { return ::fcntl(fd.get(), F_GETFL); });
+  if (flags < 0 || Retried([&] { return ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK); }) != 0) {
     return Failed<RecordInput>(name, SystemReason());
   }
   inputs_.push_back({{info.st_dev, info.st_ino}, std::string(path)});
@@ -427,7 +457,7 @@ Opened<RecordInput> PosixFileSystem::OpenRecordFile(std::string_view path, std::
 bool PosixFileSystem::FileSize(std::string_view path, int64_t& size) {
   const std::string name = Resolve(path);
   struct stat info;
-  if (name.empty() || ::stat(name.c_str(), &info) != 0) return false;
+  if (name.empty() || Retried([&] { return ::stat(name.c_str(), &info); }) != 0) return false;
   size = static_cast<int64_t>(info.st_size);
   return true;
 }
@@ -438,7 +468,7 @@ OutputPlan PosixFileSystem::PlanTextOutput(std::string_view path) {
     plan.path_tried = kStandardOutputPath;
     // The shell may have pointed standard output at an input (selvan >> USER.LST).
     struct stat info;
-    if (::fstat(kStandardOutput, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (Retried([&] { return ::fstat(kStandardOutput, &info); }) == 0 && S_ISREG(info.st_mode)) {
       if (const std::string* input = InputNamed(info)) {
         plan.reason = IsAnInput(*input);
         plan.input = *input;
@@ -540,7 +570,7 @@ Opened<TextOutput> PosixFileSystem::CreateTextOutput(const OutputPlan& plan) {
     case OutputAction::kRefuse:
       return {nullptr, {plan.path_tried, plan.reason}};
     case OutputAction::kStandardOutput:
-      return {std::make_unique<FdTextOutput>(), {}};
+      return {std::make_unique<FdTextOutput>(standard_output_closed_), {}};
     case OutputAction::kWriteInto:
       return WriteInto(plan);
     case OutputAction::kCreate:

@@ -15,7 +15,10 @@ namespace selvan {
 
 class PosixFileSystem : public FileSystem, public FileQueries {
  public:
-  PosixFileSystem() = default;
+  // `standard_output_closed`: the process began with standard output closed (and /dev/null in
+  // its place), so that a list meant for it cannot reach anyone: writing it fails.
+  explicit PosixFileSystem(bool standard_output_closed = false)
+      : standard_output_closed_(standard_output_closed) {}
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
 
@@ -72,6 +75,7 @@ class PosixFileSystem : public FileSystem, public FileQueries {
   std::vector<Input> inputs_;
   std::vector<MissingInput> missing_inputs_;  // protected names that named no file
   std::vector<DriveUse> drives_;
+  bool standard_output_closed_ = false;
 };
 
 }  // namespace selvan

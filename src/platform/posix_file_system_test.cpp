@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -174,6 +176,40 @@ TEST_F(PosixFileSystemTest, EmptyNameWritesToStandardOutputAndLeavesItOpen) {
   EXPECT_TRUE(still_open);
   EXPECT_TRUE(open_after_destruction);
   EXPECT_EQ(ReadAll(path), "to standard output\r\n");
+}
+
+// Standard output that is a non-blocking pipe, full because its reader is slow: the list waits
+// until the pipe takes bytes again instead of failing, and arrives whole.
+TEST_F(PosixFileSystemTest, AFullNonBlockingStandardOutputIsWaitedFor) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::fcntl(ends[1], F_SETPIPE_SZ, 4096);  // as small as a pipe gets
+  ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills meanwhile
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  });
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  ASSERT_GE(saved, 0);
+  ASSERT_EQ(::dup2(ends[1], 1), 1);
+  ::close(ends[1]);
+
+  const std::string line(99, 'x');
+  std::unique_ptr<TextOutput> out = MakeList(files_, "").file;
+  bool written = out != nullptr;
+  for (int i = 0; written && i < 2000; ++i) written = out->WriteLine(line);  // 200,000 bytes
+  const bool closed = written && out->Close();
+  const std::string reason = out ? out->error().reason : "";
+  out.reset();
+  ASSERT_EQ(::dup2(saved, 1), 1);  // the pipe's last writing end goes: the reader ends
+  ::close(saved);
+  reader.join();
+  EXPECT_TRUE(written) << reason;
+  EXPECT_TRUE(closed) << reason;
+  EXPECT_EQ(received.size(), 2000u * 101u);
 }
 
 // A file read before (as text or records) or named as a protected input is never the output,

@@ -19,6 +19,8 @@ namespace {
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ};
 
 Console* exit_console = nullptr;
+// OpenMissingStandardStreams put /dev/null in the place of standard output.
+bool standard_output_was_closed = false;
 
 void WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -149,6 +151,7 @@ bool OpenMissingStandardStreams() {
     // Every lower descriptor is open by now, so the open takes this one.
     int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened < 0) return false;
+    if (fd == STDOUT_FILENO) standard_output_was_closed = true;
     if (opened != fd) {
       bool moved = dup2(opened, fd) == fd;
       close(opened);
@@ -156,6 +159,10 @@ bool OpenMissingStandardStreams() {
     }
   }
   return true;
+}
+
+bool StandardOutputWasClosed() {
+  return standard_output_was_closed;
 }
 
 bool WriteStandardStreams(std::string_view output, std::string_view error) {

@@ -22,6 +22,9 @@ namespace selvan {
 // started with `>&- 2>&-` would otherwise write its messages into the list). False when one
 // of them could not be opened.
 [[nodiscard]] bool OpenMissingStandardStreams();
+// True when OpenMissingStandardStreams found standard output closed: what is written there
+// reaches no one.
+bool StandardOutputWasClosed();
 
 // Writes `output` to standard output and `error` to standard error, in that order, standard
 // output flushed last; false when standard output could not be flushed.

@@ -21,7 +21,7 @@ namespace {
   std::unique_ptr<selvan::Console> console = selvan::MakePlainConsole();
   selvan::SetExitConsole(console.get());
   selvan::InstallSignalHandlers();
-  selvan::PosixFileSystem files;
+  selvan::PosixFileSystem files(selvan::StandardOutputWasClosed());
   std::string report;
   int code = selvan::RunCheck(names, selvan::SystemDate(), files, files, report);
   std::string reason;
@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     return command.status;
   }
   if (command.check) Check(command.names);
-  selvan::PosixFileSystem files;
+  // A list meant for a standard output that was closed would be lost: writing it fails.
+  selvan::PosixFileSystem files(selvan::StandardOutputWasClosed());
   // The list on a terminal: the configuration is looked at quietly first, to learn whether the
   // list goes to standard output.
   std::unique_ptr<selvan::Console> console = selvan::MakeConsole([&] {

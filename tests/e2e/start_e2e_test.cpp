@@ -75,15 +75,20 @@ TEST_F(StartE2eTest, ClosedStandardStreams) {
     EXPECT_EQ(WorkEntries(), (std::vector<std::string>{"LIST.TXT", "SELVAN.CFG"}));
   }
 
-  // A list meant for a closed standard output goes nowhere; no file takes it.
-  WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\nUSER_NAME\r\n");
-  fs::remove(dir_.path() / "work" / "LIST.TXT");
-  ProcessResult result = Run({}, {1});
-  EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(
-      result.standard_error,
-      "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing standard output ... Done!\n");
-  EXPECT_EQ(WorkEntries(), std::vector<std::string>{"SELVAN.CFG"});
+  // A list meant for a closed standard output would reach no one: writing it fails, even when
+  // it holds no byte (JSON Lines, nobody selected), and no file takes it.
+  for (const char* settings : {"", "OUTPUT_FORMAT JSON\r\nSEARCH_SL > 200\r\n"}) {
+    SCOPED_TRACE(settings);
+    WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\n" + std::string(settings) + "USER_NAME\r\n");
+    fs::remove(dir_.path() / "work" / "LIST.TXT");
+    ProcessResult result = Run({}, {1});
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.standard_error,
+              "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing standard output ... "
+              "\a\a\aUnable to write standard output!\n"
+              "  standard output: was closed when the run began\n");
+    EXPECT_EQ(WorkEntries(), std::vector<std::string>{"SELVAN.CFG"});
+  }
 }
 
 // An unknown option is refused before anything is read or written.
