@@ -211,6 +211,11 @@ TEST_F(FaultsE2eTest, HeaderOrFooterThatIsADirectory) {
 // header cannot be opened; one fewer, and the new file cannot be made. Either stops the run,
 // and yesterday's list stays as it was, alone.
 TEST_F(FaultsE2eTest, TooFewDescriptorsForTheListOrItsHeader) {
+#ifdef SELVAN_SANITIZING_BUILD
+  // Its check of each object's dynamic type opens a pipe; with no descriptor left, it takes
+  // every object for one of another type.
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
   dir_.Write("work/HEAD.TXT", "TOP\r\n");
   WriteConfig(Config("OUTPUT_HEADER_PATH HEAD.TXT\r\n"));
   const struct {
