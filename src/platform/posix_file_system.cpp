@@ -82,7 +82,7 @@ class FdTextOutput : public BufferedTextOutput {
         fd_(kStandardOutput),
         closed_at_start_(closed_at_start) {}
 
-  // The first flush of a list for a standard output that was closed fails, whatever it holds.
+  // A list for a standard output that was closed fails at its first flush, whatever it holds.
   bool Flush() override {
     if (closed_at_start_) return Fail(kClosedAtStart);
     return BufferedTextOutput::Flush();
@@ -253,12 +253,12 @@ bool FollowLinks(const std::string& name, std::string& target) {
 // True when `a` and `b`, names of files that do not exist yet, would make the same file: the
 // same last component in the same directory, however the directory is reached.
 bool SameFileToBe(const std::string& a, const std::string& b) {
-  auto [directory_a, leaf_a] = SplitPath(a);
-  auto [directory_b, leaf_b] = SplitPath(b);
-  if (leaf_a.empty() || leaf_a != leaf_b) return false;
+  const std::pair<std::string, std::string> split_a = SplitPath(a);
+  const std::pair<std::string, std::string> split_b = SplitPath(b);
+  if (split_a.second.empty() || split_a.second != split_b.second) return false;
   struct stat info_a, info_b;
-  return Retried([&] { return ::stat(directory_a.c_str(), &info_a); }) == 0 &&
-         Retried([&] { return ::stat(directory_b.c_str(), &info_b); }) == 0 &&
+  return Retried([&] { return ::stat(split_a.first.c_str(), &info_a); }) == 0 &&
+         Retried([&] { return ::stat(split_b.first.c_str(), &info_b); }) == 0 &&
          info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
 }
 
@@ -517,7 +517,8 @@ bool PosixFileSystem::DirectoryTakesTheList(const std::string& target, const str
     plan.reason = SystemReason();
   } else if (old != nullptr && (info.st_mode & S_ISVTX) != 0 && ::geteuid() != 0 &&
              old->st_uid != ::geteuid() && info.st_uid != ::geteuid()) {
-    // In a sticky directory (/tmp) only the owner of a file may rename another over it.
+    // In a sticky directory (/tmp), only the owner of the old list or of the directory may
+    // put another file in its place.
     plan.reason = std::strerror(EPERM);
   } else {
     plan.directory = Absolute(directory);

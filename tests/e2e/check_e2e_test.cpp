@@ -157,6 +157,34 @@ TEST_F(CheckE2eTest, AnUnreadableUserFileAndAnUnwritableDirectoryAsAnotherAccoun
   EXPECT_TRUE(Run().standard_error.ends_with("\a\a\aUnable to access USER.LST!\n" + reason));
 }
 
+// The list is a symbolic link into another directory: the check says where it leads and that
+// the new list is written there, and the run that follows does just that.
+TEST_F(CheckE2eTest, AListThatIsALinkIsReplacedWhereItLeads) {
+  dir_.Write("lists/MAIL.TXT", "yesterday's list\r\n");
+  fs::create_directories(dir_.path() / "work");
+  fs::create_symlink("../lists/MAIL.TXT", dir_.path() / "work" / "LIST.TXT");
+  const std::string config = "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\nUSER_NAME\r\n";
+  ProcessResult result = Check(config);
+  EXPECT_EQ(result.exit_status, 0);
+  const std::string& report = result.standard_output;
+  EXPECT_TRUE(Holds(report, "  path            " + Path("work/LIST.TXT"))) << report;
+  EXPECT_TRUE(Holds(report, "  a link to       " + Path("work/../lists/MAIL.TXT"))) << report;
+  EXPECT_TRUE(
+      Holds(report, "  a run would     replace it (18 bytes now): it is written to a new file in " +
+                        Path("work/../lists") + ", which takes the name when whole"))
+      << report;
+
+  ProcessResult run = Run();
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error;
+  EXPECT_TRUE(fs::is_symlink(dir_.path() / "work" / "LIST.TXT"));
+  EXPECT_EQ(dir_.Read("lists/MAIL.TXT"), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
+  std::vector<std::string> lists;
+  for (const auto& entry : fs::directory_iterator(dir_.path() / "lists")) {
+    lists.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(lists, std::vector<std::string>{"MAIL.TXT"});
+}
+
 TEST_F(CheckE2eTest, AConfigurationThatCannotBeReadGivesTheReason) {
   ProcessOptions options;
   options.directory = dir_.path();
