@@ -79,6 +79,8 @@ class NullOutput : public selvan::TextOutput {
   bool WriteLine(std::string_view text) override { return Write(text) && Write("\r\n"); }
   bool Flush() override { return true; }
   bool Close() override { return true; }
+  bool PutInPlace() override { return true; }
+  void Abandon() override {}
 
  private:
   std::size_t& bytes_;
