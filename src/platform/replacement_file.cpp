@@ -114,6 +114,11 @@ bool ReplacementFile::Close() {
   return fd_.Close();
 }
 
+// The new file is not synced to the disk (fsync) before the rename. A crash of the machine (not
+// of the run) in the seconds after it could then leave an empty list on a file system that
+// renames before it writes the data back; ext4, as mounted by default, writes a file renamed
+// over another back first. The list is made again from the BBS's files by the next run, and a
+// sync would cost a fifth of the run's time here, more on slow disks.
 bool ReplacementFile::PutInPlace() {
   if (!pending_) {
     errno = EBADF;
