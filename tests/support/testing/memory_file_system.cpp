@@ -45,27 +45,21 @@ class MemoryTextInput : public BufferedTextInput {
   std::size_t position_ = 0;
 };
 
-class MemoryTextOutput : public BufferedTextOutput {
+// Standard output: what the run writes there is kept.
+class MemoryStandardOutput : public BufferedTextOutput {
  public:
-  MemoryTextOutput(std::string* data, const MemoryFileSystem::Faults& faults, std::string path)
-      : BufferedTextOutput(std::move(path)), data_(data), faults_(faults) {}
+  MemoryStandardOutput(std::string* data, std::string path)
+      : BufferedTextOutput(std::move(path)), data_(data) {}
 
  protected:
   bool WriteBytes(std::string_view bytes) override {
-    if (faults_.write_limit >= 0 &&
-        static_cast<int64_t>(data_->size() + bytes.size()) > faults_.write_limit) {
-      data_->append(bytes.substr(0, static_cast<std::size_t>(faults_.write_limit) -
-                                        std::min<std::size_t>(data_->size(), faults_.write_limit)));
-      return Fail(kFullDisk);
-    }
     data_->append(bytes);
     return true;
   }
-  bool CloseSink() override { return !faults_.close || Fail(kFaultReason); }
+  bool CloseSink() override { return true; }
 
  private:
   std::string* data_;
-  MemoryFileSystem::Faults faults_;
 };
 
 class MemoryRecordInput : public RecordInput {
@@ -272,7 +266,7 @@ Opened<TextOutput> MemoryFileSystem::CreateTextOutput(const OutputPlan& plan) {
       return {nullptr, {plan.path_tried, plan.reason}};
     case OutputAction::kStandardOutput:
       standard_output.clear();
-      return {std::make_unique<MemoryTextOutput>(&standard_output, Faults{}, plan.path_tried), {}};
+      return {std::make_unique<MemoryStandardOutput>(&standard_output, plan.path_tried), {}};
     case OutputAction::kCreate:
     case OutputAction::kReplace:
     case OutputAction::kWriteInto:
