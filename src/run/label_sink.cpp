@@ -27,7 +27,7 @@ Status LabelSink::Flush() {
     case LabelList::Drawn::kDone:
       break;
     case LabelList::Drawn::kOutOfMemory:
-      return Status(OutOfMemory());
+      return Status(OutOfMemory(output.error().path));
     case LabelList::Drawn::kFailed:
       // The file's own reason when it took no more bytes; else why the PDF could not be made.
       if (refused) return Status(list_.WriteFailure());

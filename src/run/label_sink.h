@@ -24,11 +24,11 @@ class LabelSink : public UserSink {
   bool WantsListOrder() const override { return !SortKeys(settings_.config).empty(); }
   bool Take(const UserRecord& record, const FieldWidths&) override { return labels_.Add(record); }
   // Only a label that found no memory stops the pass.
-  Status TakeFailure() override { return Status(OutOfMemory()); }
+  Status TakeFailure() override { return Status(OutOfMemory(list_.output().error().path)); }
   // Draws the PDF into the list, and hands it to the file.
   Status Flush() override;
   Status Finish(bool any_user_matched, Console& console) override;
-  // After a fatal stop: the file is closed as far as it was written.
+  // After a fatal stop: the unfinished PDF goes, and the list of its name stays as it was.
   void Abandon() { list_.Abandon(); }
 
  private:

@@ -363,12 +363,15 @@ TEST_F(LabelsE2eTest, NoFontAtAll) {
              "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
              "<fontconfig></fontconfig>\n");
   options_.environment["FONTCONFIG_FILE"] = (dir_.path() / "fonts.conf").string();
+  const std::string reason =
+      ReasonLine(dir_.path() / "SELVAN.PDF", "no font for the family \"Liberation Sans\"");
   ProcessResult run = Run(kFields);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(run.standard_error.starts_with(
-      "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing SELVAN.PDF ... "
-      "\a\a\aUnable to write SELVAN.PDF!\n"))
-      << run.standard_error;
+  EXPECT_EQ(run.standard_error,
+            "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing SELVAN.PDF ... "
+            "\a\a\aUnable to write SELVAN.PDF!\n" +
+                reason);
+  EXPECT_FALSE(fs::exists(dir_.path() / "SELVAN.PDF"));  // begun, and gone again
 
   ProcessResult check = RunSelvan({"--check"}, options_);
   EXPECT_EQ(check.exit_status, 1);
@@ -377,7 +380,7 @@ TEST_F(LabelsE2eTest, NoFontAtAll) {
             std::string::npos)
       << check.standard_output;
   EXPECT_TRUE(check.standard_output.ends_with(
-      "check failed: a run would stop with \"Unable to write SELVAN.PDF!\"\n"))
+      "check failed: a run would stop with \"Unable to write SELVAN.PDF!\"\n" + reason))
       << check.standard_output;
 }
 

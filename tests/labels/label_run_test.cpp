@@ -243,32 +243,46 @@ TEST_F(LabelRunTest, APdfIsNotWrittenToATerminal) {
   EXPECT_TRUE(files.standard_output.starts_with("Anne Smith\r\n"));
 }
 
-// The failure that stops a run that writes labels is a value: its message names the list, and
-// the PDF is left as far as it got.
-TEST_F(LabelRunTest, FailuresNameTheList) {
+// The failure that stops a run that writes labels is a value: its message names the list, the
+// line under it says where and why, and the last good PDF stays as it was, alone, whatever
+// stops the run: a full disk, a PDF that cannot be closed or made, an unreadable user file.
+TEST_F(LabelRunTest, FailuresNameTheListAndLeaveTheLastGoodPdf) {
   const std::string config = std::string("OUTPUT_PATH MAIL.PDF\r\nOUTPUT_FORMAT LABELS\r\n") +
                              "SORT_BY USER_NAME\r\n" + kFields;
-  files.FaultsFor("MAIL.PDF").write_limit = 100;
-  EXPECT_EQ(Run(config), 1);
-  EXPECT_EQ(console.transcript, std::string(kConfigLine) +
-                                    "Reading USER.LST and Writing MAIL.PDF ... "
-                                    "\a\a\aUnable to write MAIL.PDF!\n");
-  EXPECT_EQ(files.Contents("MAIL.PDF").size(), 100u);
-
-  files.FaultsFor("MAIL.PDF") = {};
-  files.FaultsFor("MAIL.PDF").close = true;
-  EXPECT_EQ(Run(config), 1);
-  EXPECT_EQ(Messages(console), std::vector<std::string>{"Unable to close MAIL.PDF!"});
-
-  files.FaultsFor("MAIL.PDF") = {};
-  files.FaultsFor("MAIL.PDF").open = true;
-  EXPECT_EQ(Run(config), 1);
-  EXPECT_EQ(Messages(console), std::vector<std::string>{"Unable to create MAIL.PDF!"});
-
-  files.FaultsFor(kUserFile).read = true;
-  files.FaultsFor("MAIL.PDF") = {};
-  EXPECT_EQ(Run(config), 1);
-  EXPECT_EQ(Messages(console), std::vector<std::string>{"Unable to read USER.LST!"});
+  ASSERT_EQ(Run(config), 0) << console.transcript;
+  const std::string good = files.Contents("MAIL.PDF");
+  ASSERT_TRUE(IsPdf(good));
+  const std::vector<std::string> names = files.FileNames();
+  const std::string writing =
+      std::string(kConfigLine) + "Reading USER.LST and Writing MAIL.PDF ... ";
+  using Faults = MemoryFileSystem::Faults;
+  const struct {
+    const char* what;
+    const char* path;  // whose faults
+    Faults faults;
+    std::string transcript;
+  } cases[] = {
+      {"a full disk", "MAIL.PDF", Faults{.write_limit = 100},
+       writing + "\a\a\aUnable to write MAIL.PDF!\n  MAIL.PDF: No space left on device\n"},
+      {"a close that fails", "MAIL.PDF", Faults{.close = true},
+       writing + "Done!\n\a\a\aUnable to close MAIL.PDF!\n  MAIL.PDF: Input/output error\n"},
+      {"no new file", "MAIL.PDF", Faults{.create = true},
+       std::string(kConfigLine) +
+           "\a\a\aUnable to create MAIL.PDF!\n  MAIL.PDF: Permission denied\n"},
+      {"a PDF that cannot take its name", "MAIL.PDF", Faults{.put_in_place = true},
+       writing + "Done!\n\a\a\aUnable to create MAIL.PDF!\n  MAIL.PDF: Input/output error\n"},
+      {"an unreadable USER.LST", kUserFile, Faults{.read = true},
+       writing + "\a\a\aUnable to read USER.LST!\n  C:\\BBS\\DATA\\USER.LST: Input/output error\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.FaultsFor(c.path) = c.faults;
+    EXPECT_EQ(Run(config), 1);
+    EXPECT_EQ(console.transcript, c.transcript);
+    EXPECT_EQ(files.Contents("MAIL.PDF"), good);
+    EXPECT_EQ(files.FileNames(), names);
+    files.FaultsFor(c.path) = {};
+  }
 }
 
 // The labels as the run gathers them: in list order, households joined when asked, users
@@ -362,6 +376,11 @@ class LabelCheckTest : public ::testing::Test {
     const std::size_t end = report.rfind('\n', report.size() - 2);
     return report.substr(end + 1, report.size() - end - 2);
   }
+  // The verdict and, where a run would stop, the line a run writes under its message.
+  std::string Verdict() const {
+    const std::size_t start = report.rfind("\ncheck ") + 1;
+    return report.substr(start, report.size() - start - 1);
+  }
 
   MemoryFileSystem files;
   std::string report;
@@ -436,7 +455,9 @@ TEST_F(LabelCheckTest, NobodySelectedAndAPdfOntoATerminal) {
       "of seconds)",
       "  labels          none: 1 page with \"No users matched the search criteria!\"",
   });
-  EXPECT_EQ(LastLine(), "check failed: a run would stop with \"Unable to write standard output!\"");
+  EXPECT_EQ(Verdict(),
+            "check failed: a run would stop with \"Unable to write standard output!\"\n"
+            "  standard output: a PDF is not written to a terminal");
 
   files.standard_output_is_terminal = false;
   EXPECT_EQ(Check(std::string("OUTPUT_PATH\r\nOUTPUT_FORMAT LABELS\r\n") + kFields), 0);
@@ -449,7 +470,9 @@ TEST_F(LabelCheckTest, ARunThatStopsBeforeTheLabels) {
   files.FaultsFor(kUserFile).read = true;
   EXPECT_EQ(Check(std::string("OUTPUT_FORMAT LABELS\r\n") + kFields), 1);
   ExpectLines({"  not drawn: a run stops before it draws the labels"});
-  EXPECT_EQ(LastLine(), "check failed: a run would stop with \"Unable to read USER.LST!\"");
+  EXPECT_EQ(Verdict(),
+            "check failed: a run would stop with \"Unable to read USER.LST!\"\n"
+            "  C:\\BBS\\DATA\\USER.LST: Input/output error");
 }
 
 }  // namespace

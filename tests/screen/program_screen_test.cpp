@@ -350,7 +350,8 @@ TEST_F(ProgramScreenTest, PdfOfLabelsIsNotWrittenOntoTheTerminal) {
   EXPECT_EQ(ExitCode(terminal), 1) << terminal.output();
   EXPECT_EQ(terminal.RowText(0), "Reading SELVAN.CFG ... Done!");
   EXPECT_EQ(terminal.RowText(1), "Unable to write standard output!");
-  for (int row = 2; row < terminal.rows(); ++row) {
+  EXPECT_EQ(terminal.RowText(2), "  standard output: a PDF is not written to a terminal");
+  for (int row = 3; row < terminal.rows(); ++row) {
     EXPECT_EQ(terminal.RowText(row), "") << "row " << row;
   }
   EXPECT_EQ(terminal.bells(), 3);
@@ -364,7 +365,8 @@ TEST_F(ProgramScreenTest, PdfOfLabelsOnStandardOutputElsewhere) {
   ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
   ExpectTitleBox(terminal, BoxLines::kUtf8, 15);
   EXPECT_EQ(terminal.RowText(kWindowTop), "Reading SELVAN.CFG ... Done!");
-  EXPECT_EQ(terminal.RowText(kWindowTop + 1), "Reading USER.LST and Writing  ... Done!");
+  EXPECT_EQ(terminal.RowText(kWindowTop + 1),
+            "Reading USER.LST and Writing standard output ... Done!");
   std::ifstream in(Directory() / "LIST.PDF", std::ios::binary);
   std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(pdf.starts_with("%PDF-")) << pdf.substr(0, 20);
