@@ -7,8 +7,9 @@
 // - A byte-order mark (EF BB BF) at the very start of the file is passed over.
 // - Lines end at CR, CR LF or a lone LF; Ctrl-Z or the physical end ends the file; a line keeps
 //   its first 255 characters (ModelLines in fuzz_check.h).
-// - Every line is trimmed of blanks (the space only) on the right, then on the left, and a to z
-//   become A to Z. An empty line, or one starting with "%", is a comment.
+// - Every line is trimmed of blanks (the space and the tab) on the right, then on the left, and
+//   a to z become A to Z. An empty line, or one starting with "%", is a comment. Wherever a value
+//   is looked at for blanks (in front of it, between its words), a tab is one too.
 // - Every other line is handled by a keyword it begins with; its value is the rest of the line
 //   behind the keyword. Three groups of keywords are tried in order (ApplyModelLine): the
 //   settings (kSettingsKeywords), the output keywords (kOutputKeywords), the keywords added
@@ -139,8 +140,12 @@ inline int ModelSlotOf(std::string_view keyword) {
 
 namespace model_rules {
 
+inline bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 inline std::string_view WithoutLeadingBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return text;
 }
 
@@ -228,13 +233,14 @@ inline void Phone(std::string_view value, int& selector) {
   }
 }
 
-// The words of a value, separated by spaces (only: a tab is part of a word).
+// The words of a value, separated by blanks.
 inline std::vector<std::string_view> Words(std::string_view value) {
   std::vector<std::string_view> words;
   while (true) {
     value = WithoutLeadingBlanks(value);
     if (value.empty()) return words;
-    const std::size_t end = std::min(value.find(' '), value.size());
+    std::size_t end = 0;
+    while (end < value.size() && !IsBlank(value[end])) ++end;
     words.push_back(value.substr(0, end));
     value.remove_prefix(end);
   }
@@ -576,7 +582,7 @@ inline std::vector<ModelSortKey> ModelSortKeys(const ModelConfig& config) {
 
 // Trimmed of blanks on the right, then on the left; a to z upper-cased, no other byte.
 inline std::string ModelNormalise(std::string_view line) {
-  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  while (!line.empty() && model_rules::IsBlank(line.back())) line.remove_suffix(1);
   line = model_rules::WithoutLeadingBlanks(line);
   std::string normal(line);
   for (char& c : normal) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "config/blanks.h"
 #include "config/exchange_file.h"
 #include "config/output_fields.h"
 #include "config/setting_values.h"
@@ -39,7 +40,7 @@ const SettingRow* SettingFor(std::string_view line, SettingGroup group,
 
 // The trimmed, upper-cased form in which every line is looked at.
 std::string NormaliseLine(std::string_view line) {
-  return UpperCase(TrimLeft(TrimRight(line)));
+  return UpperCase(SkipLineBlanks(DropTrailingLineBlanks(line)));
 }
 
 bool IsComment(std::string_view line) {
@@ -59,7 +60,7 @@ void RecordSetting(ConfigurationTrace& trace, const SettingRow& row, std::string
   LineEffect& effect = trace.lines.back();
   effect.keyword = row.keyword;
   effect.word = LongerWord(line, row.keyword);
-  effect.value = std::string(TrimLeft(line.substr(row.keyword.size())));
+  effect.value = std::string(SkipLineBlanks(line.substr(row.keyword.size())));
   effect.notes = std::move(notes.notes);
   // A line that replaces the value before it names the line it replaces, or whose value stays:
   // the last line of its keyword, or of the keyword that sets the same value.
@@ -118,7 +119,7 @@ void RecordIgnoredLine(ConfigurationTrace& trace, std::string_view line,
       effect.ignored = IgnoredBecause::kOtherPhoneCriterion;
       effect.keyword = row->keyword;
       effect.word = LongerWord(line, row->keyword);
-      effect.value = std::string(TrimLeft(line.substr(row->keyword.size())));
+      effect.value = std::string(SkipLineBlanks(line.substr(row->keyword.size())));
       effect.taken = rival.describe(rival, config);
       effect.earlier_line = trace.setting_lines[rival.keyword];
       return;
@@ -226,7 +227,7 @@ void ApplyConfigurationLine(std::string_view line, Settings& settings) {
 void ReadConfigurationLine(std::string_view line, Settings& settings, ConfigurationTrace& trace) {
   LineEffect& effect = trace.lines.emplace_back();
   effect.number = static_cast<uint32_t>(trace.lines.size());
-  effect.text = std::string(TrimLeft(TrimRight(line)));
+  effect.text = std::string(SkipLineBlanks(DropTrailingLineBlanks(line)));
   const std::string normalised = NormaliseLine(line);
   if (normalised.empty()) {
     effect.kind = LineKind::kBlank;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/configuration_trace.h"
 #include "config/output_fields.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_console.h"
@@ -431,12 +432,13 @@ TEST(ApplyConfigurationLineTest, SortByLines) {
        {{0, true, SortValue::kNextBirthday}, {kName, false}}},
       {{"SORT_BY NEXT_BIRTHDAYS"}, {}},
       {{"SORT_BY NEXT_BIRTH"}, {}},
-      // Ignored: a keyword not matched whole, a phone-selector name, a third word, a tab
-      // inside a word, an unknown direction, nothing.
+      {{"SORT_BY\tUSER_NAME\tDESCENDING"}, {{kName, true}}},  // a tab is a blank
+      // Ignored: a keyword not matched whole, a phone-selector name, a third word, an unknown
+      // direction, nothing.
       {{"SORT_BY USER_NAMES"}, {}},
       {{"SORT_BY PHONE2"}, {}},
       {{"SORT_BY USER_NAME DESCENDING NOW"}, {}},
-      {{"SORT_BY USER_NAME\tDESCENDING"}, {}},
+      {{"SORT_BY USER_NAME\tDESCENDING\tNOW"}, {}},
       {{"SORT_BY USER_NAME DOWN"}, {}},
       {{"SORT_BY USER_NAME ASC"}, {}},
       {{"SORT_BY"}, {}},
@@ -550,14 +552,42 @@ TEST_F(ReadConfigurationTest, LinesAreNormalisedBeforeTheKeywordsAreTried) {
   ASSERT_TRUE(
       Read("  status_path c:\\bbs\\data   \r\n"
            "user_name\r\n"
-           "\tPHONE\r\n"  // a tab is not a blank: no keyword
-           "   Phone_2  \r\n"));
+           "\tPHONE\r\n"
+           "   Phone_2 \t \r\n"));
   EXPECT_EQ(console_.transcript, "Reading SELVAN.CFG ... Done!\n");
   EXPECT_EQ(settings_.config.status_path, "C:\\BBS\\DATA");
   EXPECT_EQ(settings_.output_order[1], 1);
-  EXPECT_EQ(settings_.output_order[10], 0);
-  EXPECT_EQ(settings_.output_order[11], 2);
-  EXPECT_EQ(settings_.output_count, 2);
+  EXPECT_EQ(settings_.output_order[10], 2);
+  EXPECT_EQ(settings_.output_order[11], 3);
+  EXPECT_EQ(settings_.output_count, 3);
+}
+
+// A tab counts as a blank wherever the reader looks for one: around the line, in front of a
+// value and between its words; inside a word it stays part of it.
+TEST_F(ReadConfigurationTest, TabsAreBlanks) {
+  const struct {
+    std::string line;
+    std::string_view keyword;
+    std::string value;  // as the settings listing shows it
+  } cases[] = {
+      {"STATUS_PATH\tC:\\BBS", "STATUS_PATH", "C:\\BBS"},
+      {"OUTPUT_PATH TAB.TXT\t", "OUTPUT_PATH", "TAB.TXT"},
+      {"\t OUTPUT_HEADER_PATH\t\tHEAD.TXT \t", "OUTPUT_HEADER_PATH", "HEAD.TXT"},
+      {"OUTPUT_PATH MY\tLIST.TXT", "OUTPUT_PATH", "MY\tLIST.TXT"},
+      {"SEARCH_SL\t>=\t50", "SEARCH_SL", ">= 50"},
+      {"SEARCH_AR\t>=\tAB", "SEARCH_AR", ">= AB"},
+      {"SINGLE_LINE\t3", "SINGLE_LINE", "3 (one line per user, columns 3 blanks apart)"},
+      {"SEARCH_USER_NUMBER\t12", "SEARCH_USER_NUMBER", "12 (only the user of record 12)"},
+      {"SEARCH_LOCAL_PHONE\tPHONE2\t", "SEARCH_LOCAL_PHONE", "PHONE2 (the PHONE_2 field)"},
+      {"OUTPUT_FORMAT\tCSV", "OUTPUT_FORMAT", "CSV"},
+      {"SORT_BY\tUSER_NAME\tDESCENDING", "SORT_BY", "USER_NAME descending"},
+  };
+  files_.AddFile("SELVAN.FON", "555\r\nlocal\r\n123\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.line));
+    ASSERT_TRUE(Read(c.line + "\r\nUSER_NAME\r\n")) << console_.transcript;
+    EXPECT_EQ(SettingValueText(c.keyword, settings_.config), c.value);
+  }
 }
 
 TEST_F(ReadConfigurationTest, CommentsAndBlankLinesAreSkippedButAdvanceTheSpinner) {

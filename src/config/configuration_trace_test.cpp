@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/blanks.h"
 #include "config/configuration.h"
 #include "config/output_fields.h"
 #include "support/text.h"
@@ -232,7 +233,7 @@ const Case kCases[] = {
       "EXTRA_NUMBER_3?"}},
     {{"SL >= 50"}, {"ignored: no keyword begins the line"}},
     {{"XYZZY"}, {"ignored: no keyword begins the line"}},
-    {{"\tUSER_NAME"}, {"ignored: no keyword begins the line"}},
+    {{"\tUSER_NAME\t"}, {"output field USER_NAME at position 1"}},
 };
 
 TEST(ConfigurationTraceTest, EveryLineIsExplainedByWhatTheReaderDidWithIt) {
@@ -309,7 +310,7 @@ TEST(ConfigurationTraceTest, RecordingChangesNothingThatIsRead) {
     ASSERT_EQ(trace.lines.size(), lines.size());
     Settings plain;
     for (const std::string& line : lines) {
-      const std::string normalised = UpperCase(TrimLeft(TrimRight(line)));
+      const std::string normalised = UpperCase(SkipLineBlanks(DropTrailingLineBlanks(line)));
       if (!normalised.empty() && normalised.front() != '%') {
         ApplyConfigurationLine(normalised, plain);
       }

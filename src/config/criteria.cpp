@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "config/blanks.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -27,7 +28,7 @@ void Tell(CriterionReading* reading, std::string_view text, const std::string& o
   if (reading == nullptr) return;
   reading->operator_text = operator_text;
   for (const char c : text) {
-    if (!IsOperatorCharacter(c) && c != ' ' && !takes(c)) reading->skipped += c;
+    if (!IsOperatorCharacter(c) && !IsLineBlank(c) && !takes(c)) reading->skipped += c;
   }
 }
 

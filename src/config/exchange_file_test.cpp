@@ -70,7 +70,7 @@ TEST_F(LoadExchangesTest, LinesAreTakenExactlyAsRead) {
   };
   const Case cases[] = {
       {"second line is never an entry", "555\r\n123\r\n456\r\n", {"555-456"}, 1},
-      {"blanks and case kept", " 555\r\n\r\n123 \r\nab\r\n", {" 555-123 ", " 555-ab"}, 2},
+      {"blanks, tabs and case kept", " 555\r\n\r\n123 \r\nab\t\r\n", {" 555-123 ", " 555-ab\t"}, 2},
       {"empty exchange line", "555\r\nx\r\n\r\n123\r\n", {"555-", "555-123"}, 2},
       {"repeated exchange", "555\r\nx\r\n123\r\n123\r\n", {"555-123", "555-123"}, 2},
       {"last line without line end", "555\r\nx\r\n123\r\n456", {"555-123", "555-456"}, 2},

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "config/blanks.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -13,16 +14,9 @@ namespace {
 // The words of a value, split at blanks.
 std::vector<std::string_view> Words(std::string_view value) {
   std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < value.size()) {
-    if (value[at] == ' ') {
-      ++at;
-      continue;
-    }
-    std::size_t end = value.find(' ', at);
-    if (end == std::string_view::npos) end = value.size();
-    words.push_back(value.substr(at, end - at));
-    at = end;
+  for (value = SkipLineBlanks(value); !value.empty(); value = SkipLineBlanks(value)) {
+    words.push_back(UpToLineBlank(value));
+    value.remove_prefix(words.back().size());
   }
   return words;
 }
@@ -81,7 +75,7 @@ bool ParseLabelNumber(std::string_view word, double& number) {
 }
 
 LabelValue ReadLabelSheet(std::string_view value, LabelSettings& settings) {
-  const LabelSheet* sheet = FindLabelSheet(TrimRight(TrimLeft(value)));
+  const LabelSheet* sheet = FindLabelSheet(DropTrailingLineBlanks(SkipLineBlanks(value)));
   if (sheet == nullptr) return LabelValue::kUnknown;
   settings.sheet = *sheet;
   return LabelValue::kTaken;
@@ -135,7 +129,7 @@ LabelValue ReadLabelOffset(std::string_view value, LabelSettings& settings) {
 }
 
 LabelValue ReadLabelFont(std::string_view value, LabelSettings& settings) {
-  const std::string_view family = TrimRight(TrimLeft(value));
+  const std::string_view family = DropTrailingLineBlanks(SkipLineBlanks(value));
   if (family.empty()) return LabelValue::kUnknown;
   settings.font = std::string(family);
   return LabelValue::kTaken;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "config/blanks.h"
 #include "config/output_fields.h"
 #include "support/text.h"
 
@@ -31,18 +32,16 @@ void NoteCriterion(const CriterionReading& reading, std::string_view operator_no
 }
 
 // A SORT_BY value as a key; false for anything but one output keyword or NEXT_BIRTHDAY, whole,
-// and optionally ASCENDING or DESCENDING, the words apart by blanks (a tab is part of a word).
+// and optionally ASCENDING or DESCENDING, the words apart by blanks.
 bool ParseSortKey(std::string_view value, SortKey& key) {
   std::string_view words[2];
   std::size_t count = 0;
   for (;;) {
-    const std::size_t start = value.find_first_not_of(' ');
-    if (start == std::string_view::npos) break;
+    value = SkipLineBlanks(value);
+    if (value.empty()) break;
     if (count == 2) return false;
-    value.remove_prefix(start);
-    const std::size_t end = std::min(value.find(' '), value.size());
-    words[count++] = value.substr(0, end);
-    value.remove_prefix(end);
+    words[count] = UpToLineBlank(value);
+    value.remove_prefix(words[count++].size());
   }
   if (count == 0) return false;
   if (words[0] == kNextBirthdayKeyword) {
@@ -81,12 +80,12 @@ std::vector<std::string_view> NearestSortWords(std::string_view value) {
   std::vector<std::string_view> output_keywords;
   for (const OutputField& field : kOutputFields) output_keywords.push_back(field.keyword);
   output_keywords.push_back(kNextBirthdayKeyword);
-  const std::string_view key = value.substr(0, std::min(value.find(' '), value.size()));
+  const std::string_view key = UpToLineBlank(value);
   if (std::find(output_keywords.begin(), output_keywords.end(), key) == output_keywords.end()) {
     return NearestKeywords(FirstWord(value), output_keywords);
   }
-  const std::string_view direction = TrimLeft(value.substr(key.size()));
-  return NearestKeywords(direction.substr(0, direction.find(' ')), {"ASCENDING", "DESCENDING"});
+  const std::string_view direction = SkipLineBlanks(value.substr(key.size()));
+  return NearestKeywords(UpToLineBlank(direction), {"ASCENDING", "DESCENDING"});
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ LineNote UnknownOperatorNote(const ValueNotes& notes, std::string_view keyword,
 }
 
 void ReadPath(std::string_view value, std::string& path, ValueNotes* notes) {
-  value = TrimLeft(value);
+  value = SkipLineBlanks(value);
   path = std::string(value.substr(0, kMaxPathLength));
   if (notes == nullptr) return;
   if (value.size() > kMaxPathLength) {
@@ -137,7 +136,7 @@ void ReadNumericCriterion(std::string_view value, NumericCriterion& criterion, i
                reading.digits + " is " + (criterion.value == low ? "below " : "above ") +
                    NumberToText(criterion.value) + ": taken as " + NumberToText(criterion.value));
   }
-  if (reading.digits.empty() && TrimLeft(value).size() > 0) {
+  if (reading.digits.empty() && SkipLineBlanks(value).size() > 0) {
     notes->Add(NoteKind::kNothingTaken, "no digits: the criterion is off");
   }
 }
@@ -150,7 +149,7 @@ void ReadFlagCriterion(std::string_view value, FlagCriterion& criterion, ValueNo
   CriterionReading reading;
   ParseFlagCriterion(value, criterion, &reading);
   NoteCriterion(reading, FlagOperatorText(criterion.op), "a letter A to Z", *notes);
-  if (criterion.flags == 0 && TrimLeft(value).size() > 0) {
+  if (criterion.flags == 0 && SkipLineBlanks(value).size() > 0) {
     notes->Add(NoteKind::kNothingTaken, "no letters: the criterion is off");
   }
 }
@@ -174,7 +173,7 @@ std::string FlagCriterionText(const FlagCriterion& criterion) {
 }
 
 uint8_t GapValue(std::string_view value, ValueNotes* notes) {
-  value = TrimLeft(value);
+  value = SkipLineBlanks(value);
   if (value.empty()) return 1;
   char first = value.front();
   if ((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z')) {
@@ -201,7 +200,7 @@ std::string GapText(uint8_t gap) {
 }
 
 int32_t NumberValue(std::string_view value) {
-  return NumberFromText(TrimLeft(value));
+  return NumberFromText(SkipLineBlanks(value));
 }
 
 std::string NumberText(int32_t number, std::string_view up_to_zero, std::string_view above_zero) {
@@ -212,7 +211,7 @@ std::string NumberText(int32_t number, std::string_view up_to_zero, std::string_
 
 const WordChoice* ChooseWord(std::string_view value, std::span<const WordChoice> words,
                              bool empty_is_first, ValueNotes* notes) {
-  value = TrimLeft(value);
+  value = SkipLineBlanks(value);
   if (value.empty() && empty_is_first) return &words.front();
   for (const WordChoice& choice : words) {
     if (choice.word == value) return &choice;
@@ -233,7 +232,7 @@ std::string WordText(int value, std::span<const WordChoice> words) {
 }
 
 void NoteRestNotRead(std::string_view rest, ValueNotes* notes) {
-  rest = TrimLeft(rest);
+  rest = SkipLineBlanks(rest);
   if (notes != nullptr && !rest.empty()) {
     notes->Add(NoteKind::kRestNotRead, "the rest of the line, " + Quoted(rest) + ", is not read");
   }
@@ -311,7 +310,7 @@ void ReadSortKey(std::string_view value, SearchConfig& config, ValueNotes* notes
   if (!ParseSortKey(value, key)) {
     if (notes != nullptr) {
       notes->ignored = IgnoredBecause::kNoSortKey;
-      notes->suggestions = NearestSortWords(TrimLeft(value));
+      notes->suggestions = NearestSortWords(SkipLineBlanks(value));
     }
     return;
   }
