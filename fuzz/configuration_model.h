@@ -46,7 +46,6 @@
 namespace selvan::fuzz {
 
 inline constexpr int kModelSlots = 68;
-inline constexpr std::size_t kModelPathLength = 79;
 
 struct ModelNumeric {
   int32_t value = -1;  // -1: off
@@ -150,7 +149,7 @@ inline std::string_view WithoutLeadingBlanks(std::string_view text) {
 }
 
 inline std::string PathValue(std::string_view value) {
-  return std::string(WithoutLeadingBlanks(value).substr(0, kModelPathLength));
+  return std::string(WithoutLeadingBlanks(value));
 }
 
 // The operator written in a criterion: the characters <, = and > wherever they stand.

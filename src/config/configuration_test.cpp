@@ -156,8 +156,8 @@ TEST(ApplyConfigurationLineTest, MoreThan255OutputLinesKeepTheirOrder) {
 // ---------------------------------------------------------------------------------------------
 // Settings keywords
 
-TEST(ApplyConfigurationLineTest, PathsAreTrimmedOnTheLeftAndCutTo79) {
-  const std::string long_path = "C:\\" + std::string(100, 'A');
+TEST(ApplyConfigurationLineTest, PathsAreTrimmedOnTheLeftAndTakenWhole) {
+  const std::string long_path = "C:\\" + std::string(200, 'A');
   Settings settings = Apply({
       "STATUS_PATH C:\\BBS\\DATA",
       "OUTPUT_PATH= C:\\LIST.TXT",
@@ -167,7 +167,7 @@ TEST(ApplyConfigurationLineTest, PathsAreTrimmedOnTheLeftAndCutTo79) {
   EXPECT_EQ(settings.config.status_path, "C:\\BBS\\DATA");
   EXPECT_EQ(settings.config.output_path, "= C:\\LIST.TXT");  // the separator is kept
   EXPECT_EQ(settings.config.output_header_path, "C:\\HEAD.TXT");
-  EXPECT_EQ(settings.config.output_footer_path, long_path.substr(0, 79));
+  EXPECT_EQ(settings.config.output_footer_path, long_path);
   EXPECT_EQ(settings.output_count, 0);
 
   // A later line of the same keyword overwrites; an empty value empties the path.

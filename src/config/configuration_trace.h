@@ -41,7 +41,6 @@ enum class IgnoredBecause : uint8_t {
 // `earlier_line` and `ignored` of the line's effect, the kinds tell every line that was not
 // taken exactly as written.
 enum class NoteKind : uint8_t {
-  kCut,              // a value longer than its room was cut (a path past 79 characters)
   kSignInValue,      // a "=" between keyword and value became part of the value
   kSkipped,          // characters the value's kind does not take were skipped
   kUnknownOperator,  // an operator outside the criterion's table: the one before stays

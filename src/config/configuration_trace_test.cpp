@@ -41,7 +41,7 @@ std::vector<std::string> Understood(const Settings& settings) {
   return values;
 }
 
-const std::string kLongPath(90, 'P');
+const std::string kLongPath(240, 'P');
 
 struct Case {
   Lines lines;  // the last one is explained
@@ -53,14 +53,12 @@ const Case kCases[] = {
     {{""}, {"blank"}},
     {{"    "}, {"blank"}},
     {{"  % a note"}, {"comment"}},
-    // Paths: upper-cased, cut to 79 characters; a "=" becomes part of the path.
+    // Paths: upper-cased, taken whole; a "=" becomes part of the path.
     {{"status_path c:\\bbs\\data"}, {"sets STATUS_PATH to C:\\BBS\\DATA"}},
     {{"STATUS_PATH = C:\\BBS"},
      {"sets STATUS_PATH to = C:\\BBS",
       "the \"=\" is part of the path: no sign goes between a keyword and its value"}},
-    {{"OUTPUT_PATH " + kLongPath},
-     {"sets OUTPUT_PATH to " + std::string(79, 'P'),
-      "the path has 90 characters: only the first 79 are taken"}},
+    {{"OUTPUT_PATH " + kLongPath}, {"sets OUTPUT_PATH to " + kLongPath}},
     {{"OUTPUT_PATH"}, {"sets OUTPUT_PATH to (empty: standard output)"}},
     // Numeric criteria: bounds, operators outside the table, skipped characters.
     {{"SEARCH_SL >= 300"}, {"sets SEARCH_SL to >= 255", "300 is above 255: taken as 255"}},
@@ -251,7 +249,7 @@ TEST(ConfigurationTraceTest, NotesSayWhatKindOfLibertyWasTaken) {
     Lines lines;
     std::vector<NoteKind> kinds;
   } cases[] = {
-      {{"OUTPUT_PATH " + kLongPath}, {kCut}},
+      {{"OUTPUT_PATH " + kLongPath}, {}},
       {{"STATUS_PATH = C:\\BBS"}, {kSignInValue}},
       {{"SEARCH_SL -5"}, {kSkipped}},
       {{"SEARCH_SL >= 50", "SEARCH_SL => 1x0"}, {kUnknownOperator, kSkipped}},

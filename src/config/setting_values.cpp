@@ -104,14 +104,8 @@ LineNote UnknownOperatorNote(const ValueNotes& notes, std::string_view keyword,
 }
 
 void ReadPath(std::string_view value, std::string& path, ValueNotes* notes) {
-  value = SkipLineBlanks(value);
-  path = std::string(value.substr(0, kMaxPathLength));
+  path = std::string(SkipLineBlanks(value));
   if (notes == nullptr) return;
-  if (value.size() > kMaxPathLength) {
-    notes->Add(NoteKind::kCut, "the path has " + NumberToText(static_cast<int32_t>(value.size())) +
-                                   " characters: only the first " + NumberToText(kMaxPathLength) +
-                                   " are taken");
-  }
   if (!path.empty() && path.front() == '=') {
     notes->Add(NoteKind::kSignInValue,
                "the \"=\" is part of the path: no sign goes between a keyword and its value");

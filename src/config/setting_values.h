@@ -39,7 +39,7 @@ struct ValueNotes {
 LineNote UnknownOperatorNote(const ValueNotes& notes, std::string_view keyword,
                              uint32_t earlier_line);
 
-// A path: blanks in front passed over, the first kMaxPathLength characters taken.
+// A path: blanks in front passed over, the rest of the line taken whole.
 void ReadPath(std::string_view value, std::string& path, ValueNotes* notes);
 // The path, or `when_empty` for an empty one.
 std::string PathText(const std::string& path, std::string_view when_empty);

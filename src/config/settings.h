@@ -32,8 +32,6 @@ enum class OutputDates {
 // Whether a CSV cell that a spreadsheet would run as a formula is made a text cell.
 enum class CsvFormulas { kGuard, kAllow };
 
-inline constexpr std::size_t kMaxPathLength = 79;
-
 // The list's name when the configuration names none: a text list's, and a PDF's of labels.
 inline constexpr std::string_view kDefaultListPath = "SELVAN.TXT";
 inline constexpr std::string_view kDefaultLabelsPath = "SELVAN.PDF";

@@ -110,7 +110,7 @@ inline constexpr auto kSheetWords = [] {
 
 // The kinds of value, each a row maker for the member the value goes to.
 
-// A DOS path, at most kMaxPathLength characters.
+// A DOS path, as long as the line gives it.
 template <auto kMember>
 constexpr SettingRow Path(SettingGroup group, std::string_view keyword,
                           std::string_view when_empty) {

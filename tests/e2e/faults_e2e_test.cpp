@@ -442,7 +442,8 @@ TEST_F(FaultsE2eTest, ConfigurationOfNonsense) {
 }
 
 TEST_F(FaultsE2eTest, ConfigurationOfManyLines) {
-  // 100,000 lines, the keyword last; then a path value of a megabyte, cut to 79 characters.
+  // 100,000 lines, the keyword last; then a path value of a megabyte: the line is cut to 255
+  // characters, and the path is the 243 of them behind the keyword, named whole.
   std::string lines;
   for (int i = 0; i < 100000; ++i) lines += "% comment line " + std::to_string(i) + "\r\n";
   WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH LIST.TXT\r\n" + lines + "USER_NAME\r\n");
@@ -454,9 +455,9 @@ TEST_F(FaultsE2eTest, ConfigurationOfManyLines) {
               "\r\nUSER_NAME\r\n");
   result = Run();
   EXPECT_EQ(result.standard_error, std::string(kConfigDone) + "Reading USER.LST and Writing " +
-                                       std::string(79, 'P') + " ... Done!\n");
+                                       std::string(243, 'P') + " ... Done!\n");
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(ReadWork(std::string(79, 'P')), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
+  EXPECT_EQ(ReadWork(std::string(243, 'P')), "Anne Smith\r\n\r\nBob Jones\r\n\r\n");
 }
 
 TEST_F(FaultsE2eTest, ThreeHundredOutputKeywords) {

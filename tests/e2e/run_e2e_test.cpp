@@ -106,6 +106,31 @@ TEST_F(RunE2eTest, SingleLineLayoutWithHeaderAndFooter) {
             "-- END --\r\n");
 }
 
+// A path of the configuration is used whole, however long: cut to 79 characters, each of these
+// would name another file.
+TEST_F(RunE2eTest, PathsLongerThan79CharactersAreUsedWhole) {
+  const std::string status_dir =
+      "BOARD/THE_DIRECTORY_OF_THE_BOARDS_OWN_STATUS_FILE/AND_ONE_LEVEL_BELOW_IT_FOR_GOOD_MEASURE";
+  const std::string lists = "LISTS_OF_THE_MEMBERS_WHO_ASKED_FOR_THE_NEWSLETTER_BY_MAIL";
+  const std::string header = lists + "/THE_HEADER_OF_EVERY_NEWSLETTER_LIST.TXT";
+  const std::string list = lists + "/THE_MEMBERS_WHO_ASKED_FOR_THE_NEWSLETTER.TXT";
+  const auto dos = [](std::string path) {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    return path;
+  };
+  ASSERT_GT(dos("C:\\" + status_dir).size(), 79u);
+  ASSERT_GT(dos(header).size(), 79u);
+  ASSERT_GT(dos(list).size(), 79u);
+  dir_.Write("c/" + status_dir + "/STATUS.DAT",
+             host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
+  dir_.Write(header, "NEWSLETTER\r\n");
+  ProcessResult result =
+      Run("STATUS_PATH C:\\" + dos(status_dir) + "\r\nOUTPUT_PATH " + dos(list) +
+          "\r\nOUTPUT_HEADER_PATH " + dos(header) + "\r\nSEARCH_SL >= 20\r\nUSER_NAME\r\n");
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_EQ(dir_.Read(list), "NEWSLETTER\r\nJohn Smith\r\n\r\nAl\r\n\r\n");
+}
+
 TEST_F(RunE2eTest, NobodySelected) {
   dir_.Write("LIST.TXT", std::string(10000, 'x'));
   ProcessResult result =
