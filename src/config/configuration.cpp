@@ -126,7 +126,7 @@ void RecordIgnoredLine(ConfigurationTrace& trace, std::string_view line,
     }
   }
   effect.ignored = IgnoredBecause::kNoKeyword;
-  effect.suggestions = NearestKeywords(FirstWord(line), ConfigurationKeywords());
+  effect.suggestions = NearestKeywords(WrittenWord(line), ConfigurationKeywords());
 }
 
 // The settings keyword of `row` took the line: its reader reads the value, and with a trace the

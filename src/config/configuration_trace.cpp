@@ -134,13 +134,41 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
   return sentences;
 }
 
-std::string_view FirstWord(std::string_view line) {
+namespace {
+
+// The characters a keyword is made of, as a slip may write them: a to z for A to Z, - for _.
+char Folded(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c == '-' ? '_' : c;
+}
+
+bool IsWordCharacter(char c, bool hyphens) {
+  c = hyphens ? Folded(c) : c;
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string_view LeadingWord(std::string_view line, bool hyphens) {
   std::size_t end = 0;
-  while (end < line.size() && ((line[end] >= 'A' && line[end] <= 'Z') ||
-                               (line[end] >= '0' && line[end] <= '9') || line[end] == '_')) {
-    ++end;
-  }
+  while (end < line.size() && IsWordCharacter(line[end], hyphens)) ++end;
   return line.substr(0, end);
+}
+
+bool BeginsFolded(std::string_view text, std::string_view start) {
+  if (start.size() > text.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (Folded(text[i]) != Folded(start[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view FirstWord(std::string_view line) {
+  return LeadingWord(line, false);
+}
+
+std::string_view WrittenWord(std::string_view line) {
+  return LeadingWord(line, true);
 }
 
 std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t bound) {
@@ -153,9 +181,10 @@ std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t bou
   for (std::size_t i = 1; i <= a.size(); ++i) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t substitution = a[i - 1] == b[j - 1] ? 0 : 1;
+      const std::size_t substitution = Folded(a[i - 1]) == Folded(b[j - 1]) ? 0 : 1;
       row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + substitution});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+      if (i > 1 && j > 1 && Folded(a[i - 1]) == Folded(b[j - 2]) &&
+          Folded(a[i - 2]) == Folded(b[j - 1])) {
         row[j] = std::min(row[j], before[j - 2] + 1);
       }
     }
@@ -180,8 +209,9 @@ std::vector<std::string_view> NearestKeywords(std::string_view word,
   const std::size_t allowed = length <= 3 ? 0 : length <= 7 ? 1 : length <= 11 ? 2 : 3;
   std::size_t best = allowed + 1;
   for (std::string_view keyword : keywords) {
+    if (keyword == word) continue;
     const std::size_t distance = EditDistance(word, keyword, allowed);
-    if (distance > allowed || distance > best || distance == 0) continue;
+    if (distance > allowed || distance > best) continue;
     if (distance < best) {
       best = distance;
       nearest.clear();
@@ -191,7 +221,7 @@ std::vector<std::string_view> NearestKeywords(std::string_view word,
   if (!nearest.empty() || length < 4) return nearest;
   // A keyword written short (OUTPUT_FOOTER for OUTPUT_FOOTER_PATH).
   for (std::string_view keyword : keywords) {
-    if (keyword.starts_with(word) && nearest.size() < limit) nearest.push_back(keyword);
+    if (BeginsFolded(keyword, word) && nearest.size() < limit) nearest.push_back(keyword);
   }
   return nearest;
 }

@@ -121,17 +121,23 @@ std::vector<SettingShown> DescribeSettings(const SearchConfig& config,
 
 // The first word of a normalised line: its letters, digits and underscores up to anything else.
 std::string_view FirstWord(std::string_view line);
+// The same with hyphens too, as a keyword may be mistyped (OUTPUT-ENCODING): the word that the
+// nearest keywords are looked for.
+std::string_view WrittenWord(std::string_view line);
 
 // The keywords nearest to `word` by edit distance (adjacent letters swapped count as one
 // edit), at most `limit` of them, and only when close enough to be a slip; failing that, the
-// keywords that `word` is the beginning of. Empty when none is near.
+// keywords that `word` is the beginning of. Letters are compared without regard to case, and a
+// hyphen is taken for an underscore, so a keyword written so is nearest of all. Empty when none
+// is near.
 std::vector<std::string_view> NearestKeywords(std::string_view word,
                                               const std::vector<std::string_view>& keywords,
                                               std::size_t limit = 3);
 
 // Edit distance of the two texts: insertions, deletions, substitutions and swaps of adjacent
-// characters each count one. Once the distance is sure to be above `bound` (texts whose lengths
-// differ by more, say), the work stops and some value above `bound` is returned.
+// characters each count one; a and A are the same character, and so are - and _. Once the
+// distance is sure to be above `bound` (texts whose lengths differ by more, say), the work stops
+// and some value above `bound` is returned.
 std::size_t EditDistance(std::string_view a, std::string_view b,
                          std::size_t bound = std::numeric_limits<std::size_t>::max() - 1);
 

@@ -229,8 +229,23 @@ const Case kCases[] = {
     {{"EXTRA_NUMBER_5"},
      {"ignored: no keyword begins the line; did you mean EXTRA_NUMBER_1, EXTRA_NUMBER_2 or "
       "EXTRA_NUMBER_3?"}},
+    // A hyphen for an underscore, in any case: that keyword is the one offered.
+    {{"OUTPUT-ENCODING UTF8"},
+     {"ignored: no keyword begins the line; did you mean OUTPUT_ENCODING?"}},
+    {{"search-last-call-days < 30"},
+     {"ignored: no keyword begins the line; did you mean SEARCH_LAST_CALL_DAYS?"}},
+    {{"Output-Footer x.txt"},
+     {"ignored: no keyword begins the line; did you mean OUTPUT_FOOTER_PATH?"}},
+    {{"SORT_BY user-city-state-zip"},
+     {"ignored: SORT_BY takes one output keyword or NEXT_BIRTHDAY, whole, then ASCENDING or "
+      "DESCENDING or nothing, not \"USER-CITY-STATE-ZIP\"; did you mean USER_CITY_STATE_ZIP?"}},
+    // Prose and comments of other styles are far from every keyword.
     {{"SL >= 50"}, {"ignored: no keyword begins the line"}},
     {{"XYZZY"}, {"ignored: no keyword begins the line"}},
+    {{"This list is for the newsletter"}, {"ignored: no keyword begins the line"}},
+    {{"-- members only --"}, {"ignored: no keyword begins the line"}},
+    {{"# STATUS_PATH C:\\OLD"}, {"ignored: no keyword begins the line"}},
+    {{"; USER_NAME"}, {"ignored: no keyword begins the line"}},
     {{"\tUSER_NAME\t"}, {"output field USER_NAME at position 1"}},
 };
 
@@ -360,6 +375,8 @@ TEST(EditDistanceTest, CountsInsertionsDeletionsSubstitutionsAndSwaps) {
       {"SEARCH_LS", "SEARCH_SL", 1},  // adjacent letters swapped
       {"SAERCH_SL", "SEARCH_SL", 1},
       {"KITTEN", "SITTING", 3},
+      {"output-encoding", "OUTPUT_ENCODING", 0},  // case and - for _ are no edits
+      {"Search-SL", "SEARCH_LS", 1},
       {"", "ABC", 3},
       {"ABC", "", 3},
   };

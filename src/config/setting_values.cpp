@@ -82,7 +82,7 @@ std::vector<std::string_view> NearestSortWords(std::string_view value) {
   output_keywords.push_back(kNextBirthdayKeyword);
   const std::string_view key = UpToLineBlank(value);
   if (std::find(output_keywords.begin(), output_keywords.end(), key) == output_keywords.end()) {
-    return NearestKeywords(FirstWord(value), output_keywords);
+    return NearestKeywords(WrittenWord(value), output_keywords);
   }
   const std::string_view direction = SkipLineBlanks(value.substr(key.size()));
   return NearestKeywords(UpToLineBlank(direction), {"ASCENDING", "DESCENDING"});
