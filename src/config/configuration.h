@@ -14,7 +14,7 @@
 namespace selvan {
 
 // The configuration file name for these arguments (program name excluded): the one argument in
-// upper case, or SELVAN.CFG with none or several.
+// upper case, or SELVAN.CFG with none (or several, which the command line refuses).
 std::string ConfigurationFileName(const std::vector<std::string>& args);
 
 // Every keyword a line can begin with, in the order a line is tried against them: the

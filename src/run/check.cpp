@@ -147,10 +147,6 @@ void ReportConfigurationFile(const Findings& found, FileQueries& files, Report& 
   report.Field(2, "name", Sys(trace.path));  // as the command line gave it, upper-cased
   if (found.names.size() == 1 && found.names.front() != trace.path) {
     report.Field(2, "given as", Sys(found.names.front()));
-  } else if (found.names.size() > 1) {
-    report.Field(2, "given",
-                 Number(static_cast<int64_t>(found.names.size())) +
-                     " names, which a run ignores: it reads SELVAN.CFG");
   }
   report.Field(2, "path", Sys(files.ResolvePath(trace.path)));
   if (!trace.opened) {

@@ -11,7 +11,7 @@
 
 namespace selvan {
 
-// Checks the configuration that `args` names (as a run names it, program name excluded) with
+// Checks the configuration that `args` names (none or one, as for a run) with
 // today's date `today`, and writes the report into `report`: UTF-8 lines ending in "\n", the
 // last one the verdict. `queries` answers the questions about `files` that only the check
 // asks. Gives the exit status: 0 when a run would succeed, 1 when it would stop.

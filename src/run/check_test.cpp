@@ -401,12 +401,6 @@ TEST(CheckTest, NamesTheConfigurationAsARunDoes) {
             std::string::npos)
       << report;
   EXPECT_NE(report.find("\nLines of MY.CFG\n"), std::string::npos);
-
-  EXPECT_EQ(RunCheck({"one.cfg", "two.cfg"}, kToday, files, files, report), 1);
-  EXPECT_NE(report.find("  name            SELVAN.CFG\n"
-                        "  given           2 names, which a run ignores: it reads SELVAN.CFG\n"),
-            std::string::npos)
-      << report;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "run/command_line.h"
 
+#include <string>
 #include <utility>
 
 namespace selvan {
@@ -14,9 +15,9 @@ constexpr const char* kUsage =
     "\n"
     "Writes a mailing list of the BBS users that meet the criteria of the configuration\n"
     "file: the one file named, or SELVAN.CFG in the current directory when none is named\n"
-    "(and also when two or more are: the names are then ignored). The BBS's STATUS.DAT\n"
-    "and USER.LST are only read, never changed. An argument after \"--\" is a file name\n"
-    "even when it begins with \"-\"; any other argument that begins with \"-\" is an option.\n"
+    "(two or more names are a usage error). The BBS's STATUS.DAT and USER.LST are only\n"
+    "read, never changed. An argument after \"--\" is a file name even when it begins\n"
+    "with \"-\"; any other argument that begins with \"-\" is an option.\n"
     "\n"
     "Paths are DOS paths. A drive X: stands for the directory in the environment variable\n"
     "SELVAN_DRIVE_X (SELVAN_DRIVE_C=/srv/bbs/c), or for / when it is unset; names match\n"
@@ -34,10 +35,13 @@ constexpr const char* kUsage =
     "users a run would list and where, and last \"check passed\" or \"check failed\" with the\n"
     "message a run would stop with.\n"
     "\n"
-    "Exit status: 0 when the list was written, 1 after an error, 2 for an unknown option.\n"
+    "Exit status: 0 when the list was written, 1 after an error, 2 for an unknown option\n"
+    "or more than one configuration file.\n"
     "With --check: 0 when a run would succeed, 1 when it would stop.\n";
 
 constexpr const char* kVersion = "selvan 1.0\n";
+
+constexpr const char* kTryHelp = "Try 'selvan --help'.\n";
 
 CommandLine Answer(int status, std::string standard_output, std::string standard_error) {
   CommandLine answer;
@@ -65,8 +69,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "-V" || arg == "--version") {
       return Answer(0, kVersion, "");
     } else {
-      return Answer(2, "", "selvan: unknown option '" + arg + "'\nTry 'selvan --help'.\n");
+      return Answer(2, "", "selvan: unknown option '" + arg + "'\n" + kTryHelp);
     }
+  }
+  // Two names are most likely a pattern the shell expanded (*.cfg): which one was meant is
+  // not for the program to guess.
+  if (command.names.size() > 1) {
+    return Answer(2, "",
+                  "selvan: one configuration file at most (got " +
+                      std::to_string(command.names.size()) + ")\n" + kTryHelp);
   }
   return command;
 }

@@ -9,8 +9,8 @@
 namespace selvan {
 
 struct CommandLine {
-  // The arguments that name a configuration file, the options and the "--" that ends them
-  // taken out. The run reads the one name given, or SELVAN.CFG with none or several.
+  // The argument that names the configuration file, the options and the "--" that ends them
+  // taken out: none (the run reads SELVAN.CFG) or one; two or more are answered as an error.
   std::vector<std::string> names;
   // --check: the configuration and the BBS's files are checked and reported on instead of run.
   bool check = false;
@@ -24,7 +24,8 @@ struct CommandLine {
 
 // Reads `args` (program name excluded). Up to a "--", an argument of "-" and at least one more
 // character is an option; the first option that is answered decides the answer, and --check
-// may stand before it. Every other argument, and every argument after the "--", is a name.
+// may stand before it. Every other argument, and every argument after the "--", is a name; more
+// than one name is answered with a usage error when no option answered first.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace selvan

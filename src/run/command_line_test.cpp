@@ -17,13 +17,12 @@ TEST(CommandLineTest, NamesAreTheArgumentsThatAreNoOptions) {
   } cases[] = {
       {{}, {}},
       {{"c:\\bbs\\my.cfg"}, {"c:\\bbs\\my.cfg"}},
-      {{"one.cfg", "two.cfg"}, {"one.cfg", "two.cfg"}},
       {{"-"}, {"-"}},  // a lone dash is a name
       // "--" ends the options: what follows is a name, whatever it begins with.
       {{"--", "-my.cfg"}, {"-my.cfg"}},
       {{"--", "--help"}, {"--help"}},
       {{"--"}, {}},
-      {{"a.cfg", "--", "--", "-x"}, {"a.cfg", "--", "-x"}},
+      {{"--", "--"}, {"--"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -77,6 +76,22 @@ TEST(CommandLineTest, OptionsAreAnsweredWithoutARun) {
       // The first option decides.
       {{"-q", "--help"}, 2, "", "selvan: unknown option '-q'\nTry 'selvan --help'.\n"},
       {{"-V", "-q"}, 0, "selvan 1.0\n", ""},
+      // One configuration at most, however the names came (a pattern the shell expanded); an
+      // option that is answered still comes first.
+      {{"a.cfg", "b.cfg"},
+       2,
+       "",
+       "selvan: one configuration file at most (got 2)\nTry 'selvan --help'.\n"},
+      {{"--check", "a.cfg", "--", "-b.cfg", "c.cfg"},
+       2,
+       "",
+       "selvan: one configuration file at most (got 3)\nTry 'selvan --help'.\n"},
+      {{"a.cfg", "--", "--", "-x"},
+       2,
+       "",
+       "selvan: one configuration file at most (got 3)\nTry 'selvan --help'.\n"},
+      {{"a.cfg", "b.cfg", "--help"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
+      {{"a.cfg", "b.cfg", "-x"}, 2, "", "selvan: unknown option '-x'\nTry 'selvan --help'.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -92,8 +107,8 @@ TEST(CommandLineTest, OptionsAreAnsweredWithoutARun) {
 TEST(CommandLineTest, HelpTellsTheOptionsAndTheDefaultConfiguration) {
   const std::string help = ParseCommandLine({"--help"}).standard_output;
   for (const char* part :
-       {"-h | --help", "-V | --version", "\"--\"", "two or more", "SELVAN.CFG", "NO_COLOR",
-        "2 for an unknown option", "--check [--] [CONFIGURATION-FILE]",
+       {"-h | --help", "-V | --version", "\"--\"", "two or more names are a usage error",
+        "SELVAN.CFG", "NO_COLOR", "2 for an unknown option", "--check [--] [CONFIGURATION-FILE]",
         "With --check: 0 when a run would succeed, 1 when it would stop"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }

@@ -81,16 +81,23 @@ TEST_F(FoundationE2eTest, ConfigurationNamedWithDriveAndDirectory) {
   EXPECT_EQ(result.exit_status, 1);
 }
 
-TEST_F(FoundationE2eTest, TwoArgumentsReadTheDefaultConfiguration) {
-  dir_.Write("c/cfg/my.cfg", "USER_NAME\r\n");
-  dir_.Write("SELVAN.CFG", "");
-  ProcessResult result = Run({"c:\\cfg\\my.cfg", "c:\\cfg\\my.cfg"},
-                             {{"SELVAN_DRIVE_C", (dir_.path() / "c").string()}});
-  EXPECT_EQ(result.standard_error,
-            "Reading SELVAN.CFG ... Done!\n\a\a\aNo Output Options listed in SELVAN.CFG!\n" +
-                ReasonLine(dir_.path() / "SELVAN.CFG", "no line of it names an output field"));
-  EXPECT_EQ(result.standard_output, "");
-  EXPECT_EQ(result.exit_status, 1);
+// Two names (a *.cfg the shell expanded) are a usage error: nothing is read or written, and a
+// check says no more.
+TEST_F(FoundationE2eTest, TwoConfigurationNamesAreAUsageError) {
+  dir_.Write("A.CFG", "OUTPUT_PATH A.TXT\r\nUSER_NAME\r\n");
+  dir_.Write("B.CFG", "OUTPUT_PATH B.TXT\r\nUSER_NAME\r\n");
+  dir_.Write("SELVAN.CFG", "OUTPUT_PATH SELVAN.TXT\r\nUSER_NAME\r\n");
+  const auto before = Snapshot(dir_.path());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"A.CFG", "B.CFG"}, {"--check", "A.CFG", "B.CFG"}}) {
+    SCOPED_TRACE(args.front());
+    ProcessResult result = Run(args);
+    EXPECT_EQ(result.standard_error,
+              "selvan: one configuration file at most (got 2)\nTry 'selvan --help'.\n");
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(Snapshot(dir_.path()) == before) << "a file changed or was made";
+  }
 }
 
 TEST_F(FoundationE2eTest, PhoneCriterionWithoutExchangeFile) {

@@ -114,13 +114,11 @@ TEST_F(StartE2eTest, DoubleDashEndsTheOptions) {
             "Reading -MY.CFG ... Done!\nReading USER.LST and Writing LIST.TXT ... Done!\n");
   EXPECT_EQ(ReadWork("LIST.TXT"), kList);
 
-  // With two names after it, SELVAN.CFG is read, as with any two names.
-  WriteConfig("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH OTHER.TXT\r\nUSER_NAME\r\n");
+  // Two names after it are two names.
   result = Run({"--", "-my.cfg", "-my.cfg"});
-  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.exit_status, 2);
   EXPECT_EQ(result.standard_error,
-            "Reading SELVAN.CFG ... Done!\nReading USER.LST and Writing OTHER.TXT ... Done!\n");
-  EXPECT_EQ(ReadWork("OTHER.TXT"), kList);
+            "selvan: one configuration file at most (got 2)\nTry 'selvan --help'.\n");
 }
 
 }  // namespace
