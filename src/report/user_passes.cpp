@@ -57,8 +57,14 @@ PassEnd RunPass(PassFile& file, const SelectionContext& context, Receiver& recei
       receiver.Examine(static_cast<uint32_t>(running));
       if (counts != nullptr) ++counts->examined;
       if (record.Get(user_field::USER_NUMBER) != running) continue;
-      if (counts != nullptr) ++counts->valid;
-      if (!SelectUser(record, context)) continue;
+      if (counts != nullptr) {
+        ++counts->valid;
+        const std::size_t met = CriteriaMet(record, context);
+        ++counts->criteria_met[met];
+        if (met != kCriteria) continue;
+      } else if (!SelectUser(record, context)) {
+        continue;
+      }
       if (!receiver.Take(record)) return PassEnd::kStopped;
     }
     if (single_user || read < kRecordsPerBatch) {

@@ -4,6 +4,7 @@
 // says how it ended, and the file it read says why it failed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,6 +60,9 @@ class PassReceiver {
 struct PassCounts {
   int64_t examined = 0;  // records
   int64_t valid = 0;     // of those, the records that belong to a user
+  // The valid users by the number of criteria they met, in the selection's order, before the
+  // first that rejected them (CriteriaMet); the last entry counts the users selected.
+  std::array<int64_t, kCriteria + 1> criteria_met{};
 };
 
 // One pass in file order from record 1 (or over the one record SEARCH_USER_NUMBER names, when

@@ -20,6 +20,7 @@
 #include "platform/system_date.h"
 #include "report/label_layout.h"
 #include "report/report_writer.h"
+#include "report/selection.h"
 #include "run/label_list.h"
 #include "run/list_output.h"
 #include "run/pipeline.h"
@@ -83,6 +84,18 @@ std::string Sys(std::string_view text) {
 std::string Number(int64_t number) {
   std::string text;
   AppendNumber(text, number);
+  return text;
+}
+
+// The number with its thousands apart: 1,000.
+std::string Grouped(int64_t number) {
+  const std::string digits = Number(number);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const std::size_t behind = digits.size() - i;  // this digit and those after it
+    if (i > 0 && digits[i - 1] != '-' && behind % 3 == 0) text.push_back(',');
+    text.push_back(digits[i]);
+  }
   return text;
 }
 
@@ -192,7 +205,52 @@ void ReportSettings(const Findings& found, Report& report) {
   }
   report.Field(2, "today",
                settings.today.text + " (ages and days since the last call count from it)", 21);
+}
 
+// How many users each criterion that is set lets through, in the order the selection tests
+// them: the valid users it passes, then what each later one leaves of them.
+void ReportCriteria(const Findings& found, Report& report) {
+  const SearchConfig& config = found.settings.config;
+  const UserCensus& census = found.census;
+  report.Heading("Criteria, in the order a run tests them");
+  std::vector<std::size_t> set;
+  for (std::size_t i = 0; i < kCriteria; ++i) {
+    if (CriterionSet(static_cast<Criterion>(i), config)) set.push_back(i);
+  }
+  if (set.empty()) {
+    report.Line(2, "none: a run lists every valid user");
+    return;
+  }
+  std::string why_not;
+  if (!census.counted) {
+    why_not = "USER.LST was not read";
+  } else if (PhoneCriterionSet(config) && !found.trace.exchanges.read) {
+    why_not = "SELVAN.FON was not read";
+  }
+  // The users that met at least `i` + 1 criteria met the one of index i.
+  int64_t through = census.valid;
+  std::size_t counted_to = 0;
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    const std::size_t index = set[k];
+    for (; counted_to <= index; ++counted_to) through -= census.criteria_met[counted_to];
+    const std::string_view keyword = CriterionKeyword(static_cast<Criterion>(index));
+    std::string line = k == 0 ? "" : "then ";
+    line.append(keyword).append(" ").append(Dos(SettingValueText(keyword, config))).append(": ");
+    if (!why_not.empty()) {
+      line += "not counted: " + why_not;
+    } else {
+      line += Grouped(through);
+      if (k == 0) {
+        line +=
+            " of " + Grouped(census.valid) + (census.valid == 1 ? " valid user" : " valid users");
+      }
+    }
+    report.Line(2, line);
+  }
+}
+
+void ReportOutputFields(const Findings& found, Report& report) {
+  const Settings& settings = found.settings;
   report.Heading("Output fields");
   if (settings.output_count == 0) {
     report.Line(2, "none: a run stops, as it needs at least one");
@@ -720,9 +778,6 @@ std::string Verdict(const Findings& found) {
 // the host's files, where the list would go, and the failure a run would stop with.
 void ReportSteps(Findings& found, FileSystem& files, FileQueries& queries, Report& report) {
   const SearchConfig& config = found.settings.config;
-  ReportSettings(found, report);
-  if (found.trace.exchanges.attempted) ReportExchanges(found, queries, report);
-
   // Without the whole of SELVAN.FON the count would be wrong: it is made, but not shown.
   const bool labels = config.output_format == OutputFormat::kLabels;
   if (labels) {
@@ -736,6 +791,11 @@ void ReportSteps(Findings& found, FileSystem& files, FileQueries& queries, Repor
       RunPipeline(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr, files,
                   silent, count, kSortedChunkUsers, &found.census);
   found.selected = count.selected;
+
+  ReportSettings(found, report);
+  ReportCriteria(found, report);
+  ReportOutputFields(found, report);
+  if (found.trace.exchanges.attempted) ReportExchanges(found, queries, report);
   ReportHostData(found, queries, report);
 
   // Where the steps stopped before the list, it is planned now.

@@ -158,6 +158,7 @@ TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
        "SEARCH_LOCAL_PHONE\r\nUSER_NAME\r\n",
        {"Unable to access SELVAN.FON!", "  SELVAN.FON: No such file or directory"},
        {"  cannot open     No such file or directory",
+        "  SEARCH_LOCAL_PHONE PHONE (the PHONE field): not counted: SELVAN.FON was not read",
         "    selected      not counted: SELVAN.FON was not read"}},
       {"an unreadable SELVAN.FON",
        [](MemoryFileSystem& files) { files.FaultsFor("SELVAN.FON").open = true; },

@@ -164,6 +164,7 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
           : PassInFileOrder(users.pass(), context, write, &counts);
   found.examined = counts.examined;
   found.valid = counts.valid;
+  found.criteria_met = counts.criteria_met;
   if (Status failed = PassFailure(end, users, sink); !failed.ok()) {
     if (end == PassEnd::kReadFailed || end == PassEnd::kShortened) {
       found.read_failure = failed.failures().front().reason;

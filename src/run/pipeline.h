@@ -5,6 +5,7 @@
 // steps, so that the first failure either meets is the one a run stops with.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +50,9 @@ struct UserCensus {
   int64_t records = -1;      // whole records in the file, record 0 included; -1: not known
   int64_t examined = 0;      // records the pass that handed the users on looked at
   int64_t valid = 0;         // of those, the records that belong to a user
+  // The valid users by how many criteria they met before the first that rejected them
+  // (PassCounts::criteria_met).
+  std::array<int64_t, kCriteria + 1> criteria_met{};
   bool counted = false;      // that pass ran to its end and the file was closed
   std::string read_failure;  // otherwise why, when the file said
 };
