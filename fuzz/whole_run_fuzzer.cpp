@@ -1559,7 +1559,9 @@ Outcome RunOnce(const Setup& setup, const ModelConfig& model, int64_t write_limi
   }
   selvan::RecordingConsole console;
   Outcome outcome;
-  outcome.status = selvan::RunProgram({}, setup.today, files, console, setup.sorted_chunk_users);
+  selvan::RunOptions options;
+  options.sorted_chunk_users = setup.sorted_chunk_users;
+  outcome.status = selvan::RunProgram({}, setup.today, files, console, options);
   outcome.transcript = console.transcript;
   outcome.spinner = console.spinner;
   outcome.list = list_named ? files.Contents(model.output_path) : files.standard_output;

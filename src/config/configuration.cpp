@@ -47,10 +47,15 @@ bool IsComment(std::string_view line) {
   return line.empty() || line.front() == '%';
 }
 
-// The line's first word when `keyword` is only its beginning (USER_NAMES for USER_NAME).
-std::string LongerWord(std::string_view line, std::string_view keyword) {
+// The line's first word when the effect's keyword is only its beginning (USER_NAMES for
+// USER_NAME), and the keywords nearest that word that the line may have meant instead.
+void NoteLongerWord(std::string_view line, LineEffect& effect) {
   const std::string_view word = FirstWord(line);
-  return word.size() > keyword.size() ? std::string(word) : std::string();
+  if (word.size() <= effect.keyword.size()) return;
+  effect.word = std::string(word);
+  for (std::string_view keyword : NearestKeywords(word, ConfigurationKeywords())) {
+    if (keyword != effect.keyword) effect.word_suggestions.push_back(keyword);
+  }
 }
 
 // The keyword of `row` took the line (the line's effect is the last in the trace), and its
@@ -59,7 +64,7 @@ void RecordSetting(ConfigurationTrace& trace, const SettingRow& row, std::string
                    const SearchConfig& config, ValueNotes& notes) {
   LineEffect& effect = trace.lines.back();
   effect.keyword = row.keyword;
-  effect.word = LongerWord(line, row.keyword);
+  NoteLongerWord(line, effect);
   effect.value = std::string(SkipLineBlanks(line.substr(row.keyword.size())));
   effect.notes = std::move(notes.notes);
   // A line that replaces the value before it names the line it replaces, or whose value stays:
@@ -94,11 +99,11 @@ void RecordOutputField(ConfigurationTrace& trace, std::string_view line, int slo
   LineEffect& effect = trace.lines.back();
   effect.kind = LineKind::kOutputField;
   effect.keyword = OutputFieldOf(slot).keyword;
-  effect.word = LongerWord(line, effect.keyword);
+  NoteLongerWord(line, effect);
   effect.slot = slot;
   effect.position = position;
   ValueNotes notes;
-  NoteRestNotRead(line.substr(effect.keyword.size()), &notes);
+  NoteRestNotRead(line.substr(effect.keyword.size()), "an output field", &notes);
   effect.notes = std::move(notes.notes);
   uint32_t& last = trace.slot_lines[static_cast<std::size_t>(slot)];
   if (last != 0) {
@@ -118,7 +123,7 @@ void RecordIgnoredLine(ConfigurationTrace& trace, std::string_view line,
       const SettingRow& rival = *FindSetting(row->rival);
       effect.ignored = IgnoredBecause::kOtherPhoneCriterion;
       effect.keyword = row->keyword;
-      effect.word = LongerWord(line, row->keyword);
+      NoteLongerWord(line, effect);
       effect.value = std::string(SkipLineBlanks(line.substr(row->keyword.size())));
       effect.taken = rival.describe(rival, config);
       effect.earlier_line = trace.setting_lines[rival.keyword];
@@ -240,7 +245,11 @@ void ReadConfigurationLine(std::string_view line, Settings& settings, Configurat
 
 Status ReadConfiguration(const std::vector<std::string>& args, const CalendarDate& today,
                          FileSystem& files, Console& console, Settings& settings,
-                         StringTree& exchanges, ConfigurationTrace* trace) {
+                         StringTree& exchanges, ConfigurationTrace* trace,
+                         const WarningFinder& strict) {
+  // A strict reading records what it does with each line, for the warnings.
+  ConfigurationTrace own_trace;
+  if (strict && trace == nullptr) trace = &own_trace;
   console.SetMessageWindow();
   const std::string path = ConfigurationFileName(args);
   const std::string name = FileNameOf(path);
@@ -260,6 +269,13 @@ Status ReadConfiguration(const std::vector<std::string>& args, const CalendarDat
     return read;
   }
   if (trace != nullptr) trace->read = true;
+
+  if (strict) {
+    const std::vector<ConfigurationWarning> warnings = strict(settings, *trace);
+    if (!warnings.empty()) {
+      return Status(NotReadAsWritten(warnings.front(), name, opened.file->error().path));
+    }
+  }
 
   if (std::all_of(settings.output_order.begin() + 1, settings.output_order.end(),
                   [](int32_t position) { return position == 0; })) {

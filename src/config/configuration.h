@@ -1,11 +1,13 @@
 // Reading SELVAN.CFG (or the file named by the one command-line argument) into the settings.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/configuration_trace.h"
+#include "config/configuration_warnings.h"
 #include "config/settings.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -32,12 +34,22 @@ void ApplyConfigurationLine(std::string_view line, Settings& settings);
 // it did with the line; the next line number is the trace's line count plus one.
 void ReadConfigurationLine(std::string_view line, Settings& settings, ConfigurationTrace& trace);
 
+// What a strict reading looks for once every line is read: the warnings of the configuration
+// (configuration_warnings.h), from the settings and what the reader noted of each line.
+using WarningFinder = std::function<std::vector<ConfigurationWarning>(
+    const Settings& settings, const ConfigurationTrace& trace)>;
+
 // Reads the configuration with its progress line into `settings` (today's date from `today`)
 // and, when a phone criterion is set, loads SELVAN.FON into `exchanges` (which is then
 // loaded()). `trace`, when given, is told what was done with the file and each of its lines.
+//
+// With `strict` the lines are read by the recording reader (into `trace`, or a record of its
+// own), and once they are all read the first warning that `strict` finds stops the reading,
+// before the output fields are looked for and before SELVAN.FON.
 Status ReadConfiguration(const std::vector<std::string>& args, const CalendarDate& today,
                          FileSystem& files, Console& console, Settings& settings,
-                         StringTree& exchanges, ConfigurationTrace* trace = nullptr);
+                         StringTree& exchanges, ConfigurationTrace* trace = nullptr,
+                         const WarningFinder& strict = nullptr);
 
 // The OUTPUT_PATH that the configuration for these arguments sets, read as ReadConfiguration
 // reads it but without a word on the console and without SELVAN.FON: the program looks ahead

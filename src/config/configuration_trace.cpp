@@ -93,6 +93,16 @@ std::string IgnoredSentence(const LineEffect& effect) {
   return "ignored: no keyword begins the line" + nearest;
 }
 
+// The sentence for a keyword read from the beginning of a longer word.
+std::string WordSentence(const LineEffect& effect) {
+  std::string sentence = Quoted(effect.word) + " is read as " + std::string(effect.keyword) +
+                         ", the keyword it begins with";
+  if (!effect.word_suggestions.empty()) {
+    sentence += " (did you mean " + Alternatives(effect.word_suggestions) + "?)";
+  }
+  return sentence;
+}
+
 }  // namespace
 
 std::vector<std::string> ExplainLine(const LineEffect& effect) {
@@ -126,10 +136,7 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
       sentences.push_back(IgnoredSentence(effect));
       break;
   }
-  if (!effect.word.empty()) {
-    sentences.push_back(Quoted(effect.word) + " is read as " + keyword +
-                        ", the keyword it begins with");
-  }
+  if (!effect.word.empty()) sentences.push_back(WordSentence(effect));
   for (const LineNote& note : effect.notes) sentences.push_back(note.text);
   return sentences;
 }
@@ -162,6 +169,36 @@ bool BeginsFolded(std::string_view text, std::string_view start) {
 }
 
 }  // namespace
+
+std::vector<std::string> LineFaults(const LineEffect& effect) {
+  std::vector<std::string> faults;
+  const std::string keyword(effect.keyword);
+  switch (effect.kind) {
+    case LineKind::kBlank:
+    case LineKind::kComment:
+      return faults;
+    case LineKind::kIgnored:
+      if (effect.ignored == IgnoredBecause::kNoKeyword && effect.suggestions.empty()) {
+        return faults;
+      }
+      faults.push_back(IgnoredSentence(effect));
+      break;
+    case LineKind::kSetting:
+    case LineKind::kOutputField:
+      break;
+  }
+  if (!effect.word.empty()) faults.push_back(WordSentence(effect));
+  for (const LineNote& note : effect.notes) faults.push_back(note.text);
+  if (effect.earlier_line != 0 && effect.kind == LineKind::kSetting) {
+    faults.push_back(LineText(effect.earlier_line) + " sets " + keyword +
+                     " too, and this line replaces it: keep one of the two");
+  } else if (effect.earlier_line != 0 && effect.kind == LineKind::kOutputField) {
+    faults.push_back(LineText(effect.earlier_line) + " lists " + keyword +
+                     " too, and this line takes its place: position " +
+                     NumberToText(effect.emptied_position) + " now holds nothing");
+  }
+  return faults;
+}
 
 std::string_view FirstWord(std::string_view line) {
   return LeadingWord(line, false);

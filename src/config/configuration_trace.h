@@ -45,6 +45,7 @@ enum class NoteKind : uint8_t {
   kSkipped,          // characters the value's kind does not take were skipped
   kUnknownOperator,  // an operator outside the criterion's table: the one before stays
   kBounded,          // a number outside its bounds was held to the nearer one
+  kBeyondReach,      // a number past every value a user can have
   kNothingTaken,     // the value held nothing the criterion takes: it is off
   kNotANumber,       // a word where a number goes
   kRestNotRead,      // the rest of the line behind a keyword that takes no value
@@ -62,8 +63,10 @@ struct LineEffect {
   LineKind kind = LineKind::kBlank;
   // The keyword that took the line; for an ignored line, the keyword it names, if any.
   std::string_view keyword;
-  // The line's first word, when the keyword is only the beginning of it (USER_NAMES).
+  // The line's first word, when the keyword is only the beginning of it (USER_NAMES), and the
+  // keywords nearest that word other than the one it was read as (PHONE_2 for PHONE2).
   std::string word;
+  std::vector<std::string_view> word_suggestions;
   // The value as the line gives it, blanks in front of it trimmed.
   std::string value;
   // The value as taken, in the configuration's own words (">= 255", "C:\BBS", "PHONE2"); for a
@@ -104,6 +107,14 @@ struct ConfigurationTrace {
 
 // The explanation of one line, as sentences (the first says what the line did).
 std::vector<std::string> ExplainLine(const LineEffect& effect);
+
+// What keeps the line from being read as written, a sentence for each fault: ignored while it
+// looks like a keyword line (its first word within reach of a keyword, a value the keyword does
+// not take, a phone criterion shut out), a keyword read from the beginning of a longer word, a
+// value not read whole or outside its keyword's table or range, an earlier line replaced.
+// Empty for a line read as written, and for one that looks like prose or a comment of another
+// style (far from every keyword).
+std::vector<std::string> LineFaults(const LineEffect& effect);
 
 // The value of one settings keyword, in the configuration's own words ("off", ">= 20").
 std::string SettingValueText(std::string_view keyword, const SearchConfig& config);

@@ -18,6 +18,13 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+// The part of a value behind the number read from it, when there is one.
+void NoteBehindNumber(std::string_view rest, ValueNotes& notes) {
+  rest = SkipLineBlanks(rest);
+  if (rest.empty()) return;
+  notes.Add(NoteKind::kRestNotRead, Quoted(rest) + " behind the number is not read");
+}
+
 // What a criterion parser skipped, and an operator it left alone.
 void NoteCriterion(const CriterionReading& reading, std::string_view operator_now,
                    std::string_view takes, ValueNotes& notes) {
@@ -148,6 +155,14 @@ void ReadFlagCriterion(std::string_view value, FlagCriterion& criterion, ValueNo
   }
 }
 
+void NoteBeyondReach(const NumericCriterion& criterion, int32_t reach, std::string_view reach_is,
+                     ValueNotes& notes) {
+  if (criterion.value <= reach) return;
+  notes.Add(NoteKind::kBeyondReach, NumberToText(criterion.value) + " is above " +
+                                        NumberToText(reach) + ", " + std::string(reach_is) +
+                                        ": the criterion takes every user or none");
+}
+
 std::string NumericCriterionText(const NumericCriterion& criterion) {
   if (criterion.value < 0) return "off";
   std::string text(NumericOperatorText(criterion.op));
@@ -176,8 +191,10 @@ uint8_t GapValue(std::string_view value, ValueNotes* notes) {
     }
     return 1;
   }
-  const int32_t number = NumberFromText(value);
+  std::size_t used = 0;
+  const int32_t number = NumberFromText(value, &used);
   const uint8_t gap = static_cast<uint8_t>(std::clamp<int32_t>(number, 0, 255));
+  if (notes != nullptr) NoteBehindNumber(value.substr(used), *notes);
   if (notes != nullptr && gap != number) {
     notes->Add(NoteKind::kBounded,
                Quoted(value) + (number > 255 ? " is above 255" : " is no gap of 0 or more") +
@@ -193,8 +210,18 @@ std::string GapText(uint8_t gap) {
          " apart)";
 }
 
-int32_t NumberValue(std::string_view value) {
-  return NumberFromText(SkipLineBlanks(value));
+int32_t NumberValue(std::string_view value, ValueNotes* notes) {
+  value = SkipLineBlanks(value);
+  std::size_t used = 0;
+  const int32_t number = NumberFromText(value, &used);
+  if (notes != nullptr && !value.empty()) {
+    if (used == 0) {
+      notes->Add(NoteKind::kNotANumber, Quoted(value) + " is not a number: it is taken as -1");
+    } else {
+      NoteBehindNumber(value.substr(used), *notes);
+    }
+  }
+  return number;
 }
 
 std::string NumberText(int32_t number, std::string_view up_to_zero, std::string_view above_zero) {
@@ -225,10 +252,11 @@ std::string WordText(int value, std::span<const WordChoice> words) {
   return NumberToText(value);
 }
 
-void NoteRestNotRead(std::string_view rest, ValueNotes* notes) {
+void NoteRestNotRead(std::string_view rest, std::string_view what, ValueNotes* notes) {
   rest = SkipLineBlanks(rest);
   if (notes != nullptr && !rest.empty()) {
-    notes->Add(NoteKind::kRestNotRead, "the rest of the line, " + Quoted(rest) + ", is not read");
+    notes->Add(NoteKind::kRestNotRead, "the rest of the line, " + Quoted(rest) + ", is not read: " +
+                                           std::string(what) + " takes no value");
   }
 }
 

@@ -48,6 +48,10 @@ std::string PathText(const std::string& path, std::string_view when_empty);
 void ReadNumericCriterion(std::string_view value, NumericCriterion& criterion, int32_t low,
                           int32_t high, ValueNotes* notes);
 void ReadFlagCriterion(std::string_view value, FlagCriterion& criterion, ValueNotes* notes);
+// A numeric criterion set above `reach`, the highest value a user's can have (`reach_is` says
+// what it is): every user is below it, so the criterion takes every user or none.
+void NoteBeyondReach(const NumericCriterion& criterion, int32_t reach, std::string_view reach_is,
+                     ValueNotes& notes);
 // "off", or the operator and the number (">= 20") or the letters (">= AB").
 std::string NumericCriterionText(const NumericCriterion& criterion);
 std::string FlagCriterionText(const FlagCriterion& criterion);
@@ -58,7 +62,7 @@ uint8_t GapValue(std::string_view value, ValueNotes* notes);
 std::string GapText(uint8_t gap);
 
 // A whole number as NumberFromText reads it, blanks in front passed over.
-int32_t NumberValue(std::string_view value);
+int32_t NumberValue(std::string_view value, ValueNotes* notes);
 // The number, and in brackets `up_to_zero` for 0 or less, `above_zero` and the number above.
 std::string NumberText(int32_t number, std::string_view up_to_zero, std::string_view above_zero);
 
@@ -77,8 +81,9 @@ const WordChoice* ChooseWord(std::string_view value, std::span<const WordChoice>
 // How `value` is shown: the text of its word, or the number itself for one of no word.
 std::string WordText(int value, std::span<const WordChoice> words);
 
-// A keyword that takes no value: what stands behind it is not read.
-void NoteRestNotRead(std::string_view rest, ValueNotes* notes);
+// A keyword that takes no value (`what`: "SHOW_PASSWORDS", "an output field"): what stands
+// behind it is not read.
+void NoteRestNotRead(std::string_view rest, std::string_view what, ValueNotes* notes);
 
 // The label settings (label_settings.h): how a reader's verdict is told, and how each value is
 // shown. A value the reader did not take is ignored: not of the keyword's form (kNotOfForm, or

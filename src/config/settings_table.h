@@ -41,6 +41,11 @@ struct SettingRow {
   // What the value's kind reads and shows it with.
   int32_t low = 0;  // the bounds of a numeric criterion
   int32_t high = 0;
+  // A numeric criterion whose users' values stop short of `high`: the highest value there is,
+  // and what it is ("the most days there are to a next birthday"). A number above it takes
+  // every user or none.
+  int32_t reach = 0;
+  std::string_view reach_is = {};
   std::span<const WordChoice> words = {};  // the words an enumerated value takes
   std::string_view shown_off = {};         // a value that is empty, off, or 0 or less
   std::string_view shown_on = {};          // a value that is on, or above 0
@@ -145,20 +150,26 @@ constexpr SettingRow ListPath(SettingGroup group, std::string_view keyword,
           .follows = "OUTPUT_FORMAT"};
 }
 
-// A numeric criterion whose number is held to low..high.
+// A numeric criterion whose number is held to low..high; the users' values reach no further
+// than `reach`, `reach_is` says why (none: as far as `high`).
 template <auto kMember>
 constexpr SettingRow Numeric(SettingGroup group, std::string_view keyword, int32_t low,
-                             int32_t high) {
+                             int32_t high, int32_t reach = 0, std::string_view reach_is = {}) {
   return {
       .keyword = keyword,
       .group = group,
       .read =
           [](const SettingRow& row, std::string_view value, C& c, ValueNotes* notes) {
             ReadNumericCriterion(value, c.*kMember, row.low, row.high, notes);
+            if (notes != nullptr && row.reach != 0) {
+              NoteBeyondReach(c.*kMember, row.reach, row.reach_is, *notes);
+            }
           },
       .describe = [](const SettingRow&, const C& c) { return NumericCriterionText(c.*kMember); },
       .low = low,
-      .high = high};
+      .high = high,
+      .reach = reach,
+      .reach_is = reach_is};
 }
 
 // A criterion of access-restriction flags.
@@ -189,7 +200,7 @@ constexpr SettingRow Number(SettingGroup group, std::string_view keyword,
       .keyword = keyword,
       .group = group,
       .read = [](const SettingRow&, std::string_view value, C& c,
-                 ValueNotes*) { c.*kMember = NumberValue(value); },
+                 ValueNotes* notes) { c.*kMember = NumberValue(value, notes); },
       .describe = [](const SettingRow& row,
                      const C& c) { return NumberText(c.*kMember, row.shown_off, row.shown_on); },
       .shown_off = up_to_zero,
@@ -267,9 +278,9 @@ constexpr SettingRow Switch(SettingGroup group, std::string_view keyword, std::s
       .keyword = keyword,
       .group = group,
       .read =
-          [](const SettingRow&, std::string_view value, C& c, ValueNotes* notes) {
+          [](const SettingRow& row, std::string_view value, C& c, ValueNotes* notes) {
             c.*kMember = true;
-            NoteRestNotRead(value, notes);
+            NoteRestNotRead(value, row.keyword, notes);
           },
       .describe = [](const SettingRow& row,
                      const C& c) { return std::string(c.*kMember ? row.shown_on : row.shown_off); },
@@ -303,9 +314,9 @@ constexpr SettingRow LabelSwitch(SettingGroup group, std::string_view keyword, s
   return {.keyword = keyword,
           .group = group,
           .read =
-              [](const SettingRow&, std::string_view value, C& c, ValueNotes* notes) {
+              [](const SettingRow& row, std::string_view value, C& c, ValueNotes* notes) {
                 (void)kRead(value, c.labels);
-                NoteRestNotRead(value, notes);
+                NoteRestNotRead(value, row.keyword, notes);
               },
           .describe =
               [](const SettingRow& row, const C& c) {
@@ -349,7 +360,8 @@ inline constexpr SettingRow kRows[] = {
     Word<&C::output_format>(kAfterOutputFields, "OUTPUT_FORMAT", kFormatWords),
     Encoding(kAfterOutputFields, "OUTPUT_ENCODING"),
     SortBy(kAfterOutputFields, "SORT_BY"),
-    Numeric<&C::search_birthday_days>(kAfterOutputFields, "SEARCH_BIRTHDAY_DAYS", 0, 2500),
+    Numeric<&C::search_birthday_days>(kAfterOutputFields, "SEARCH_BIRTHDAY_DAYS", 0, 2500, 365,
+                                      "the most days there are to a next birthday"),
     Word<&C::output_dates>(kAfterOutputFields, "OUTPUT_DATES", kDateWords),
     Word<&C::csv_formulas>(kAfterOutputFields, "CSV_FORMULAS", kFormulaWords),
     Label<ReadLabelSheet, LabelSheetText>(kAfterOutputFields, "LABEL_SHEET", "", kSheetWords,

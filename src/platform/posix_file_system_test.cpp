@@ -133,6 +133,29 @@ TEST_F(PosixFileSystemTest, TextOpenFailures) {
   EXPECT_TRUE(in->Close());
 }
 
+// A text file that is not there is told from one that is there but cannot be opened: a run
+// leaves a missing header out, and --check warns of it.
+TEST_F(PosixFileSystemTest, ATextOpenSaysWhenNoFileHasTheName) {
+  WriteAll(Path("there.cfg"), "x");
+  ASSERT_EQ(::symlink("loop", Path("loop").c_str()), 0);
+  const struct {
+    const char* what;
+    std::string path;
+    bool missing;
+  } cases[] = {
+      {"no such file", Path("missing.txt"), true},
+      {"no such directory on the way", Path("none/head.txt"), true},
+      {"a file on the way", Path("there.cfg/head.txt"), true},
+      {"a link to itself", Path("loop"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Opened<TextInput> opened = files_.OpenTextInput(c.path);
+    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_EQ(opened.error.missing, c.missing) << opened.error.reason;
+  }
+}
+
 TEST_F(PosixFileSystemTest, AFullDiskFailsAtFlushAndClose) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::unique_ptr<TextOutput> out = MakeList(files_, "/dev/full").file;

@@ -9,6 +9,7 @@
 
 #include "config/configuration.h"
 #include "config/configuration_trace.h"
+#include "config/configuration_warnings.h"
 #include "config/exchange_file.h"
 #include "config/label_sheet.h"
 #include "config/output_fields.h"
@@ -24,6 +25,7 @@
 #include "run/label_list.h"
 #include "run/list_output.h"
 #include "run/pipeline.h"
+#include "run/warnings.h"
 #include "support/display_text.h"
 #include "support/string_tree.h"
 #include "support/text.h"
@@ -139,6 +141,10 @@ struct Findings {
   ConfigurationTrace trace;  // trace.read: the lines were read to the end
   Settings settings;
   Status configuration;  // how reading it went, as a run would
+  // The lines that a run does not read as they are written; with `strict`, the first of them
+  // stops the run once the lines are read.
+  std::vector<ConfigurationWarning> warnings;
+  bool strict = false;
   StringTree exchanges;
   UserCensus census;
   int64_t selected = 0;  // the users the criteria select
@@ -762,7 +768,13 @@ std::string Verdict(const Findings& found) {
   const std::vector<std::string> stop = Messages(found.stop);
   if (stop.empty()) {
     const int64_t users = found.selected;
-    return "check passed: a run would list " + Number(users) + (users == 1 ? " user" : " users") +
+    const std::size_t warnings = found.warnings.size();
+    std::string passed = "check passed";
+    if (warnings != 0) {
+      passed += " with " + Number(static_cast<int64_t>(warnings)) +
+                (warnings == 1 ? " warning" : " warnings");
+    }
+    return passed + ": a run would list " + Number(users) + (users == 1 ? " user" : " users") +
            " in " +
            (found.output.action == OutputAction::kStandardOutput ? "standard output"
                                                                  : Sys(found.output.resolved));
@@ -824,24 +836,41 @@ void ReportSteps(Findings& found, FileSystem& files, FileQueries& queries, Repor
     }
   }
   if (labels) ReportLabels(found, report);
-  // The first failure met, in the order of the steps: a list that cannot be made is met after
-  // the user file was opened and measured, before the pass that would write it.
-  found.stop = !found.configuration.ok() ? found.configuration
-               : !count.refusal.ok()     ? count.refusal
-                                         : steps;
+  // The first failure met, in the order of the steps: a strict run's warning once the lines
+  // are read; a list that cannot be made after the user file was opened and measured, before
+  // the pass that would write it.
+  if (found.strict && !found.warnings.empty()) {
+    found.stop = Status(NotReadAsWritten(found.warnings.front(), FileNameOf(found.trace.path),
+                                         queries.ResolvePath(found.trace.path)));
+  } else {
+    found.stop = !found.configuration.ok() ? found.configuration
+                 : !count.refusal.ok()     ? count.refusal
+                                           : steps;
+  }
+}
+
+// The lines a run does not read as written, each with all that is wrong with it.
+void ReportWarnings(const Findings& found, Report& report) {
+  if (found.warnings.empty()) return;
+  report.Heading("Warnings");
+  for (const ConfigurationWarning& warning : found.warnings) {
+    report.Line(2, "line " + Number(warning.line) + ": " + Dos(warning.text));
+  }
 }
 
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
-             FileQueries& queries, std::string& report_text) {
+             FileQueries& queries, std::string& report_text, bool strict) {
   Findings found;
   found.names = args;
+  found.strict = strict;
   // The configuration, read by the run's reader, which records what it does with each line.
   SilentConsole silent;
   found.configuration =
       ReadConfiguration(args, today, files, silent, found.settings, found.exchanges, &found.trace);
   found.stop = found.configuration;
+  if (found.trace.read) found.warnings = RunWarnings(found.settings, found.trace, files);
 
   Report report;
   ReportConfigurationFile(found, queries, report);
@@ -850,6 +879,7 @@ int RunCheck(const std::vector<std::string>& args, const CalendarDate& today, Fi
   // after (no output field, SELVAN.FON).
   if (found.trace.read) ReportSteps(found, files, queries, report);
   ReportDrives(queries, report);
+  ReportWarnings(found, report);
 
   report.Heading(Verdict(found));
   // Under the verdict of a run that would stop, the line a run shows under each message.

@@ -252,10 +252,10 @@ TEST(CheckTest, AListOnStandardOutput) {
   EXPECT_EQ(files.standard_output, "");
 }
 
-// A header or footer that is not there is skipped without a word; one that is there but
-// cannot be opened stops a run as one that cannot be read, and the check says so, with the
-// reason, where a run would meet it: the header before the users are counted, the footer
-// after.
+// A header or footer that is not there is skipped by a run without a word, and the check warns
+// of it; one that is there but cannot be opened stops a run as one that cannot be read, and the
+// check says so, with the reason, where a run would meet it: the header before the users are
+// counted, the footer after.
 TEST(CheckTest, AHeaderOrFooterThatCannotBeOpenedStopsARun) {
   for (const char* keyword : {"OUTPUT_HEADER_PATH", "OUTPUT_FOOTER_PATH"}) {
     for (const bool there : {true, false}) {
@@ -283,7 +283,7 @@ TEST(CheckTest, AHeaderOrFooterThatCannotBeOpenedStopsARun) {
       EXPECT_EQ(LastLines(report, there ? 2 : 1),
                 there ? "check failed: a run would stop with \"Unable to read HEAD.TXT!\"\n"
                         "  HEAD.TXT: Permission denied\n"
-                      : "check passed: a run would list 5 users in LIST.TXT\n");
+                      : "check passed with 1 warning: a run would list 5 users in LIST.TXT\n");
       EXPECT_NE(report.find("\n    selected      5 (the users a run would list)\n"),
                 std::string::npos);
 
@@ -388,6 +388,119 @@ TEST(CheckTest, TellsTheEncodingDatesAndFormulaGuardOfTheLayout) {
     for (const std::string& line : c.lines) expected += "\n" + line;
     const std::size_t after = report.find('\n', from);
     EXPECT_EQ(report.substr(after, to - after), expected);
+  }
+}
+
+// The lines a run does not read as written are warnings, listed above the verdict; with
+// --strict the first of them stops a run once the configuration is read, before anything is made
+// and before the run's other stops, and the check fails with the message of that run. Under the
+// message, as under every stop, the configuration's path and what is wrong: the warning.
+TEST(CheckTest, WarningsAndWhatAStrictRunMakesOfThem) {
+  const struct {
+    const char* what;
+    std::string config;  // behind "OUTPUT_PATH LIST.TXT"
+    std::vector<std::string> warnings;
+    std::string strict_stop;  // the message of a strict run; none: it succeeds
+    std::string lenient_verdict;
+    std::string lenient_reason;  // the line under a check that fails without --strict
+  } cases[] = {
+      {"a slip in a keyword",
+       "SERCH_SL >= 30\r\nUSER_NAME\r\n",
+       {"line 2: ignored: no keyword begins the line; did you mean SEARCH_SL?"},
+       "Line 2 of SELVAN.CFG is not read as written: ignored: no keyword begins the line; did "
+       "you mean SEARCH_SL?",
+       "check passed with 1 warning: a run would list 5 users in LIST.TXT",
+       ""},
+      {"two faulty lines: the first stops a strict run",
+       "USER_NAME\r\nSECURITY_LEVEL >= 50\r\nSEARCH_SL => 30\r\n",
+       {"line 3: the rest of the line, \">= 50\", is not read: an output field takes no value",
+        "line 4: \"=>\" is not an operator of SEARCH_SL: the default operator = stays"},
+       "Line 3 of SELVAN.CFG is not read as written: the rest of the line, \">= 50\", is not "
+       "read: an output field takes no value",
+       "check passed with 2 warnings: a run would list 1 user in LIST.TXT",
+       ""},
+      {"a header that does not exist",
+       "OUTPUT_HEADER_PATH HEAD.TXT\r\nUSER_NAME\r\n",
+       {"line 2: HEAD.TXT does not exist: a run leaves the header out without a word"},
+       "Line 2 of SELVAN.CFG is not read as written: HEAD.TXT does not exist: a run leaves the "
+       "header out without a word",
+       "check passed with 1 warning: a run would list 5 users in LIST.TXT",
+       ""},
+      {"a JSON Lines list opens no header",
+       "OUTPUT_FORMAT JSON\r\nOUTPUT_HEADER_PATH HEAD.TXT\r\nUSER_NAME\r\n",
+       {},
+       "",
+       "check passed: a run would list 5 users in LIST.TXT",
+       ""},
+      {"a strict stop comes before the missing output fields",
+       "USER_NAMME\r\n",
+       {"line 2: ignored: no keyword begins the line; did you mean USER_NAME?"},
+       "Line 2 of SELVAN.CFG is not read as written: ignored: no keyword begins the line; did "
+       "you mean USER_NAME?",
+       "check failed: a run would stop with \"No Output Options listed in SELVAN.CFG!\"",
+       "  SELVAN.CFG: no line of it names an output field"},
+      {"and before SELVAN.FON",
+       "SEARCH_LOCAL_PHONE PHONE\r\nUSER_NAME\r\nSEARCH_LOCAL_PHONE PHONE\r\n",
+       {"line 4: line 2 sets SEARCH_LOCAL_PHONE too, and this line replaces it: keep one of the "
+        "two"},
+       "Line 4 of SELVAN.CFG is not read as written: line 2 sets SEARCH_LOCAL_PHONE too, and "
+       "this line replaces it: keep one of the two",
+       "check failed: a run would stop with \"Unable to access SELVAN.FON!\"",
+       "  SELVAN.FON: No such file or directory"},
+      {"a configuration read as written",
+       "SEARCH_SL >= 30\r\nSORT_BY USER_NAME\r\nUSER_NAME\r\n% USER_NAMME\r\n",
+       {},
+       "",
+       "check passed: a run would list 3 users in LIST.TXT",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string config = "OUTPUT_PATH LIST.TXT\r\n" + c.config;
+    const auto prepare = [&](MemoryFileSystem& files) {
+      AddBbs(files);
+      files.RemoveFile("SELVAN.FON");
+      files.AddFile("SELVAN.CFG", config);
+    };
+    MemoryFileSystem checked;
+    prepare(checked);
+    std::string report;
+    const bool stops = c.lenient_verdict.starts_with("check failed");
+    EXPECT_EQ(RunCheck({}, kToday, checked, checked, report), stops ? 1 : 0);
+    EXPECT_EQ(LastLines(report, stops ? 2 : 1),
+              c.lenient_verdict + "\n" + (stops ? c.lenient_reason + "\n" : ""));
+    std::string listed;
+    for (const std::string& warning : c.warnings) listed += "  " + warning + "\n";
+    if (c.warnings.empty()) {
+      EXPECT_EQ(report.find("\nWarnings\n"), std::string::npos) << report;
+    } else {
+      EXPECT_NE(report.find("\nWarnings\n" + listed + "\ncheck "), std::string::npos) << report;
+    }
+
+    // Strict, the check fails where a strict run stops, and says the same.
+    // The reason line of a strict stop: the first warning without its line number.
+    const std::string first = c.warnings.empty() ? "line 0: " : c.warnings.front();
+    const std::string strict_reason = "  SELVAN.CFG: " + first.substr(first.find(": ") + 2);
+    const std::string strict_verdict =
+        c.strict_stop.empty() ? c.lenient_verdict + "\n" + (stops ? c.lenient_reason + "\n" : "")
+                              : "check failed: a run would stop with \"" + c.strict_stop + "\"\n" +
+                                    strict_reason + "\n";
+    EXPECT_EQ(RunCheck({}, kToday, checked, checked, report, true),
+              c.strict_stop.empty() && !stops ? 0 : 1);
+    EXPECT_EQ(LastLines(report, c.strict_stop.empty() && !stops ? 1 : 2), strict_verdict);
+    EXPECT_FALSE(checked.HasFile("LIST.TXT"));
+
+    MemoryFileSystem run;
+    prepare(run);
+    RecordingConsole console;
+    RunOptions strict;
+    strict.strict = true;
+    const int status = RunProgram({}, kToday, run, console, strict);
+    if (c.strict_stop.empty()) continue;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(console.transcript,
+              "Reading SELVAN.CFG ... Done!\n\a\a\a" + c.strict_stop + "\n" + strict_reason + "\n");
+    EXPECT_FALSE(run.HasFile("LIST.TXT")) << "a strict run made its list";
   }
 }
 

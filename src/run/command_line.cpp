@@ -64,6 +64,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       options_ended = true;
     } else if (arg == "--check") {
       command.check = true;
+    } else if (arg == "--strict") {
+      command.strict = true;
     } else if (arg == "-h" || arg == "--help") {
       return Answer(0, kUsage, "");
     } else if (arg == "-V" || arg == "--version") {

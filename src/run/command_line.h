@@ -14,6 +14,9 @@ struct CommandLine {
   std::vector<std::string> names;
   // --check: the configuration and the BBS's files are checked and reported on instead of run.
   bool check = false;
+  // --strict: a configuration line that is not read as written is an error, for a run and for
+  // a check.
+  bool strict = false;
   // Set when the command line is answered without a run: its exit status and the texts for
   // standard output and standard error.
   bool answered = false;
@@ -24,8 +27,8 @@ struct CommandLine {
 
 // Reads `args` (program name excluded). Up to a "--", an argument of "-" and at least one more
 // character is an option; the first option that is answered decides the answer, and --check
-// may stand before it. Every other argument, and every argument after the "--", is a name; more
-// than one name is answered with a usage error when no option answered first.
+// and --strict may stand before it. Every other argument, and every argument after the "--", is a
+// name; more than one name is answered with a usage error when no option answered first.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace selvan

@@ -32,28 +32,34 @@ TEST(CommandLineTest, NamesAreTheArgumentsThatAreNoOptions) {
   }
 }
 
-TEST(CommandLineTest, CheckTakesTheNamesOfARun) {
+TEST(CommandLineTest, CheckAndStrictTakeTheNamesOfARun) {
   struct Case {
     Args args;
     bool check;
+    bool strict;
     Args names;
   } cases[] = {
-      {{"--check"}, true, {}},
-      {{"--check", "my.cfg"}, true, {"my.cfg"}},
-      {{"my.cfg", "--check"}, true, {"my.cfg"}},
-      {{"--check", "--", "-my.cfg"}, true, {"-my.cfg"}},
-      {{"--", "--check"}, false, {"--check"}},  // a name after "--"
-      {{"my.cfg"}, false, {"my.cfg"}},
+      {{"--check"}, true, false, {}},
+      {{"--check", "my.cfg"}, true, false, {"my.cfg"}},
+      {{"my.cfg", "--check"}, true, false, {"my.cfg"}},
+      {{"--check", "--", "-my.cfg"}, true, false, {"-my.cfg"}},
+      {{"--", "--check"}, false, false, {"--check"}},  // a name after "--"
+      {{"my.cfg"}, false, false, {"my.cfg"}},
+      {{"--strict"}, false, true, {}},
+      {{"my.cfg", "--strict", "--check"}, true, true, {"my.cfg"}},
+      {{"--", "--strict"}, false, false, {"--strict"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
     CommandLine command = ParseCommandLine(c.args);
     EXPECT_FALSE(command.answered);
     EXPECT_EQ(command.check, c.check);
+    EXPECT_EQ(command.strict, c.strict);
     EXPECT_EQ(command.names, c.names);
   }
   // An option that is answered still answers.
   EXPECT_TRUE(ParseCommandLine({"--check", "--help"}).answered);
+  EXPECT_TRUE(ParseCommandLine({"--strict", "--version"}).answered);
   EXPECT_EQ(ParseCommandLine({"--check", "-x"}).status, 2);
 }
 

@@ -17,13 +17,13 @@ namespace {
 
 // selvan --check: the report goes to standard output; the plain console is there only for the
 // way out, and for a report that could not be written.
-[[noreturn]] void Check(const std::vector<std::string>& names) {
+[[noreturn]] void Check(const std::vector<std::string>& names, bool strict) {
   std::unique_ptr<selvan::Console> console = selvan::MakePlainConsole();
   selvan::SetExitConsole(console.get());
   selvan::InstallSignalHandlers();
   selvan::PosixFileSystem files(selvan::StandardOutputWasClosed());
   std::string report;
-  int code = selvan::RunCheck(names, selvan::SystemDate(), files, files, report);
+  int code = selvan::RunCheck(names, selvan::SystemDate(), files, files, report, strict);
   std::string reason;
   if (!selvan::WriteStandardOutput(report, reason)) {
     console->WriteMessageLine("selvan: the report cannot be written: " + reason);
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
     return command.status;
   }
-  if (command.check) Check(command.names);
+  if (command.check) Check(command.names, command.strict);
   // A list meant for a standard output that was closed would be lost: writing it fails.
   selvan::PosixFileSystem files(selvan::StandardOutputWasClosed());
   // The list on a terminal: the configuration is looked at quietly first, to learn whether the
@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
   });
   selvan::SetExitConsole(console.get());
   selvan::InstallSignalHandlers();
-  int code = selvan::RunProgram(command.names, selvan::SystemDate(), files, *console);
+  selvan::RunOptions options;
+  options.strict = command.strict;
+  int code = selvan::RunProgram(command.names, selvan::SystemDate(), files, *console, options);
   selvan::ExitProgram(code);
 }

@@ -5,6 +5,7 @@
 #include "run/failure_lines.h"
 #include "run/list_sink.h"
 #include "run/title_screen.h"
+#include "run/warnings.h"
 #include "support/string_tree.h"
 
 namespace selvan {
@@ -21,19 +22,26 @@ int FatalStop(Console& console) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
-               Console& console, std::size_t sorted_chunk_users) {
+               Console& console, const RunOptions& options) {
   Settings settings;
   StringTree exchanges;  // SELVAN.FON, when a phone criterion asks for it
 
   console.HideCursor();
   ShowTitleScreen(console);
-  if (Status status = ReadConfiguration(args, today, files, console, settings, exchanges);
+  WarningFinder strict;
+  if (options.strict) {
+    strict = [&files](const Settings& read, const ConfigurationTrace& trace) {
+      return RunWarnings(read, trace, files);
+    };
+  }
+  if (Status status =
+          ReadConfiguration(args, today, files, console, settings, exchanges, nullptr, strict);
       !status.ok()) {
     ShowFailures(console, status);
     return FatalStop(console);
   }
   if (!WriteList(settings, exchanges.loaded() ? &exchanges : nullptr, files, console,
-                 sorted_chunk_users)) {
+                 options.sorted_chunk_users)) {
     return FatalStop(console);
   }
   console.RestoreCursor();

@@ -13,9 +13,16 @@
 
 namespace selvan {
 
+struct RunOptions {
+  // --strict: a configuration line that is not read as written stops the run, once the
+  // configuration is read and before anything is made.
+  bool strict = false;
+  // The most users a sorted list holds at once (tests make it small).
+  std::size_t sorted_chunk_users = kSortedChunkUsers;
+};
+
 // Runs the whole job once and gives the exit status: 0 after success, 1 after a fatal stop.
-// `sorted_chunk_users`: the most users a sorted list holds at once (tests make it small).
 int RunProgram(const std::vector<std::string>& args, const CalendarDate& today, FileSystem& files,
-               Console& console, std::size_t sorted_chunk_users = kSortedChunkUsers);
+               Console& console, const RunOptions& options = {});
 
 }  // namespace selvan

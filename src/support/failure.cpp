@@ -1,6 +1,7 @@
 #include "support/failure.h"
 
 #include "support/display_text.h"
+#include "support/text.h"
 
 namespace selvan {
 
@@ -25,6 +26,11 @@ std::string FailureMessage(const Failure& failure) {
     case FailureKind::kNoOutputOptions:
       what = "No Output Options listed in ";
       break;
+    case FailureKind::kNotReadAsWritten: {
+      std::string message = "Line ";
+      AppendNumber(message, failure.line);
+      return message + " of " + failure.file + " is not read as written: " + failure.reason;
+    }
     case FailureKind::kOutOfMemory:
       return "Out of memory space!!!  System Halted";
   }

@@ -17,7 +17,10 @@ enum class FailureKind : uint8_t {
   kCreate,           // the list could not be made: "Unable to create MAIL.TXT!"
   kClose,            // "Unable to close USER.LST!"
   kNoOutputOptions,  // the configuration lists no output field: "No Output Options listed in ..."
-  kOutOfMemory,      // "Out of memory space!!!  System Halted", a line of its own
+  // A strict run: a configuration line is not read as written (`line`; the warning is the
+  // reason): "Line 4 of SELVAN.CFG is not read as written: ..."
+  kNotReadAsWritten,
+  kOutOfMemory,  // "Out of memory space!!!  System Halted", a line of its own
 };
 
 struct Failure {
@@ -31,6 +34,8 @@ struct Failure {
   // Why, in the system's words ("No such file or directory") or in words of our own where no
   // call failed ("is 100 bytes, not 6,253").
   std::string reason;
+  // kNotReadAsWritten: the line of the configuration, from 1.
+  uint32_t line = 0;
 };
 
 // The message line that a run shows for `failure` (without the bells in front of it).

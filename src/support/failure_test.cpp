@@ -27,6 +27,13 @@ TEST(FailureMessageTest, EveryKindInTheRunsOwnWords) {
   for (const auto& c : cases) {
     EXPECT_EQ(FailureMessage({c.kind, c.file, "/srv/bbs/x", "Input/output error"}), c.message);
   }
+  // A strict run's stop names the line and says what is wrong with it.
+  Failure strict{FailureKind::kNotReadAsWritten, "NEWS.CFG", "/srv/bbs/news.cfg",
+                 "\"SEARCH_SLL\" is read as SEARCH_SL, the keyword it begins with"};
+  strict.line = 14;
+  EXPECT_EQ(FailureMessage(strict),
+            "Line 14 of NEWS.CFG is not read as written: \"SEARCH_SLL\" is read as SEARCH_SL, the "
+            "keyword it begins with");
 }
 
 TEST(StatusTest, TheFailureThatStopsComesFirstAndTheOnesMetWhileGivingUpFollow) {

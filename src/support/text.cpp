@@ -65,8 +65,9 @@ NumberReading ReadWholeNumber(std::string_view text) {
 
 }  // namespace
 
-int32_t NumberFromText(std::string_view text) {
+int32_t NumberFromText(std::string_view text, std::size_t* used) {
   const NumberReading whole = ReadWholeNumber(text);
+  if (used != nullptr) *used = whole.ok ? text.size() : whole.fail_position - 1;
   if (whole.ok) return whole.value;
   // Fall back to the part in front of the character that stopped the reading.
   const std::string_view leading = text.substr(0, whole.fail_position - 1);

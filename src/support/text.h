@@ -15,8 +15,9 @@ inline constexpr std::size_t kMaxTextLength = 255;
 // The number read from the longest leading part of `text` that forms a whole number: optional
 // blanks, an optional sign, then decimal digits or "$" and hexadecimal digits. -1 for an empty
 // text (or one whose acceptable leading part is empty, such as a text beginning with a letter);
-// 0 when the leading part is only blanks or a sign.
-int32_t NumberFromText(std::string_view text);
+// 0 when the leading part is only blanks or a sign. `used`, when given, is told how many
+// characters that leading part has (the whole text when it forms the number).
+int32_t NumberFromText(std::string_view text, std::size_t* used = nullptr);
 
 // NumberFromText cut to its low 16 bits, read as a signed number; -1 for an empty text.
 int16_t SmallNumberFromText(std::string_view text);

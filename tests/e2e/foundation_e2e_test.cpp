@@ -100,6 +100,38 @@ TEST_F(FoundationE2eTest, TwoConfigurationNamesAreAUsageError) {
   }
 }
 
+// --strict: a line that is not read as written stops the run once the configuration is read,
+// before any other file is opened or made, and the check fails with the same message; the line
+// under it names the configuration by its absolute path and says the warning again.
+TEST_F(FoundationE2eTest, StrictStopsAtALineNotReadAsWritten) {
+  dir_.Write("NEWS.CFG",
+             "STATUS_PATH BBS\r\nOUTPUT_PATH NEWS.TXT\r\nOUTPUT_FORMAT CVS\r\nUSER_NAME\r\n");
+  const auto before = Snapshot(dir_.path());
+  const std::string stop =
+      "Line 3 of NEWS.CFG is not read as written: ignored: OUTPUT_FORMAT takes TEXT, CSV, JSON "
+      "or LABELS, not \"CVS\"; it stays TEXT (the default)";
+  const std::string reason = ReasonLine(dir_.path() / "NEWS.CFG",
+                                        "ignored: OUTPUT_FORMAT takes TEXT, CSV, JSON or LABELS, "
+                                        "not \"CVS\"; it stays TEXT (the default)");
+  ProcessResult result = Run({"--strict", "news.cfg"});
+  EXPECT_EQ(result.standard_error, "Reading NEWS.CFG ... Done!\n\a\a\a" + stop + "\n" + reason);
+  EXPECT_EQ(result.exit_status, 1);
+
+  result = Run({"news.cfg", "--check", "--strict"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(result.standard_output.ends_with("\ncheck failed: a run would stop with \"" + stop +
+                                               "\"\n" + reason))
+      << result.standard_output;
+  EXPECT_TRUE(Snapshot(dir_.path()) == before) << "a file changed or was made";
+
+  // Without --strict the run goes on, to the first stop it meets.
+  result = Run({"news.cfg"});
+  EXPECT_EQ(result.standard_error,
+            "Reading NEWS.CFG ... Done!\n\a\a\aUnable to access STATUS.DAT!\n" +
+                ReasonLine(dir_.path() / "BBS" / "STATUS.DAT", "No such file or directory"));
+  EXPECT_EQ(result.exit_status, 1);
+}
+
 TEST_F(FoundationE2eTest, PhoneCriterionWithoutExchangeFile) {
   dir_.Write("SELVAN.CFG", "SEARCH_REMOTE_PHONE PHONE2\nUSER_NAME\n");
   ProcessResult result = Run({});
