@@ -14,6 +14,10 @@ std::unique_ptr<Console> MakePlainConsole() {
   return std::make_unique<PlainConsole>(stderr, LocaleIsUtf8());
 }
 
+bool StandardOutputIsATerminal() {
+  return isatty(STDOUT_FILENO) == 1;
+}
+
 std::unique_ptr<Console> MakeConsole(const std::function<bool()>& list_to_standard_output) {
   if (std::unique_ptr<Console> screen = MakeScreenConsole()) {
     if (!isatty(STDOUT_FILENO) || !list_to_standard_output()) return screen;

@@ -19,4 +19,7 @@ std::unique_ptr<Console> MakeConsole(const std::function<bool()>& list_to_standa
 // to standard output.
 std::unique_ptr<Console> MakePlainConsole();
 
+// Whether standard output is a terminal.
+bool StandardOutputIsATerminal();
+
 }  // namespace selvan

@@ -22,7 +22,9 @@
 // 3. A stored text is rewritten in place when a UTF-8 list or a CSV row needs it: at most three
 //    bytes a character, two quotes and the apostrophe of the formula guard, with the 4-byte
 //    store of the last character's UTF-8 bytes behind it, inside kFieldTextRoom since no stored
-//    text is longer than kLongestStoredText.
+//    text is longer than kLongestStoredText. A list on a terminal then has the control
+//    characters of the text written out (\x1B): four bytes a character at most, with the quotes,
+//    the apostrophe and the comma behind it.
 // 4. In an entry of the list each field is followed by its padding (single-line layout: blanks
 //    stored 16 at a time, the first 32 always, up to a column of 255 characters of width and a
 //    gap of up to 255) and its line end or comma. So one field never takes more than
@@ -120,6 +122,7 @@ static_assert(FieldsKeepTheirRoom());
 // Rule 1 for the numbers, rule 3 for the texts rewritten in place.
 static_assert(kMaxRealTextLength + 8 <= kFieldTextRoom && 1 + 20 <= kFieldTextRoom);
 static_assert(3 * kLongestStoredText + 2 + 1 + 4 <= kFieldTextRoom);
+static_assert(4 * kLongestStoredText + 2 + 1 + 1 <= kFieldTextRoom);
 
 }  // namespace field_slack
 

@@ -13,6 +13,7 @@
 #include "report/json_lines.h"
 #include "report/lanes.h"
 #include "support/cp437.h"
+#include "support/display_text.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -325,6 +326,33 @@ char* CsvField(const FieldStep& step, const uint8_t* record, std::size_t, char* 
 
 enum class Layout { kBlock, kSingleLine, kCsv };
 
+// Rewrites the field just written at [begin, end) in `layout` with the control characters of
+// its text written out (ControlCharacters::kWrittenOut; `c1`: the bytes 128 to 159 too). Its
+// line end or comma is the layout's own and stays; in the single-line layout the blanks behind
+// the text give up as many as the text grew, down to the `gap`, so that the later columns stay
+// in line where the column has room. The text grows to at most four bytes a character
+// (field_slack.h). Returns the new end.
+[[gnu::noinline]] char* WriteOutControls(char* begin, char* end, Layout layout, std::size_t gap,
+                                         bool c1) {
+  const std::size_t tail = layout == Layout::kBlock ? 2 : layout == Layout::kCsv ? 1 : 0;
+  char* const text_end = end - tail;
+  if (std::none_of(begin, text_end,
+                   [c1](char c) { return IsTerminalControl(static_cast<uint8_t>(c), c1); })) {
+    return end;
+  }
+  const std::string_view text(begin, static_cast<std::size_t>(text_end - begin));
+  std::string written = WithControlsWrittenOut(text, c1);
+  if (layout == Layout::kSingleLine) {
+    const std::size_t grown = written.size() - text.size();
+    const std::size_t last = written.find_last_not_of(' ');
+    const std::size_t blanks = written.size() - (last == std::string::npos ? 0 : last + 1);
+    written.resize(written.size() - std::min(grown, blanks > gap ? blanks - gap : 0));
+  }
+  written.append(text_end, tail);
+  std::memcpy(begin, written.data(), written.size());
+  return begin + written.size();
+}
+
 // Writes a field into an entry: its text, then its line end, its padding to `column` or its comma.
 using EntryFieldWriter = char* (*)(const FieldStep& step, const uint8_t* record, std::size_t column,
                                    char* out);
@@ -384,12 +412,13 @@ bool ListTakesHeaderAndFooter(const SearchConfig& config) {
          config.output_format != OutputFormat::kLabels;
 }
 
-ReportWriter::ReportWriter(const Settings& settings, TextOutput& sink)
+ReportWriter::ReportWriter(const Settings& settings, TextOutput& sink, ControlCharacters controls)
     : settings_(settings),
       sink_(sink),
       csv_(settings.config.output_format == OutputFormat::kCsv),
       json_(settings.config.output_format == OutputFormat::kJson),
       utf8_(EncodingOf(settings.config) == OutputEncoding::kUtf8),
+      controls_(controls),
       options_(ListRenderOptions(settings.config, settings.today)),
       slots_(ListedSlots(settings)) {
   // The fields in position order, each with the writer of its text in this list's layout,
@@ -433,8 +462,19 @@ bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths
   // Every entry finds room: after each one fewer than kHandOnBytes are buffered.
   char* const entry = buffer_.get() + buffered_;
   char* out = entry;
-  for (const ListedField& field : fields_) {
-    out = field.write(field.step, record.bytes(), field.column, out);
+  if (controls_ == ControlCharacters::kWrittenOut) {
+    const Layout layout = csv_                                ? Layout::kCsv
+                          : settings_.config.single_line == 0 ? Layout::kBlock
+                                                              : Layout::kSingleLine;
+    for (const ListedField& field : fields_) {
+      char* const start = out;
+      out = field.write(field.step, record.bytes(), field.column, out);
+      out = WriteOutControls(start, out, layout, settings_.config.single_line, !utf8_);
+    }
+  } else {
+    for (const ListedField& field : fields_) {
+      out = field.write(field.step, record.bytes(), field.column, out);
+    }
   }
   // The comma behind the last field of a CSV row gives way to the line end.
   if (csv_ && out != entry) --out;

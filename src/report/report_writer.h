@@ -31,11 +31,22 @@ bool ListNeedsWidths(const SearchConfig& config);
 // every reader of JSON Lines, and a PDF of labels has no place for text files.
 bool ListTakesHeaderAndFooter(const SearchConfig& config);
 
+// What the writer does with the control characters in the users' texts.
+enum class ControlCharacters : uint8_t {
+  kAsStored,  // the bytes as they are: a list in a file or a pipe
+  // Written out as `selvan --check` shows them (\x1B): a list on a terminal, which would act
+  // on them (clear the screen, set the clipboard). The bytes 0 to 31 and 127 but the line ends
+  // of the layout, and in code page 437 also 128 to 159, which a terminal may read as controls.
+  // A JSON Lines list escapes its control characters anyway.
+  kWrittenOut,
+};
+
 // Every call that writes gives false when the sink refused the bytes; the sink's error() says
 // why.
 class ReportWriter {
  public:
-  ReportWriter(const Settings& settings, TextOutput& sink);
+  ReportWriter(const Settings& settings, TextOutput& sink,
+               ControlCharacters controls = ControlCharacters::kAsStored);
   // The field steps point into the writer.
   ReportWriter(const ReportWriter&) = delete;
   ReportWriter& operator=(const ReportWriter&) = delete;
@@ -70,6 +81,7 @@ class ReportWriter {
   bool csv_;   // one CSV row per user instead of the text layouts
   bool json_;  // one JSON Lines object per user, nothing else
   bool utf8_;  // field texts translated from code page 437 to UTF-8
+  ControlCharacters controls_;
   RenderOptions options_;
   std::vector<uint8_t> slots_;       // the listed fields, in position order
   std::vector<ListedField> fields_;  // the same, ready to be written

@@ -45,7 +45,7 @@ class ReportWriterTest : public ::testing::Test {
   bool WriteList(const std::vector<UserRecordBytes>& users) {
     std::unique_ptr<TextOutput> sink = files.CreateTextOutput(files.PlanTextOutput(kOutput)).file;
     if (!sink) return false;
-    ReportWriter writer(settings, *sink);
+    ReportWriter writer(settings, *sink, controls);
     if (!writer.Begin()) return false;
     for (const UserRecordBytes& user : users) {
       if (!writer.WriteUser(UserRecord(user.data()), widths)) return false;
@@ -58,6 +58,7 @@ class ReportWriterTest : public ::testing::Test {
   Settings settings;
   MemoryFileSystem files;
   FieldWidths widths{};
+  ControlCharacters controls = ControlCharacters::kAsStored;
 };
 
 TEST_F(ReportWriterTest, BlockLayoutIsOneLinePerFieldAndAnEmptyLine) {
@@ -99,6 +100,74 @@ TEST_F(ReportWriterTest, ColumnsWiderThan255AreFilledWhole) {
   user.Name("AL").Set(f::SYSOP_NOTE, "NOTE");
   ASSERT_TRUE(WriteList({user}));
   EXPECT_EQ(Output(), "NOTE" + std::string(266, ' ') + "Al" + std::string(20, ' ') + "\r\n");
+}
+
+// A list on a terminal: the control characters in the users' texts are written out, so that a
+// user's name cannot clear the screen or set the clipboard; the layout's own line ends and
+// padding are untouched. In code page 437 the bytes 128 to 159 too, which a terminal may take
+// for controls; in UTF-8 they are letters.
+TEST_F(ReportWriterTest, OnATerminalControlCharactersAreWrittenOut) {
+  const struct {
+    const char* what;
+    OutputFormat format;
+    OutputEncoding encoding;
+    uint8_t single_line;
+    std::string list;
+  } cases[] = {
+      {"blocks", OutputFormat::kText, OutputEncoding::kCp437, 0,
+       "A\\x1B[2J\\x07\\x9BB\\x7F\r\n555-1\r\n\r\n"
+       "Plain\r\n555-2\r\n\r\n"},
+      {"blocks in UTF-8", OutputFormat::kText, OutputEncoding::kUtf8, 0,
+       "A\\x1B[2J\\x07\xC2\xA2"
+       "B\\x7F\r\n555-1\r\n\r\n"
+       "Plain\r\n555-2\r\n\r\n"},
+      // The grown text takes its room out of the padding, down to the gap: the next column
+      // stays in line where the column has room.
+      {"single lines", OutputFormat::kText, OutputEncoding::kCp437, 2,
+       "A\\x1B[2J\\x07\\x9BB\\x7F    555-1         \r\n"
+       "Plain                    555-2         \r\n"},
+      {"CSV rows", OutputFormat::kCsv, OutputEncoding::kCp437, 0,
+       "SYSOP_NOTE,PHONE\r\n"
+       "A\\x1B[2J\\x07\\x9BB\\x7F,555-1\r\n"
+       "Plain,555-2\r\n"},
+      {"JSON Lines escape them anyway", OutputFormat::kJson, OutputEncoding::kUtf8, 0,
+       "{\"SYSOP_NOTE\":\"A\\u001b[2J\\u0007\xC2\xA2"
+       "B\x7F\",\"PHONE\":\"555-1\"}\n"
+       "{\"SYSOP_NOTE\":\"Plain\",\"PHONE\":\"555-2\"}\n"},
+  };
+  List({kSysopNote, kPhone});
+  controls = ControlCharacters::kWrittenOut;
+  UserRecordBytes hostile;
+  hostile
+      .Set(f::SYSOP_NOTE,
+           "A\x1B[2J\a\x9B"
+           "B\x7F")
+      .Set(f::PHONE, "555-1");
+  UserRecordBytes plain;
+  plain.Set(f::SYSOP_NOTE, "Plain").Set(f::PHONE, "555-2");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.config.output_format = c.format;
+    settings.config.output_encoding = c.encoding;
+    settings.config.single_line = c.single_line;
+    widths[kSysopNote] = 23;  // room for the stored 9 and more
+    ASSERT_TRUE(WriteList({hostile, plain}));
+    EXPECT_EQ(Output(), c.list);
+  }
+
+  // A CR LF in a text is the user's, not the layout's; kept as stored, the bytes stay.
+  settings.config.output_format = OutputFormat::kText;
+  settings.config.output_encoding = OutputEncoding::kCp437;
+  settings.config.single_line = 0;
+  UserRecordBytes lines;
+  lines.Set(f::SYSOP_NOTE, "ONE\r\nTWO").Set(f::PHONE, "555-3");
+  ASSERT_TRUE(WriteList({lines}));
+  EXPECT_EQ(Output(), "ONE\\x0D\\x0ATWO\r\n555-3\r\n\r\n");
+  controls = ControlCharacters::kAsStored;
+  ASSERT_TRUE(WriteList({hostile, lines}));
+  EXPECT_EQ(Output(),
+            "A\x1B[2J\a\x9B"
+            "B\x7F\r\n555-1\r\n\r\nONE\r\nTWO\r\n555-3\r\n\r\n");
 }
 
 TEST_F(ReportWriterTest, RepeatedKeywordLeavesItsEarlierPositionEmpty) {

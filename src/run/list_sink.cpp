@@ -26,18 +26,22 @@ bool WriteInto(Sink& sink, const Settings& settings, const StringTree* exchanges
 }  // namespace
 
 bool WriteList(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-               Console& console, std::size_t sorted_chunk_users) {
+               Console& console, std::size_t sorted_chunk_users, StandardOutput standard_output) {
   if (settings.config.output_format == OutputFormat::kLabels) {
     LabelSink sink(settings, files, ShapingThreads(), SourceDateEpochText());
     return WriteInto(sink, settings, exchanges, files, console, sorted_chunk_users);
   }
-  ListSink sink(settings, files);
+  ListSink sink(settings, files, standard_output);
   return WriteInto(sink, settings, exchanges, files, console, sorted_chunk_users);
 }
 
 Status ListSink::Open(Console& console) {
   if (Status created = list_.Create(console); !created.ok()) return created;
-  writer_.emplace(settings_, list_.output());
+  // A user's name must not clear the sysop's screen or set the clipboard.
+  const bool on_terminal = list_.Plan().action == OutputAction::kStandardOutput &&
+                           standard_output_ == StandardOutput::kTerminal;
+  writer_.emplace(settings_, list_.output(),
+                  on_terminal ? ControlCharacters::kWrittenOut : ControlCharacters::kAsStored);
   return Wrote(writer_->Begin());
 }
 

@@ -17,6 +17,12 @@
 
 namespace selvan {
 
+// What standard output is, as the platform found it when the run began.
+enum class StandardOutput : uint8_t {
+  kNotATerminal,  // a file, a pipe, a device: a list written there keeps its bytes
+  kTerminal,      // a list written there has its users' control characters written out
+};
+
 // Takes the steps of a run with the settings read and writes the list (a PDF of address labels
 // through the LabelSink). `exchanges` is the loaded exchange tree (null when no phone criterion
 // is set). A failure is shown on the console, the unfinished list removed and the file of its
@@ -24,14 +30,16 @@ namespace selvan {
 // at once (tests make it small).
 [[nodiscard]] bool WriteList(const Settings& settings, const StringTree* exchanges,
                              FileSystem& files, Console& console,
-                             std::size_t sorted_chunk_users = kSortedChunkUsers);
+                             std::size_t sorted_chunk_users = kSortedChunkUsers,
+                             StandardOutput standard_output = StandardOutput::kNotATerminal);
 
 // The sink that writes the list.
 
 class ListSink : public UserSink {
  public:
-  ListSink(const Settings& settings, FileSystem& files)
-      : settings_(settings), list_(settings.config, files) {}
+  ListSink(const Settings& settings, FileSystem& files,
+           StandardOutput standard_output = StandardOutput::kNotATerminal)
+      : settings_(settings), list_(settings.config, files), standard_output_(standard_output) {}
 
   Status Open(Console& console) override;
   bool WantsListOrder() const override { return !SortKeys(settings_.config).empty(); }
@@ -51,6 +59,7 @@ class ListSink : public UserSink {
 
   const Settings& settings_;
   ListOutput list_;
+  StandardOutput standard_output_;
   std::optional<ReportWriter> writer_;  // once the list is made
 };
 

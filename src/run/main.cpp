@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   selvan::InstallSignalHandlers();
   selvan::RunOptions options;
   options.strict = command.strict;
+  if (selvan::StandardOutputIsATerminal()) {
+    options.standard_output = selvan::StandardOutput::kTerminal;
+  }
   int code = selvan::RunProgram(command.names, selvan::SystemDate(), files, *console, options);
   selvan::ExitProgram(code);
 }

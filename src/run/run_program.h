@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "report/user_passes.h"
+#include "run/list_sink.h"
 #include "support/calendar.h"
 
 namespace selvan {
@@ -19,6 +20,9 @@ struct RunOptions {
   bool strict = false;
   // The most users a sorted list holds at once (tests make it small).
   std::size_t sorted_chunk_users = kSortedChunkUsers;
+  // Whether standard output is a terminal, where a list written there shows its users' control
+  // characters written out.
+  StandardOutput standard_output = StandardOutput::kNotATerminal;
 };
 
 // Runs the whole job once and gives the exit status: 0 after success, 1 after a fatal stop.

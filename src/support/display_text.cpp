@@ -8,15 +8,8 @@ namespace selvan {
 
 namespace {
 
-void AppendEscaped(std::string& out, uint8_t byte) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  out.append("\\x");
-  out.push_back(kHex[byte >> 4]);
-  out.push_back(kHex[byte & 0x0F]);
-}
-
 bool IsControl(uint8_t byte) {
-  return byte < 0x20 || byte == 0x7F;
+  return IsTerminalControl(byte, false);
 }
 
 bool IsContinuation(uint8_t byte) {
@@ -69,13 +62,34 @@ char Cp437ByteOf(char32_t code_point) {
 
 }  // namespace
 
+void AppendWrittenOut(std::string& out, uint8_t byte) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out.append("\\x");
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0x0F]);
+}
+
+std::string WithControlsWrittenOut(std::string_view text, bool c1) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (IsTerminalControl(byte, c1)) {
+      AppendWrittenOut(out, byte);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 std::string Cp437ForDisplay(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
     const auto byte = static_cast<uint8_t>(c);
     if (IsControl(byte)) {
-      AppendEscaped(out, byte);
+      AppendWrittenOut(out, byte);
     } else {
       AppendUtf8(out, Cp437CodePoint(byte));
     }
@@ -91,7 +105,7 @@ std::string SystemTextForDisplay(std::string_view text) {
     const auto byte = static_cast<uint8_t>(text[i]);
     if (byte < 0x80) {
       if (IsControl(byte)) {
-        AppendEscaped(out, byte);
+        AppendWrittenOut(out, byte);
       } else {
         out.push_back(text[i]);
       }
@@ -100,7 +114,7 @@ std::string SystemTextForDisplay(std::string_view text) {
     }
     const std::size_t length = SequenceLength(text.substr(i));
     if (length == 0) {
-      AppendEscaped(out, byte);
+      AppendWrittenOut(out, byte);
       ++i;
       continue;
     }

@@ -2,10 +2,24 @@
 // nothing read from a file can act on the terminal that shows it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace selvan {
+
+// Whether a byte would act on a terminal rather than show: the controls 0 to 31 and 127, and
+// with `c1` also 128 to 159, which a terminal may take for the controls of that range (in text
+// that is not UTF-8, where such a byte stands alone).
+constexpr bool IsTerminalControl(uint8_t byte, bool c1) {
+  return byte < 0x20 || byte == 0x7F || (c1 && byte >= 0x80 && byte <= 0x9F);
+}
+
+// Appends the byte written out as \xNN (upper-case hexadecimal digits).
+void AppendWrittenOut(std::string& out, uint8_t byte);
+
+// The text with every byte that IsTerminalControl names written out, the rest as it is.
+std::string WithControlsWrittenOut(std::string_view text, bool c1);
 
 // Code page 437 text (a configuration line, a path stored by the BBS) in UTF-8; the bytes 0 to
 // 31 and 127 as \xNN.

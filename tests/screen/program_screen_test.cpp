@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "emulated_terminal.h"
+#include "host_bytes/host_bytes.h"
 #include "sample_bbs.h"
 #include "temp_directory.h"
 
@@ -62,7 +63,25 @@ struct ScreenRun {
   bool with_bbs;
   const char* config = nullptr;     // SELVAN.CFG in place of the sample BBS's
   const char* list_file = nullptr;  // standard output goes to this file, not the terminal
+  bool hostile_user = false;        // USER.LST holds kHostileUsers instead
 };
+
+// A user whose real name would clear the screen, send the cursor home and set the terminal's
+// clipboard (OSC 52, ended by a BEL), between two plain ones.
+constexpr const char* kHostileName = "\x1B[2J\x1B[HEVIL\x1B]52;c;aGk=\a";
+const char* const kHostileUsers[] = {"ANNE", kHostileName, "BOB"};
+constexpr const char* kRealNamesToStandardOutput =
+    "STATUS_PATH C:\\BBS\r\nOUTPUT_PATH\r\nSINGLE_LINE\r\nUSER_NUMBER\r\nUSER_REAL_NAME\r\n";
+
+void WriteHostileUsers(const fs::path& dir) {
+  std::vector<host_bytes::UserRecordBytes> users(std::size(kHostileUsers));
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    users[i]
+        .Number(static_cast<int16_t>(i + 1))
+        .Set(host_bytes::user::USER_REAL_NAME, kHostileUsers[i]);
+  }
+  WriteFile(dir / "BBS" / "USER.LST", host_bytes::UserFile(users));
+}
 
 // The list on standard output: the users' numbers, one line each.
 constexpr const char* kListToStandardOutput =
@@ -85,6 +104,18 @@ const ScreenRun kRuns[] = {
     {"ListOnStandardOutputElsewhereKeepsTheScreen", {}, true, kListToStandardOutput, "LIST.OUT"},
     {"PdfOfLabelsIsNotWrittenOntoTheTerminal", {}, true, kLabelsToStandardOutput},
     {"PdfOfLabelsOnStandardOutputElsewhere", {}, true, kLabelsToStandardOutput, "LIST.PDF"},
+    {"ControlCharactersOfAUserAreWrittenOutOnTheTerminal",
+     {},
+     true,
+     kRealNamesToStandardOutput,
+     nullptr,
+     true},
+    {"ControlCharactersOfAUserStayInAListElsewhere",
+     {},
+     true,
+     kRealNamesToStandardOutput,
+     "LIST.OUT",
+     true},
 };
 
 class ProgramScreenTest : public ::testing::Test {
@@ -99,6 +130,7 @@ class ProgramScreenTest : public ::testing::Test {
       auto dir = std::make_unique<TempDirectory>();
       if (run.with_bbs) WriteSampleBbs(dir->path(), 4);
       if (run.config != nullptr) WriteFile(dir->path() / "SELVAN.CFG", run.config);
+      if (run.hostile_user) WriteHostileUsers(dir->path());
       names_.push_back(run.name);
       terminals_.push_back(std::make_unique<EmulatedTerminal>(
           run.options, RunSelvanIn(dir->path(), run.list_file),
@@ -274,6 +306,36 @@ TEST_F(ProgramScreenTest, ListOnStandardOutputElsewhereKeepsTheScreen) {
   std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(list, "#1 \r\n#2 \r\n#3 \r\n");
   ExpectTerminalRestored(terminal);
+}
+
+// The list on the terminal with a user whose name holds escape sequences: they are shown
+// written out, as --check shows them, and act on nothing: the screen is not cleared, no bell
+// rings, nothing is sent beyond the text.
+TEST_F(ProgramScreenTest, ControlCharactersOfAUserAreWrittenOutOnTheTerminal) {
+  EmulatedTerminal& terminal = Terminal();
+  ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+  const std::vector<std::string> rows = {"Reading SELVAN.CFG ... Done!",
+                                         "Reading USER.LST ... Done!",
+                                         "#1 ANNE",
+                                         "#2 \\x1B[2J\\x1B[HEVIL\\x1B]52;c;aGk=\\x07",
+                                         "#3 BOB",
+                                         "Reading USER.LST and Writing standard output ... Done!"};
+  for (int row = 0; row < terminal.rows(); ++row) {
+    EXPECT_EQ(terminal.RowText(row), row < 6 ? rows[row] : "") << "row " << row;
+  }
+  EXPECT_EQ(terminal.bells(), 0);
+  EXPECT_EQ(terminal.output().find("\x1B[2J"), std::string::npos);
+  EXPECT_EQ(terminal.output().find("\x1B]52"), std::string::npos);
+  ExpectTerminalRestored(terminal);
+}
+
+// The same list into a file keeps the bytes the BBS stored.
+TEST_F(ProgramScreenTest, ControlCharactersOfAUserStayInAListElsewhere) {
+  EmulatedTerminal& terminal = Terminal();
+  ASSERT_EQ(ExitCode(terminal), 0) << terminal.output();
+  std::ifstream in(Directory() / "LIST.OUT", std::ios::binary);
+  std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(list.find(std::string("#2 ") + kHostileName + " \r\n"), std::string::npos) << list;
 }
 
 // Ctrl-C while the spinner turns: the terminal comes back clean under the messages, and the
