@@ -52,8 +52,13 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Selvan reads the data files of a bulletin-board system (STATUS.DAT and\n"
   "USER.LST) without changing them, picks the users that meet every criterion\n"
   "of its configuration file (security level, age, days since the last call,\n"
-  "access flags, local or long-distance phone numbers) and writes the fields\n"
-  "listed there as blocks, aligned lines or CSV rows for a mail merge.\n"
+  "access flags, local or long-distance phone numbers, a birthday within a\n"
+  "window of days) and writes the fields listed there as blocks, aligned lines,\n"
+  "CSV rows for a spreadsheet or mail merge, JSON Lines for a script, or a PDF\n"
+  "of address labels for a sheet of labels, in the order of the user file or\n"
+  "sorted by up to four fields.\n"
+  "selvan --check tells how every configuration line is read and warns of those\n"
+  "a run does not read as written; selvan --strict makes them errors.\n"
   "It needs no interaction, so it runs from a terminal, a script or cron.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

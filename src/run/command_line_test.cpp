@@ -70,11 +70,11 @@ TEST(CommandLineTest, OptionsAreAnsweredWithoutARun) {
     const char* standard_output;  // its first line
     const char* standard_error;
   } cases[] = {
-      {{"--help"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
-      {{"-h"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
+      {{"--help"}, 0, "Usage: selvan [--strict] [--] [CONFIGURATION-FILE]\n", ""},
+      {{"-h"}, 0, "Usage: selvan [--strict] [--] [CONFIGURATION-FILE]\n", ""},
       {{"--version"}, 0, "selvan 1.0\n", ""},
       {{"-V"}, 0, "selvan 1.0\n", ""},
-      {{"my.cfg", "-h"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
+      {{"my.cfg", "-h"}, 0, "Usage: selvan [--strict] [--] [CONFIGURATION-FILE]\n", ""},
       {{"-x"}, 2, "", "selvan: unknown option '-x'\nTry 'selvan --help'.\n"},
       {{"-v"}, 2, "", "selvan: unknown option '-v'\nTry 'selvan --help'.\n"},
       {{"--verbose"}, 2, "", "selvan: unknown option '--verbose'\nTry 'selvan --help'.\n"},
@@ -96,7 +96,7 @@ TEST(CommandLineTest, OptionsAreAnsweredWithoutARun) {
        2,
        "",
        "selvan: one configuration file at most (got 3)\nTry 'selvan --help'.\n"},
-      {{"a.cfg", "b.cfg", "--help"}, 0, "Usage: selvan [--] [CONFIGURATION-FILE]\n", ""},
+      {{"a.cfg", "b.cfg", "--help"}, 0, "Usage: selvan [--strict] [--] [CONFIGURATION-FILE]\n", ""},
       {{"a.cfg", "b.cfg", "-x"}, 2, "", "selvan: unknown option '-x'\nTry 'selvan --help'.\n"},
   };
   for (const Case& c : cases) {
@@ -114,8 +114,11 @@ TEST(CommandLineTest, HelpTellsTheOptionsAndTheDefaultConfiguration) {
   const std::string help = ParseCommandLine({"--help"}).standard_output;
   for (const char* part :
        {"-h | --help", "-V | --version", "\"--\"", "two or more names are a usage error",
-        "SELVAN.CFG", "NO_COLOR", "2 for an unknown option", "--check [--] [CONFIGURATION-FILE]",
-        "With --check: 0 when a run would succeed, 1 when it would stop"}) {
+        "SELVAN.CFG", "NO_COLOR", "2 for an unknown option",
+        "--check [--strict] [--] [CONFIGURATION-FILE]",
+        "With --check: 0 when a run would succeed, 1 when it would stop", "With --strict",
+        "not read as written", "each criterion", "warnings", "written out (\\x1B)",
+        "a tab is a blank", "used whole", "locale", "(or + - |)", "terminal's colours"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
 }

@@ -31,6 +31,10 @@ FILES = {
     "usr/share/doc/selvan/examples/SELVAN.FON": 0o644,
 }
 
+# The layouts the package's description and changelog name: every one a list can take.
+LAYOUTS = ("blocks", "aligned lines", "CSV rows", "JSON Lines", "address labels", "sorted",
+           "birthday")
+
 failures = []
 
 
@@ -97,6 +101,9 @@ def contents(work, generator):
     synopsis, _, extended = fields["Description"].partition("\n")
     check(synopsis and len(synopsis) <= 80 and len(extended.split()) > 20,
           "Description: %r" % fields["Description"])
+    described_layouts = " ".join(extended.split())
+    for layout in LAYOUTS:
+        check(layout in described_layouts, "the Description names no %r" % layout)
 
     with tempfile.TemporaryDirectory() as directory:
         root = os.path.join(directory, "root")
@@ -122,7 +129,12 @@ def contents(work, generator):
                 check(header[:2] == b"\x1f\x8b" and not header[3] & 0x08 and header[4:8] == bytes(4),
                       name + " is not compressed with gzip -n")
                 with gzip.open(path) as f:
-                    check(len(f.read()) > 0, name + " is empty")
+                    text = f.read().decode("utf-8")
+                check(len(text) > 0, name + " is empty")
+                if name.endswith("changelog.gz"):
+                    flowed = " ".join(text.split())
+                    for layout in LAYOUTS:
+                        check(layout in flowed, "the changelog names no %r" % layout)
 
         version = run([program, "--version"])
         check(version.stdout == "selvan %s\n" % fields["Version"],
