@@ -141,35 +141,6 @@ std::vector<std::string> ExplainLine(const LineEffect& effect) {
   return sentences;
 }
 
-namespace {
-
-// The characters a keyword is made of, as a slip may write them: a to z for A to Z, - for _.
-char Folded(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
-  return c == '-' ? '_' : c;
-}
-
-bool IsWordCharacter(char c, bool hyphens) {
-  c = hyphens ? Folded(c) : c;
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::string_view LeadingWord(std::string_view line, bool hyphens) {
-  std::size_t end = 0;
-  while (end < line.size() && IsWordCharacter(line[end], hyphens)) ++end;
-  return line.substr(0, end);
-}
-
-bool BeginsFolded(std::string_view text, std::string_view start) {
-  if (start.size() > text.size()) return false;
-  for (std::size_t i = 0; i < start.size(); ++i) {
-    if (Folded(text[i]) != Folded(start[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::vector<std::string> LineFaults(const LineEffect& effect) {
   std::vector<std::string> faults;
   const std::string keyword(effect.keyword);
@@ -199,6 +170,35 @@ std::vector<std::string> LineFaults(const LineEffect& effect) {
   }
   return faults;
 }
+
+namespace {
+
+// The characters a keyword is made of, as a slip may write them: a to z for A to Z, - for _.
+char Folded(char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+  return c == '-' ? '_' : c;
+}
+
+bool IsWordCharacter(char c, bool hyphens) {
+  c = hyphens ? Folded(c) : c;
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string_view LeadingWord(std::string_view line, bool hyphens) {
+  std::size_t end = 0;
+  while (end < line.size() && IsWordCharacter(line[end], hyphens)) ++end;
+  return line.substr(0, end);
+}
+
+bool BeginsFolded(std::string_view text, std::string_view start) {
+  if (start.size() > text.size()) return false;
+  for (std::size_t i = 0; i < start.size(); ++i) {
+    if (Folded(text[i]) != Folded(start[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string_view FirstWord(std::string_view line) {
   return LeadingWord(line, false);
