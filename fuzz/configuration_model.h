@@ -11,13 +11,14 @@
 //   a to z become A to Z. An empty line, or one starting with "%", is a comment. Wherever a value
 //   is looked at for blanks (in front of it, between its words), a tab is one too.
 // - Every other line is handled by a keyword it begins with; its value is the rest of the line
-//   behind the keyword. Three groups of keywords are tried in order (ApplyModelLine): the
-//   settings (kSettingsKeywords), the output keywords (kOutputKeywords), the keywords added
-//   later (kLaterKeywords). Within a group, the longest keyword that the line begins with (and
-//   whose condition holds) takes the line. No output keyword is the beginning of another
-//   except PHONE of PHONE_2, so the longest match is the same as trying the output keywords in
-//   slot order with PHONE_2 before PHONE; among the later keywords LABEL_FONT begins
-//   LABEL_FONT_SIZE.
+//   behind the keyword, upper-cased as the line is, but for OUTPUT_PATH: the list is a file the
+//   run creates, and its name keeps the case it is written in. Three groups of keywords are tried
+//   in order (ApplyModelLine): the settings (kSettingsKeywords), the output keywords
+//   (kOutputKeywords), the keywords added later (kLaterKeywords). Within a group, the longest
+//   keyword that the line begins with (and whose condition holds) takes the line. No output keyword
+//   is the beginning of another except PHONE of PHONE_2, so the longest match is the same as trying
+//   the output keywords in slot order with PHONE_2 before PHONE; among the later keywords
+//   LABEL_FONT begins LABEL_FONT_SIZE.
 // - A PDF of address labels (OUTPUT_FORMAT LABELS) that no OUTPUT_PATH line names is
 //   SELVAN.PDF.
 //
@@ -429,6 +430,8 @@ struct KeywordRule {
   void (*take)(std::string_view value, ModelConfig& config);
   // Whether the keyword takes lines at all just now; null: always.
   bool (*applies)(const ModelConfig& config) = nullptr;
+  // The value is taken from the line as written, not from its upper-cased form.
+  bool as_written = false;
 };
 
 // The settings keywords, tried first.
@@ -439,7 +442,8 @@ inline constexpr KeywordRule kSettingsKeywords[] = {
      [](std::string_view v, ModelConfig& c) {
        c.output_path = model_rules::PathValue(v);
        c.output_path_line = true;
-     }},
+     },
+     nullptr, true},
     {"OUTPUT_HEADER_PATH",
      [](std::string_view v, ModelConfig& c) { c.header_path = model_rules::PathValue(v); }},
     {"OUTPUT_FOOTER_PATH",
@@ -544,11 +548,12 @@ inline int LongestOutputMatch(std::string_view line) {
   return best;
 }
 
-// One normalised keyword line: the settings keywords, then the output keywords, then the later
-// ones; a line that none of them takes changes nothing. Gives the output slot the line took, or 0.
-inline int ApplyModelLine(std::string_view line, ModelConfig& config) {
+// One normalised keyword line (`written`: the same line trimmed but not upper-cased): the
+// settings keywords, then the output keywords, then the later ones; a line that none of them
+// takes changes nothing. Gives the output slot the line took, or 0.
+inline int ApplyModelLine(std::string_view line, std::string_view written, ModelConfig& config) {
   if (const KeywordRule* rule = LongestMatch(kSettingsKeywords, line, config)) {
-    rule->take(line.substr(rule->keyword.size()), config);
+    rule->take((rule->as_written ? written : line).substr(rule->keyword.size()), config);
     return 0;
   }
   if (int slot = LongestOutputMatch(line); slot != 0) {
@@ -579,11 +584,15 @@ inline std::vector<ModelSortKey> ModelSortKeys(const ModelConfig& config) {
   return keys;
 }
 
-// Trimmed of blanks on the right, then on the left; a to z upper-cased, no other byte.
-inline std::string ModelNormalise(std::string_view line) {
+// Trimmed of blanks on the right, then on the left.
+inline std::string_view ModelTrimmed(std::string_view line) {
   while (!line.empty() && model_rules::IsBlank(line.back())) line.remove_suffix(1);
-  line = model_rules::WithoutLeadingBlanks(line);
-  std::string normal(line);
+  return model_rules::WithoutLeadingBlanks(line);
+}
+
+// Trimmed; a to z upper-cased, no other byte.
+inline std::string ModelNormalise(std::string_view line) {
+  std::string normal(ModelTrimmed(line));
   for (char& c : normal) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -608,7 +617,7 @@ inline ModelConfig ModelConfiguration(std::string_view bytes) {
       effect.kind = ModelLineEffect::Kind::kComment;
       continue;
     }
-    effect.slot = ApplyModelLine(normal, config);
+    effect.slot = ApplyModelLine(normal, ModelTrimmed(line), config);
     effect.kind =
         effect.slot != 0 ? ModelLineEffect::Kind::kOutputField : ModelLineEffect::Kind::kOther;
     if (effect.slot != 0) effect.position = config.order[effect.slot];

@@ -724,9 +724,11 @@ class Prediction {
     }
     if (!output.empty() && inputs.count(Normal(output)) != 0) {
       // An input there is replaced by nothing; a header or footer still to come is not made.
-      return Stop(
-          e, "Unable to create ", output_name, output,
-          std::string(Find(Normal(output)) ? "is " : "would become ") + output_name + ", an input");
+      // The list is named as written, the input as the run named it: every input's name is
+      // upper-cased, as the configuration's values are, or stored so.
+      return Stop(e, "Unable to create ", output_name, output,
+                  std::string(Find(Normal(output)) ? "is " : "would become ") +
+                      ModelFileName(Normal(output)) + ", an input");
     }
     // A JSON Lines list holds nothing but its objects, and a PDF of labels has no room for text
     // files: the header and footer are not even opened.

@@ -38,9 +38,21 @@ const SettingRow* SettingFor(std::string_view line, SettingGroup group,
   return nullptr;
 }
 
-// The trimmed, upper-cased form in which every line is looked at.
-std::string NormaliseLine(std::string_view line) {
-  return UpperCase(SkipLineBlanks(DropTrailingLineBlanks(line)));
+// A line without the blanks around it, as written.
+std::string_view TrimLine(std::string_view line) {
+  return SkipLineBlanks(DropTrailingLineBlanks(line));
+}
+
+// A trimmed line in the upper-cased form in which it is matched, beside the line as written:
+// byte for byte the same length, so that a value lies at the same place in both.
+struct LineForms {
+  std::string normalised;
+  std::string_view written;
+};
+
+LineForms FormsOf(std::string_view line) {
+  const std::string_view written = TrimLine(line);
+  return {UpperCase(written), written};
 }
 
 bool IsComment(std::string_view line) {
@@ -61,11 +73,11 @@ void NoteLongerWord(std::string_view line, LineEffect& effect) {
 // The keyword of `row` took the line (the line's effect is the last in the trace), and its
 // reader told `notes` what it did with the value.
 void RecordSetting(ConfigurationTrace& trace, const SettingRow& row, std::string_view line,
-                   const SearchConfig& config, ValueNotes& notes) {
+                   std::string_view value, const SearchConfig& config, ValueNotes& notes) {
   LineEffect& effect = trace.lines.back();
   effect.keyword = row.keyword;
   NoteLongerWord(line, effect);
-  effect.value = std::string(SkipLineBlanks(line.substr(row.keyword.size())));
+  effect.value = std::string(SkipLineBlanks(value));
   effect.notes = std::move(notes.notes);
   // A line that replaces the value before it names the line it replaces, or whose value stays:
   // the last line of its keyword, or of the keyword that sets the same value.
@@ -134,27 +146,30 @@ void RecordIgnoredLine(ConfigurationTrace& trace, std::string_view line,
   effect.suggestions = NearestKeywords(WrittenWord(line), ConfigurationKeywords());
 }
 
-// The settings keyword of `row` took the line: its reader reads the value, and with a trace the
-// line's effect is recorded in the trace's last line.
-void ApplySetting(const SettingRow& row, std::string_view line, SearchConfig& config,
+// The settings keyword of `row` took the line: its reader reads the value (upper-cased, or as
+// written where the row asks for that), and with a trace the line's effect is recorded in the
+// trace's last line.
+void ApplySetting(const SettingRow& row, const LineForms& line, SearchConfig& config,
                   ConfigurationTrace* trace) {
-  const std::string_view value = line.substr(row.keyword.size());
+  const std::string_view value = (row.as_written ? line.written : std::string_view(line.normalised))
+                                     .substr(row.keyword.size());
   if (trace == nullptr) {
     row.read(row, value, config, nullptr);
     return;
   }
   ValueNotes notes;
   row.read(row, value, config, &notes);
-  RecordSetting(*trace, row, line, config, notes);
+  RecordSetting(*trace, row, line.normalised, value, config, notes);
 }
 
-// Handles one normalised line that is not a comment: the settings keywords matched before the
-// output keywords, the output keywords, the settings keywords matched after them. With a trace,
-// records what it did in the trace's last line.
-void ApplyLine(std::string_view line, Settings& settings, ConfigurationTrace* trace) {
+// Handles one line that is not a comment, matched in its upper-cased form: the settings keywords
+// matched before the output keywords, the output keywords, the settings keywords matched after
+// them. With a trace, records what it did in the trace's last line.
+void ApplyLine(const LineForms& forms, Settings& settings, ConfigurationTrace* trace) {
+  const std::string_view line = forms.normalised;
   SearchConfig& config = settings.config;
   if (const SettingRow* row = SettingFor(line, SettingGroup::kBeforeOutputFields, config)) {
-    ApplySetting(*row, line, config, trace);
+    ApplySetting(*row, forms, config, trace);
     return;
   }
   if (int slot = OutputSlot(line); slot != 0) {
@@ -165,7 +180,7 @@ void ApplyLine(std::string_view line, Settings& settings, ConfigurationTrace* tr
     return;
   }
   if (const SettingRow* row = SettingFor(line, SettingGroup::kAfterOutputFields, config)) {
-    ApplySetting(*row, line, config, trace);
+    ApplySetting(*row, forms, config, trace);
     return;
   }
   if (trace != nullptr) RecordIgnoredLine(*trace, line, config);
@@ -183,8 +198,8 @@ Status ReadSettingsLines(TextInput& input, const std::string& name, Console& con
     if (trace != nullptr) {
       ReadConfigurationLine(line, settings, *trace);
     } else {
-      const std::string normalised = NormaliseLine(line);
-      if (!IsComment(normalised)) ApplyLine(normalised, settings, nullptr);
+      const LineForms forms = FormsOf(line);
+      if (!IsComment(forms.normalised)) ApplyLine(forms, settings, nullptr);
     }
     return LineAction::kGoOn;
   });
@@ -226,20 +241,20 @@ const std::vector<std::string_view>& SettingsKeywords() {
 }
 
 void ApplyConfigurationLine(std::string_view line, Settings& settings) {
-  ApplyLine(line, settings, nullptr);
+  ApplyLine(FormsOf(line), settings, nullptr);
 }
 
 void ReadConfigurationLine(std::string_view line, Settings& settings, ConfigurationTrace& trace) {
   LineEffect& effect = trace.lines.emplace_back();
   effect.number = static_cast<uint32_t>(trace.lines.size());
-  effect.text = std::string(SkipLineBlanks(DropTrailingLineBlanks(line)));
-  const std::string normalised = NormaliseLine(line);
-  if (normalised.empty()) {
+  const LineForms forms = FormsOf(line);
+  effect.text = std::string(forms.written);
+  if (forms.normalised.empty()) {
     effect.kind = LineKind::kBlank;
-  } else if (IsComment(normalised)) {
+  } else if (IsComment(forms.normalised)) {
     effect.kind = LineKind::kComment;
   } else {
-    ApplyLine(normalised, settings, &trace);
+    ApplyLine(forms, settings, &trace);
   }
 }
 

@@ -25,9 +25,10 @@ const std::vector<std::string_view>& ConfigurationKeywords();
 // The settings keywords and the later keywords, in that order.
 const std::vector<std::string_view>& SettingsKeywords();
 
-// Handles one normalised (trimmed, upper-cased) line that is not a comment: the first keyword
-// it begins with, settings keywords first, then output keywords in slot order with PHONE_2
-// before PHONE. Lines that begin with no keyword change nothing.
+// Handles one line that is not a comment, trimmed and matched upper-cased: the first keyword it
+// begins with, settings keywords first, then output keywords in slot order with PHONE_2 before
+// PHONE. Lines that begin with no keyword change nothing. Values are read upper-cased too, but
+// for the name of the list, which keeps the case it is written in.
 void ApplyConfigurationLine(std::string_view line, Settings& settings);
 
 // The same for one line as read (comments and blank lines included), adding to `trace` what

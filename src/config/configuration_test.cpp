@@ -18,7 +18,7 @@ namespace {
 
 constexpr CalendarDate kToday{2026, 12, 22};
 
-// The settings made by handing `lines` (already normalised) to the keyword handler in order.
+// The settings made by handing `lines` to the keyword handler in order.
 Settings Apply(const std::vector<std::string>& lines) {
   Settings settings;
   for (const std::string& line : lines) ApplyConfigurationLine(line, settings);
@@ -174,6 +174,31 @@ TEST(ApplyConfigurationLineTest, PathsAreTrimmedOnTheLeftAndTakenWhole) {
   settings = Apply({"STATUS_PATH C:\\ONE", "STATUS_PATH C:\\TWO", "OUTPUT_PATH"});
   EXPECT_EQ(settings.config.status_path, "C:\\TWO");
   EXPECT_EQ(settings.config.output_path, "");
+}
+
+// Keywords and values are read without regard to case, and an existing file is found so; the
+// list is a file the run creates, and its name keeps the case it is written in, as a line of
+// any case writes it.
+TEST(ApplyConfigurationLineTest, TheListsNameKeepsItsCaseAndEveryOtherValueIsUpperCased) {
+  Settings settings;
+  ConfigurationTrace trace;
+  for (const char* line :
+       {"status_path c:\\bbs\\data", "output_header_path Head.txt", "Output_Format labels",
+        "\tOutput_Path\tLists\\Active50.pdf \t", "user_name"}) {
+    ReadConfigurationLine(line, settings, trace);
+  }
+  EXPECT_EQ(settings.config.status_path, "C:\\BBS\\DATA");
+  EXPECT_EQ(settings.config.output_header_path, "HEAD.TXT");
+  EXPECT_EQ(settings.config.output_format, OutputFormat::kLabels);
+  EXPECT_EQ(settings.config.output_path, "Lists\\Active50.pdf");
+  EXPECT_EQ(settings.output_count, 1);
+  ASSERT_EQ(trace.lines.size(), 5u);
+  EXPECT_EQ(trace.lines[3].keyword, "OUTPUT_PATH");
+  EXPECT_EQ(trace.lines[3].value, "Lists\\Active50.pdf");
+  EXPECT_EQ(trace.lines[1].value, "HEAD.TXT");
+
+  // The reader without a trace reads the same.
+  EXPECT_EQ(Apply({"output_path mail.txt"}).config.output_path, "mail.txt");
 }
 
 TEST(ApplyConfigurationLineTest, DefaultsOfANewSettingsRecord) {
@@ -515,7 +540,7 @@ TEST(ReadOutputPathTest, ReadsTheFileQuietlyWithoutTheExchanges) {
 
   files.AddFile("C:\\MY.CFG", "% the list\r\noutput_path c:\\lists\\mail.txt\r\n");
   ASSERT_TRUE(ReadOutputPath({"c:\\my.cfg"}, files, output_path));
-  EXPECT_EQ(output_path, "C:\\LISTS\\MAIL.TXT");
+  EXPECT_EQ(output_path, "c:\\lists\\mail.txt");  // the list's name as written
   ASSERT_TRUE(ReadOutputPath({"c:\\my.cfg", "two"}, files, output_path));  // SELVAN.CFG
   EXPECT_EQ(output_path, "");
 
@@ -531,7 +556,7 @@ TEST(ReadOutputPathTest, ReadsTheFileQuietlyWithoutTheExchanges) {
            {"OUTPUT_FORMAT LABELS\r\nOUTPUT_FORMAT CSV\r\n", "SELVAN.TXT"},
            {"OUTPUT_FORMAT LABELS\r\nOUTPUT_PATH SELVAN.TXT\r\n", "SELVAN.TXT"},
            {"OUTPUT_PATH\r\nOUTPUT_FORMAT LABELS\r\n", ""},
-           {"OUTPUT_PATH c:\\mail.pdf\r\nOUTPUT_FORMAT LABELS\r\n", "C:\\MAIL.PDF"},
+           {"OUTPUT_PATH c:\\mail.pdf\r\nOUTPUT_FORMAT LABELS\r\n", "c:\\mail.pdf"},
        }) {
     files.AddFile("C:\\LABELS.CFG", config);
     ASSERT_TRUE(ReadOutputPath({"c:\\labels.cfg"}, files, output_path));

@@ -65,6 +65,9 @@ struct SettingRow {
   // Another keyword that sets the same value (LABEL_SHEET and LABEL_CUSTOM both give the
   // sheet): a line of either takes the place of the other's.
   std::string_view shares = {};
+  // The value is read as the line writes it, not upper-cased as the line is matched: the name
+  // of a file the run creates, which takes the case it was written in.
+  bool as_written = false;
 };
 
 namespace setting_rows {
@@ -128,8 +131,10 @@ constexpr SettingRow Path(SettingGroup group, std::string_view keyword,
           .shown_off = when_empty};
 }
 
-// OUTPUT_PATH: a path as above, which also tells that the list's name was given. Its default
-// follows the layout: a PDF of labels that no line names is SELVAN.PDF (FinishSettings).
+// OUTPUT_PATH: a path as above, which also tells that the list's name was given. The list is
+// a file the run creates, so its name keeps the case it is written in (`active50.csv`). Its
+// default follows the layout: a PDF of labels that no line names is SELVAN.PDF
+// (FinishSettings).
 constexpr SettingRow ListPath(SettingGroup group, std::string_view keyword,
                               std::string_view when_empty) {
   return {.keyword = keyword,
@@ -147,7 +152,8 @@ constexpr SettingRow ListPath(SettingGroup group, std::string_view keyword,
                 return PathText(c.output_path, row.shown_off);
               },
           .shown_off = when_empty,
-          .follows = "OUTPUT_FORMAT"};
+          .follows = "OUTPUT_FORMAT",
+          .as_written = true};
 }
 
 // A numeric criterion whose number is held to low..high; the users' values reach no further

@@ -138,6 +138,10 @@ TEST(DosPathTest, Resolution) {
       {"C:\\NEW\\DATA\\USER.LST", "/srv/bbs/c/NEW/DATA/USER.LST"},
       {"C:\\BBS\\DATA\\USER.LST\\X", "/srv/bbs/c/bbs/data/user.lst/X"},
       {"C:\\BBS\\DATA\\", "/srv/bbs/c/bbs/data/"},
+      // A file to create keeps the case it is written in, in a directory found as every
+      // name is.
+      {"c:\\BBS\\Data\\active50.csv", "/srv/bbs/c/bbs/data/active50.csv"},
+      {"OUT\\Week.Txt", "OUT/Week.Txt"},
       // "." and ".." pass through; the lookup goes on behind them.
       {"C:\\BBS\\..\\BBS\\.\\DATA\\USER.LST", "/srv/bbs/c/bbs/../bbs/./data/user.lst"},
       // Without a drive or a leading separator the path stays relative.

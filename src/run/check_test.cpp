@@ -190,7 +190,8 @@ TEST(CheckTest, FailsWithTheMessageOfTheRunAndTheReason) {
       {"a list that is USER.LST",
        {},
        "OUTPUT_PATH c:\\bbs\\data\\user.lst\r\nUSER_NAME\r\n",
-       {"Unable to create USER.LST!", "  C:\\BBS\\DATA\\USER.LST: is USER.LST, an input"},
+       // The list is named as written; the input, and the path tried, as found.
+       {"Unable to create user.lst!", "  C:\\BBS\\DATA\\USER.LST: is USER.LST, an input"},
        {"  a run would     not create it: is USER.LST, an input (C:\\BBS\\DATA\\USER.LST)"}},
       {"a list that would be its own footer",
        {},

@@ -3,6 +3,7 @@
 // changed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace selvan::testing {
 namespace {
 
+namespace fs = std::filesystem;
 using host_bytes::UserRecordBytes;
 namespace f = host_bytes::user;
 
@@ -42,16 +44,16 @@ class RunE2eTest : public ::testing::Test {
     environment_["SELVAN_DRIVE_C"] = (dir_.path() / "c").string();
   }
 
-  // Runs the program in the temporary directory with `config` as SELVAN.CFG, then checks that
-  // the host's files are as they were.
-  ProcessResult Run(const std::string& config) {
+  // Runs the program in the temporary directory with `config` as SELVAN.CFG (and `args`), then
+  // checks that the host's files are as they were.
+  ProcessResult Run(const std::string& config, const std::vector<std::string>& args = {}) {
     dir_.Write("SELVAN.CFG", config);
     const std::string status = dir_.Read(kStatusFile);
     const std::string users = dir_.Read(kUserFile);
     ProcessOptions options;
     options.directory = dir_.path();
     options.environment = environment_;
-    ProcessResult result = RunSelvan({}, options);
+    ProcessResult result = RunSelvan(args, options);
     EXPECT_EQ(dir_.Read(kStatusFile), status) << "STATUS.DAT changed";
     EXPECT_EQ(dir_.Read(kUserFile), users) << "USER.LST changed";
     return result;
@@ -129,6 +131,92 @@ TEST_F(RunE2eTest, PathsLongerThan79CharactersAreUsedWhole) {
           "\r\nOUTPUT_HEADER_PATH " + dos(header) + "\r\nSEARCH_SL >= 20\r\nUSER_NAME\r\n");
   EXPECT_EQ(result.exit_status, 0) << result.standard_error;
   EXPECT_EQ(dir_.Read(list), "NEWSLETTER\r\nJohn Smith\r\n\r\nAl\r\n\r\n");
+}
+
+// The list is a file the run creates, and takes the case its name is written in; an existing
+// file or directory of that name in another case is found as every name is, and the list takes
+// its place there. Messages and the check's OUTPUT_PATH name the list as written; the check's
+// path and verdict, and the line under a stop, the path of the file that is (or would be)
+// written.
+TEST_F(RunE2eTest, TheListTakesTheCaseItsNameIsWrittenIn) {
+  const struct {
+    const char* what;
+    std::vector<std::string> before;  // entries made first: "name/" a directory, "name" a file
+    const char* output_path;
+    const char* list;                // where the list is then, relative to the directory
+    std::vector<std::string> after;  // every entry of the directory but SELVAN.CFG and c/
+  } cases[] = {
+      {"a new list", {}, "active50.csv", "active50.csv", {"active50.csv"}},
+      {"a new list in capitals", {}, "MAIL.TXT", "MAIL.TXT", {"MAIL.TXT"}},
+      {"an old list in another case", {"mail.txt"}, "MAIL.TXT", "mail.txt", {"mail.txt"}},
+      {"a directory in another case",
+       {"Lists/"},
+       "LISTS\\Week.txt",
+       "Lists/Week.txt",
+       {"Lists", "Lists/Week.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& entry : c.before) {
+      if (entry.ends_with('/')) {
+        fs::create_directory(dir_.path() / entry);
+      } else {
+        dir_.Write(entry, "the old list\r\n");
+        fs::permissions(dir_.path() / entry, fs::perms(0640));
+      }
+    }
+    const std::string config =
+        "STATUS_PATH C:\\BBS\r\noutput_path " + std::string(c.output_path) + "\r\nUSER_NAME\r\n";
+    const std::string written =
+        std::string(c.output_path).substr(std::string(c.output_path).find_last_of('\\') + 1);
+    const std::string list_path = (dir_.path() / c.list).string();
+
+    ProcessResult result = Run(config, {"--check"});
+    EXPECT_EQ(result.exit_status, 0) << result.standard_output;
+    EXPECT_NE(result.standard_output.find("\n  OUTPUT_PATH     " + std::string(c.output_path) +
+                                          "\n  path            " + list_path + "\n"),
+              std::string::npos)
+        << result.standard_output;
+    EXPECT_TRUE(result.standard_output.ends_with("\ncheck passed: a run would list 4 users in " +
+                                                 list_path + "\n"))
+        << result.standard_output;
+
+    result = Run(config);
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_error, std::string(kConfigLine) + "Reading USER.LST and Writing " +
+                                         written + " ... Done!\n");
+    EXPECT_EQ(dir_.Read(c.list),
+              "John Smith\r\n\r\nMary O'Brien\r\n\r\nAl\r\n\r\nAnne-Marie Jones\r\n\r\n");
+    std::vector<std::string> entries;
+    for (const auto& [entry, state] : Snapshot(dir_.path())) {
+      if (entry != "SELVAN.CFG" && entry != "c" && !entry.starts_with("c/")) {
+        entries.push_back(entry);
+      }
+    }
+    EXPECT_EQ(entries, c.after);
+    // A new list is its owner's alone; a replaced one keeps its mode.
+    EXPECT_EQ(fs::status(list_path).permissions(),
+              fs::perms(c.before.empty() || c.before[0].ends_with('/') ? 0600 : 0640));
+    for (const std::string& entry : c.after) fs::remove_all(dir_.path() / entry);
+  }
+
+  // A PDF of labels is a list like any other.
+  ProcessResult result =
+      Run("STATUS_PATH C:\\BBS\r\nOUTPUT_FORMAT LABELS\r\nOUTPUT_PATH Labels.pdf\r\nUSER_NAME\r\n");
+  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+  EXPECT_EQ(result.standard_error,
+            std::string(kConfigLine) + "Reading USER.LST and Writing Labels.pdf ... Done!\n");
+  EXPECT_TRUE(dir_.Read("Labels.pdf").starts_with("%PDF-"));
+  EXPECT_FALSE(Exists("LABELS.PDF"));
+  fs::remove(dir_.path() / "Labels.pdf");
+
+  // The list's place is taken by a directory: the message names the list as written, the line
+  // under it the directory that is there.
+  fs::create_directory(dir_.path() / "mail.txt");
+  result = Run("STATUS_PATH C:\\BBS\r\nOUTPUT_PATH MAIL.TXT\r\nUSER_NAME\r\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.standard_error, std::string(kConfigLine) + "\a\a\aUnable to create MAIL.TXT!\n" +
+                                       ReasonLine(dir_.path() / "mail.txt", "Is a directory"));
 }
 
 TEST_F(RunE2eTest, NobodySelected) {

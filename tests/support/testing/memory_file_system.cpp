@@ -285,7 +285,7 @@ void MemoryFileSystem::ProtectInput(std::string_view path) {
   if (File* file = Find(path)) {
     inputs_.emplace(file->data, path);
   } else {
-    missing_inputs_.insert(Normalise(path));
+    missing_inputs_.emplace(Normalise(path), path);
   }
 }
 
@@ -333,9 +333,9 @@ OutputPlan MemoryFileSystem::PlanTextOutput(std::string_view path) {
       plan.action = OutputAction::kReplace;
       plan.size = static_cast<int64_t>(existing->data->size());
     }
-  } else if (missing_inputs_.count(plan.resolved) != 0) {
-    plan.reason = WouldBecomeAnInput(path);
-    plan.input = std::string(path);
+  } else if (auto missing = missing_inputs_.find(plan.resolved); missing != missing_inputs_.end()) {
+    plan.reason = WouldBecomeAnInput(missing->second);
+    plan.input = missing->second;
   } else {
     plan.action = OutputAction::kCreate;
   }

@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,7 +115,7 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
   // their names, and held here, so that no later file takes their place in memory) with the
   // name the run used, and protected names that named no file.
   std::map<std::shared_ptr<std::string>, std::string> inputs_;
-  std::set<std::string> missing_inputs_;
+  std::map<std::string, std::string> missing_inputs_;  // by normalised name
 };
 
 }  // namespace selvan
