@@ -221,9 +221,9 @@ struct Setup {
   bool limit_writes = false;
   uint16_t limit_word = 0;
   uint8_t fault = 0;  // bits 0-2: the file (FaultFile), bits 3-5: the kind (FaultKind)
-  // The most users a sorted list holds at once: the program's own, or so few that the list is
-  // written in many chunks, each read again on its own.
-  std::size_t sorted_chunk_users = selvan::kSortedChunkUsers;
+  // How the entries are rendered: on one thread or several, in chunks of the program's size or
+  // so small that short lists meet the chunks' edges. The list is the same whatever they are.
+  selvan::RenderPlan plan;
 };
 
 constexpr std::string_view kStatusFile = "C:\\BBS\\STATUS.DAT";
@@ -539,8 +539,10 @@ Setup BuildSetup(std::string_view data, ModelConfig& model) {
   setup.today.day = 1 + day % ModelMonthLength(setup.today.month, setup.today.year);
   if (month >= 0xF0) setup.today = NearTurn(setup.today.year, month & 7);
   setup.limit_writes = (files & 128) != 0;
-  constexpr std::size_t kChunkChoices[] = {selvan::kSortedChunkUsers, 1, 2, 5};
-  setup.sorted_chunk_users = kChunkChoices[noise_seed >> 6];
+  constexpr std::size_t kChunkChoices[] = {selvan::kRenderChunkUsers, 1, 2, 5};
+  constexpr int kThreadChoices[] = {1, 2, 3, 8};
+  setup.plan.chunk_users = kChunkChoices[noise_seed >> 6];
+  setup.plan.threads = kThreadChoices[(noise_seed >> 4) & 3];
 
   // The texts behind the user bytes; they are read first, since the users' phones come from the
   // exchanges and the list's format decides whether texts may hold line ends.
@@ -713,7 +715,11 @@ class Prediction {
     inputs.insert(user_path);
     records_ = static_cast<int>(user_file->size() / kRecordLength);
 
-    if (model_.single_line != 0 && model_.format == ModelFormat::kText) {
+    // A sorted list reads the file once: a single-line one on its measuring line, which it
+    // then writes from.
+    const bool measured = model_.single_line != 0 && model_.format == ModelFormat::kText;
+    const bool sorted = !selvan::fuzz::ModelSortKeys(model_).empty();
+    if (measured) {
       e.transcript += "Reading USER.LST ... Done!\n";
       Scan(e);
     }
@@ -736,7 +742,7 @@ class Prediction {
         model_.format != ModelFormat::kJson && model_.format != ModelFormat::kLabels;
     if (framed) e.header = Copy(e, model_.header_path, output_name);
     e.transcript += "Reading USER.LST and Writing " + output_name + " ... Done!\n";
-    Scan(e);
+    if (!(measured && sorted)) Scan(e);
     e.listed = listed_;
     SortListed(e.listed);
     if (framed) e.footer = Copy(e, model_.footer_path, output_name);
@@ -1562,7 +1568,7 @@ Outcome RunOnce(const Setup& setup, const ModelConfig& model, int64_t write_limi
   selvan::RecordingConsole console;
   Outcome outcome;
   selvan::RunOptions options;
-  options.sorted_chunk_users = setup.sorted_chunk_users;
+  options.plan = setup.plan;
   outcome.status = selvan::RunProgram({}, setup.today, files, console, options);
   outcome.transcript = console.transcript;
   outcome.spinner = console.spinner;

@@ -41,6 +41,14 @@ enum class ControlCharacters : uint8_t {
   kWrittenOut,
 };
 
+// How the users' entries are made: on how many threads (1: each as it comes, on the thread of
+// the pass), and how many users a thread renders at a time.
+inline constexpr std::size_t kRenderChunkUsers = 256;
+struct RenderPlan {
+  int threads = 1;
+  std::size_t chunk_users = kRenderChunkUsers;
+};
+
 // Every call that writes gives false when the sink refused the bytes; the sink's error() says
 // why.
 class ReportWriter {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "host/user_record.h"
 #include "platform/file_system.h"
@@ -16,17 +17,6 @@
 namespace selvan {
 
 inline constexpr std::size_t kRecordsPerBatch = 51;
-
-// A sorted list is handed on in chunks of list order, all of about the same size, the records
-// of a chunk's users held at once: each chunk costs one read through the part of the file its
-// users lie in. At most this many users to a chunk: the longest list (32,767 users) in five
-// chunks, 6,554 records (some 3.7 MiB).
-inline constexpr std::size_t kSortedChunkUsers = (32767 + 4) / 5;
-// While a chunk is read: the most records one request reads, and the most records between two
-// that the chunk needs that a request reads through rather than leaving them to a request of
-// their own (a request costs about as much as copying that many).
-inline constexpr std::size_t kGatherReadRecords = 128;
-inline constexpr std::size_t kGatherGapRecords = 16;
 
 // How a pass ended.
 enum class PassEnd : uint8_t {
@@ -70,14 +60,30 @@ struct PassCounts {
 [[nodiscard]] PassEnd PassInFileOrder(PassFile& users, const SelectionContext& context,
                                       PassReceiver& receiver, PassCounts* counts = nullptr);
 
-// The pass of a sorted list: a pass in file order that keeps what the order needs of each user
-// (each record examined is told to `receiver`), then the users put in order and handed to
-// `receiver` in that order, read again in chunks of at most `chunk_users` users. The host may
-// change the file meanwhile: a record that is no longer that user, or no longer selected, is
-// left out; a file cut short ends the pass with kShortened. `counts` counts what the pass in
-// file order looked at.
-[[nodiscard]] PassEnd PassInListOrder(PassFile& users, const SelectionContext& context,
-                                      const RenderOptions& options, std::size_t chunk_users,
-                                      PassReceiver& receiver, PassCounts* counts = nullptr);
+// The pass of a sorted list, in two steps: Scan is one pass in file order that keeps, of every
+// user the selection accepts, the record and what the order needs (at most 32,767 records of
+// 585 bytes, some 19 MB); HandOn then puts the users in order and hands them on in that order
+// from what was kept. The user file is read once, so the list is the file as the scan found
+// it; a file cut short during the scan ends it with kShortened.
+class ListOrderPass {
+ public:
+  ListOrderPass(const SelectionContext& context, const RenderOptions& options);
+  ~ListOrderPass();
+  ListOrderPass(const ListOrderPass&) = delete;
+  ListOrderPass& operator=(const ListOrderPass&) = delete;
+
+  // The scan: each record examined is told to `scan`, and each user kept is handed to it too
+  // (the measuring of a single-line list); false from it stops the scan. `counts` counts what
+  // it looked at.
+  [[nodiscard]] PassEnd Scan(PassFile& users, PassReceiver& scan, PassCounts* counts = nullptr);
+  // After the scan: the users kept, handed to `receiver` in list order.
+  [[nodiscard]] PassEnd HandOn(PassReceiver& receiver);
+
+ private:
+  struct Kept;
+  const SelectionContext& context_;
+  RenderOptions options_;
+  std::unique_ptr<Kept> kept_;
+};
 
 }  // namespace selvan

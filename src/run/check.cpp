@@ -801,7 +801,7 @@ void ReportSteps(Findings& found, FileSystem& files, FileQueries& queries, Repor
   SilentConsole silent;
   Status steps =
       RunPipeline(found.settings, found.trace.exchanges.read ? &found.exchanges : nullptr, files,
-                  silent, count, kSortedChunkUsers, &found.census);
+                  silent, count, &found.census);
   found.selected = count.selected;
 
   ReportSettings(found, report);

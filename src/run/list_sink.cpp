@@ -13,8 +13,8 @@ namespace {
 // given up.
 template <typename Sink>
 bool WriteInto(Sink& sink, const Settings& settings, const StringTree* exchanges, FileSystem& files,
-               Console& console, std::size_t sorted_chunk_users) {
-  const Status status = RunPipeline(settings, exchanges, files, console, sink, sorted_chunk_users);
+               Console& console) {
+  const Status status = RunPipeline(settings, exchanges, files, console, sink);
   if (status.ok()) return true;
   // The message first; then the unfinished list goes (on standard output or a device, whatever
   // it still holds is written).
@@ -26,13 +26,13 @@ bool WriteInto(Sink& sink, const Settings& settings, const StringTree* exchanges
 }  // namespace
 
 bool WriteList(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-               Console& console, std::size_t sorted_chunk_users, StandardOutput standard_output) {
+               Console& console, const RenderPlan& plan, StandardOutput standard_output) {
   if (settings.config.output_format == OutputFormat::kLabels) {
     LabelSink sink(settings, files, ShapingThreads(), SourceDateEpochText());
-    return WriteInto(sink, settings, exchanges, files, console, sorted_chunk_users);
+    return WriteInto(sink, settings, exchanges, files, console);
   }
-  ListSink sink(settings, files, standard_output);
-  return WriteInto(sink, settings, exchanges, files, console, sorted_chunk_users);
+  ListSink sink(settings, files, standard_output, plan);
+  return WriteInto(sink, settings, exchanges, files, console);
 }
 
 Status ListSink::Open(Console& console) {

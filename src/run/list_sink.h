@@ -26,11 +26,9 @@ enum class StandardOutput : uint8_t {
 // Takes the steps of a run with the settings read and writes the list (a PDF of address labels
 // through the LabelSink). `exchanges` is the loaded exchange tree (null when no phone criterion
 // is set). A failure is shown on the console, the unfinished list removed and the file of its
-// name left as it was; false then. `sorted_chunk_users` is the most users a sorted list holds
-// at once (tests make it small).
+// name left as it was; false then. `plan` says how the entries are rendered.
 [[nodiscard]] bool WriteList(const Settings& settings, const StringTree* exchanges,
-                             FileSystem& files, Console& console,
-                             std::size_t sorted_chunk_users = kSortedChunkUsers,
+                             FileSystem& files, Console& console, const RenderPlan& plan = {},
                              StandardOutput standard_output = StandardOutput::kNotATerminal);
 
 // The sink that writes the list.
@@ -38,8 +36,12 @@ enum class StandardOutput : uint8_t {
 class ListSink : public UserSink {
  public:
   ListSink(const Settings& settings, FileSystem& files,
-           StandardOutput standard_output = StandardOutput::kNotATerminal)
-      : settings_(settings), list_(settings.config, files), standard_output_(standard_output) {}
+           StandardOutput standard_output = StandardOutput::kNotATerminal,
+           const RenderPlan& plan = {})
+      : settings_(settings),
+        plan_(plan),
+        list_(settings.config, files),
+        standard_output_(standard_output) {}
 
   Status Open(Console& console) override;
   bool WantsListOrder() const override { return !SortKeys(settings_.config).empty(); }
@@ -58,6 +60,7 @@ class ListSink : public UserSink {
   Status Wrote(bool written) const { return written ? Status() : Status(list_.WriteFailure()); }
 
   const Settings& settings_;
+  RenderPlan plan_;
   ListOutput list_;
   StandardOutput standard_output_;
   std::optional<ReportWriter> writer_;  // once the list is made

@@ -92,9 +92,11 @@ Status PassFailure(PassEnd end, const UserFile& users, UserSink& sink) {
 
 // The measuring pass: the widest text of every listed field among the users to be listed. The
 // entries of the fields not listed are never read, so they are not measured. The pass that
-// follows reads the file afresh, from its start.
+// follows reads the file afresh, from its start; the scan of a sorted list (`list_order`) is
+// made here instead, measuring the users it keeps, and the list is written from what it kept.
 Status MeasureWidths(const Settings& settings, const SelectionContext& context, UserFile& users,
-                     Console& console, UserSink& sink, FieldWidths& widths) {
+                     Console& console, UserSink& sink, ListOrderPass* list_order,
+                     PassCounts& counts, FieldWidths& widths) {
   widths.fill(0);
   const RenderOptions options = ListRenderOptions(settings.config, settings.today);
   const WidthMeasures measures = WidthMeasuresOf(ListedSlots(settings));
@@ -103,9 +105,11 @@ Status MeasureWidths(const Settings& settings, const SelectionContext& context, 
     MeasureFieldWidths(record, widths, options, measures);
     return true;
   });
-  const PassEnd end = PassInFileOrder(users.pass(), context, measure);
+  const PassEnd end = list_order != nullptr ? list_order->Scan(users.pass(), measure, &counts)
+                                            : PassInFileOrder(users.pass(), context, measure);
   if (Status failed = PassFailure(end, users, sink); !failed.ok()) return failed;
   console.WriteMessageLine("Done!");
+  if (list_order != nullptr) return Status();
   if (Status closed = users.Close(); !closed.ok()) return closed;
   return users.Open();
 }
@@ -113,8 +117,7 @@ Status MeasureWidths(const Settings& settings, const SelectionContext& context, 
 }  // namespace
 
 Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-                   Console& console, UserSink& sink, std::size_t sorted_chunk_users,
-                   UserCensus* census) {
+                   Console& console, UserSink& sink, UserCensus* census) {
   const SearchConfig& config = settings.config;
   UserCensus unused;
   UserCensus& found = census != nullptr ? *census : unused;
@@ -138,14 +141,23 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
   found.records = users.pass().records_at_open;
 
   const SelectionContext context{&config, &settings.today, exchanges};
+  const RenderOptions options = ListRenderOptions(config, settings.today);
+  std::optional<ListOrderPass> list_order;
+  if (sink.WantsListOrder()) list_order.emplace(context, options);
+  bool scanned = false;  // the scan of a sorted list made while measuring
+  PassCounts counts;     // of the pass that hands the users on, or the scan of a sorted list
   FieldWidths widths{};
   if (ListNeedsWidths(config)) {
-    if (Status measured = MeasureWidths(settings, context, users, console, sink, widths);
+    PassCounts measuring;
+    if (Status measured = MeasureWidths(settings, context, users, console, sink,
+                                        list_order ? &*list_order : nullptr,
+                                        list_order ? counts : measuring, widths);
         !measured.ok()) {
       const Failure& failure = measured.failures().front();
       if (failure.kind != FailureKind::kOutOfMemory) found.read_failure = failure.reason;
       return measured;
     }
+    scanned = list_order.has_value();
   }
 
   if (Status opened = sink.Open(console); !opened.ok()) return opened;
@@ -156,12 +168,14 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
     any_user_matched = true;
     return sink.Take(record, widths);
   });
-  PassCounts counts;
-  const PassEnd end =
-      sink.WantsListOrder()
-          ? PassInListOrder(users.pass(), context, ListRenderOptions(config, settings.today),
-                            sorted_chunk_users, write, &counts)
-          : PassInFileOrder(users.pass(), context, write, &counts);
+  PassEnd end = PassEnd::kDone;
+  if (list_order) {
+    ConsoleReceiver scan(console, [](const UserRecord&) { return true; });
+    if (!scanned) end = list_order->Scan(users.pass(), scan, &counts);
+    if (end == PassEnd::kDone) end = list_order->HandOn(write);
+  } else {
+    end = PassInFileOrder(users.pass(), context, write, &counts);
+  }
   found.examined = counts.examined;
   found.valid = counts.valid;
   found.criteria_met = counts.criteria_met;

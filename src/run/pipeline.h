@@ -59,11 +59,9 @@ struct UserCensus {
 
 // Takes the steps with the settings read (`exchanges`: the exchange tree, or null when none was
 // loaded), handing the selected users to `sink`. Progress lines go to `console`; the failure
-// that stops the steps comes back. `sorted_chunk_users` is the most users a sorted list holds
-// at once (tests make it small); `census`, when given, is told what the steps found.
+// that stops the steps comes back; `census`, when given, is told what the steps found.
 Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSystem& files,
                    Console& console, UserSink& sink,
-                   std::size_t sorted_chunk_users = kSortedChunkUsers,
                    UserCensus* census = nullptr);
 
 }  // namespace selvan

@@ -41,7 +41,7 @@ int RunProgram(const std::vector<std::string>& args, const CalendarDate& today, 
     return FatalStop(console);
   }
   if (!WriteList(settings, exchanges.loaded() ? &exchanges : nullptr, files, console,
-                 options.sorted_chunk_users, options.standard_output)) {
+                 options.plan, options.standard_output)) {
     return FatalStop(console);
   }
   console.RestoreCursor();

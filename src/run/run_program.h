@@ -2,13 +2,12 @@
 // stop.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "report/user_passes.h"
+#include "report/report_writer.h"
 #include "run/list_sink.h"
 #include "support/calendar.h"
 
@@ -18,8 +17,8 @@ struct RunOptions {
   // --strict: a configuration line that is not read as written stops the run, once the
   // configuration is read and before anything is made.
   bool strict = false;
-  // The most users a sorted list holds at once (tests make it small).
-  std::size_t sorted_chunk_users = kSortedChunkUsers;
+  // How the list's entries are rendered: on how many threads.
+  RenderPlan plan;
   // Whether standard output is a terminal, where a list written there shows its users' control
   // characters written out.
   StandardOutput standard_output = StandardOutput::kNotATerminal;

@@ -45,7 +45,7 @@ class WriteListTest : public ::testing::Test {
   }
 
   bool Scan(const StringTree* exchanges = nullptr) {
-    return WriteList(settings, exchanges, files, console, chunk_users);
+    return WriteList(settings, exchanges, files, console, plan);
   }
 
   std::string Output() const { return files.Contents(kOutput); }
@@ -70,7 +70,7 @@ class WriteListTest : public ::testing::Test {
   Settings settings;
   MemoryFileSystem files;
   RecordingConsole console;
-  std::size_t chunk_users = kSortedChunkUsers;  // of a sorted list
+  RenderPlan plan;  // how the entries are rendered
 };
 
 TEST_F(WriteListTest, BlockLayoutRun) {
@@ -308,7 +308,7 @@ class SortedListTest : public WriteListTest {
   void Sort(std::vector<SortKey> keys) { settings.config.sort_by = std::move(keys); }
 };
 
-TEST_F(SortedListTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
+TEST_F(SortedListTest, ConsoleAndWidthsAreThoseOfAnUnsortedRun) {
   // Record 3 is not a user at its position.
   files.AddFile(kUsers, UserFile({User(1, "CAROL", 30), User(2, "AL", 10), User(9, "STALE", 99),
                                   User(4, "BOB", 30), User(5, "DAVE", 10)}));
@@ -325,7 +325,11 @@ TEST_F(SortedListTest, ConsoleSpinnerAndWidthsAreThoseOfAnUnsortedRun) {
     console = RecordingConsole();
     ASSERT_TRUE(Scan());
     EXPECT_EQ(console.transcript, unsorted_transcript);
-    EXPECT_EQ(console.spinner, unsorted_spinner);
+    // A sorted single-line list reads the file once, on its measuring line, and writes the list
+    // from what it kept there: its writing line has no spinner of its own.
+    std::vector<uint32_t> one_pass = Steps(1, 5);
+    one_pass.insert(one_pass.end(), {1, 1});  // the lines of the header and the footer
+    EXPECT_EQ(console.spinner, gap == 0 ? unsorted_spinner : one_pass);
     EXPECT_EQ(Output(), gap == 0 ? "TOP\r\nBob\r\n30\r\n\r\nCarol\r\n30\r\n\r\n"
                                    "Al\r\n10\r\n\r\nDave\r\n10\r\n\r\nEND\r\n"
                                  : "TOP\r\nBob    30  \r\nCarol  30  \r\n"
@@ -341,10 +345,9 @@ TEST_F(SortedListTest, NobodySelectedGivesTheNoMatchLine) {
   EXPECT_EQ(Output(), std::string("TOP\r\n") + kNoMatch + "END\r\n");
 }
 
-// The host may write the user file while the list is written: the users are read again in list
-// order, and a record that is no longer that user, or no longer selected, is left out. A file
-// cut short is no list of its users: the run stops, and the list of the run before stays.
-TEST_F(SortedListTest, HostChangesBetweenTheScanAndTheReading) {
+// The user file is read once, by the scan: the list is the file as the scan found it, whatever
+// the host writes into it while the list is written.
+TEST_F(SortedListTest, TheListIsTheFileAsTheScanFoundIt) {
   settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
   Sort({{1, true}});  // by name, descending
   const std::string before = UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10),
@@ -352,123 +355,53 @@ TEST_F(SortedListTest, HostChangesBetweenTheScanAndTheReading) {
   struct Case {
     const char* what;
     std::string after;
-    std::vector<std::string> listed;
   };
   const Case cases[] = {
-      {"unchanged", before, {"Eve", "Dot", "Cid", "Ben", "Ann"}},
       {"record 4 no longer user 4, record 2 now below the level",
        UserFile({User(1, "ANN", 10), User(2, "BEN", 5), User(3, "CID", 10), User(0, "DOT", 10),
-                 User(5, "EVE", 10)}),
-       {"Eve", "Cid", "Ann"}},
-      {"a renamed user keeps the place of the old name",
-       UserFile({User(1, "ANN", 10), User(2, "ZOE", 10), User(3, "CID", 10), User(4, "DOT", 10),
-                 User(5, "EVE", 10)}),
-       {"Eve", "Dot", "Cid", "Zoe", "Ann"}},
+                 User(5, "EVE", 10)})},
+      {"the file cut short behind record 3",
+       UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10)})},
+      {"a user renamed", UserFile({User(1, "ANN", 10), User(2, "ZOE", 10), User(3, "CID", 10),
+                                   User(4, "DOT", 10), User(5, "EVE", 10)})},
+      {"every user gone", NumberedUsers(0)},
   };
   settings.output_order[46] = 0;
   settings.output_count = 1;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    files.AddFile(kUsers, before);
-    int seeks = 0;
-    files.on_record_seek = [&](const std::string& path, int64_t) {
-      // The first seek starts the scan; the next ones read the users again.
-      if (path == MemoryFileSystem::Normalise(kUsers) && ++seeks == 2) {
-        files.RewriteFile(kUsers, c.after);
-      }
-      return true;
-    };
-    console = RecordingConsole();
-    ASSERT_TRUE(Scan()) << console.transcript;
-    EXPECT_EQ(Output(), "TOP\r\n" + Blocks(c.listed) + "END\r\n");
-    EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                      std::string(kWritingLine) + "Done!\n" +
-                                      "Adding FOOT.TXT to MAIL.TXT ... Done!\n");
+  for (const bool single_line : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(single_line);
+      settings.config.single_line = single_line ? 1 : 0;
+      files.AddFile(kUsers, before);
+      std::vector<int64_t> seeks;
+      files.on_record_seek = [&](const std::string&, int64_t record) {
+        seeks.push_back(record);
+        return true;
+      };
+      // The one read of the scan takes in the whole file; then the host writes it.
+      files.after_record_read = [&](const std::string& path, std::size_t) {
+        if (path == MemoryFileSystem::Normalise(kUsers)) files.RewriteFile(kUsers, c.after);
+      };
+      console = RecordingConsole();
+      ASSERT_TRUE(Scan());
+      EXPECT_EQ(seeks, std::vector<int64_t>{1});
+      EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 1);
+      EXPECT_EQ(Output(), single_line ? "TOP\r\nEve \r\nDot \r\nCid \r\nBen \r\nAnn \r\nEND\r\n"
+                                      : "TOP\r\n" + Blocks({"Eve", "Dot", "Cid", "Ben", "Ann"}) +
+                                            "END\r\n");
+      files.record_opens.clear();
+    }
   }
-
-  // Cut short behind record 3: 4 records of the 6 it held (record 0 counted).
-  files.AddFile(kUsers, before);
-  const std::string list_before = Output();
-  files.on_record_seek = [&, seeks = 0](const std::string&, int64_t) mutable {
-    if (++seeks == 2) {
-      files.RewriteFile(kUsers,
-                        UserFile({User(1, "ANN", 10), User(2, "BEN", 10), User(3, "CID", 10)}));
-    }
-    return true;
-  };
-  console = RecordingConsole();
-  EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) +
-                                    "\a\a\aUnable to read USER.LST!\n  C:\\BBS\\DATA\\USER.LST: "
-                                    "shorter than when the run began (4 of 6 records)\n");
-  EXPECT_EQ(Output(), list_before);
-  EXPECT_TRUE(OnlyTheListIn(files));
-
-  // Every record that was a user now none: nobody was written, so the list says so.
-  files.AddFile(kUsers, before);
-  int seeks = 0;
-  files.on_record_seek = [&](const std::string&, int64_t) {
-    if (++seeks == 2) {
-      files.RewriteFile(kUsers,
-                        UserFile({User(0, "ANN", 10), User(0, "BEN", 10), User(0, "CID", 10),
-                                  User(0, "DOT", 10), User(0, "EVE", 10)}));
-    }
-    return true;
-  };
-  ASSERT_TRUE(Scan());
-  EXPECT_EQ(Output(), std::string("TOP\r\n") + kNoMatch + "END\r\n");
 }
 
-TEST_F(SortedListTest, ReadingAUserAgainFails) {
-  Sort({{1, true}});
-  files.AddFile(kUsers, NumberedUsers(3));
-  files.AddFile(kOutput, "OLD LIST");
-  int seeks = 0;
-  // The first seek starts the scan, the second reads the list's one chunk.
-  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 2; };
-  EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) +
-                                    "\a\a\aUnable to read USER.LST!\n"
-                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), "OLD LIST");
-  EXPECT_TRUE(OnlyTheListIn(files));
-
-  // A user to a chunk: the third seek reads the second user of the list; the user written
-  // before the failure goes with the unfinished list.
-  chunk_users = 1;
-  seeks = 0;
-  files.on_record_seek = [&](const std::string&, int64_t) { return ++seeks != 3; };
-  console = RecordingConsole();
-  EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) +
-                                    "\a\a\aUnable to read USER.LST!\n"
-                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), "OLD LIST");
-  EXPECT_TRUE(OnlyTheListIn(files));
-
-  // Texts beyond the bytes kept are read again while the users are put in order.
+// Texts that run on beyond the bytes the order keeps are compared whole, from the records the
+// scan kept; a read that fails during the scan stops the run before any user is written.
+TEST_F(SortedListTest, LongTextTiesAndReadFailures) {
   const std::string head(kSortTextPrefix, 'X');
-  files.AddFile(kUsers, UserFile({User(1, "", 0).Set(f::USER_REAL_NAME, head + "B"),
-                                  User(2, "", 0).Set(f::USER_REAL_NAME, head + "A")}));
+  files.AddFile(kUsers, UserFile({User(1, "ONE", 0).Set(f::USER_REAL_NAME, head + "B"),
+                                  User(2, "TWO", 0).Set(f::USER_REAL_NAME, head + "A")}));
   Sort({{2, false}});
-  seeks = 1;
-  console = RecordingConsole();
-  EXPECT_FALSE(Scan());
-  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) +
-                                    "\a\a\aUnable to read USER.LST!\n"
-                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-  EXPECT_EQ(Output(), "OLD LIST");
-  EXPECT_TRUE(OnlyTheListIn(files));
-}
-
-// The users of a chunk are read in file order, many records to a request, whatever the list
-// order: a request from each record needed on, up to kGatherReadRecords records, through gaps
-// of at most kGatherGapRecords records that no user of the chunk lies in.
-TEST_F(SortedListTest, ChunksAreReadInFileOrder) {
   settings.output_order[46] = 0;
   settings.output_count = 1;
   std::vector<int64_t> seeks;
@@ -476,108 +409,63 @@ TEST_F(SortedListTest, ChunksAreReadInFileOrder) {
     seeks.push_back(record);
     return true;
   };
-  std::string backwards;
-  for (int n = 300; n >= 1; --n) backwards += NumberedBlocks(n, n);
-  files.AddFile(kUsers, NumberedUsers(300));
-  // In either order: the scan, then one chunk in requests of 128 records.
-  for (const bool descending : {false, true}) {
-    SCOPED_TRACE(descending);
-    seeks.clear();
-    Sort({{31, descending}});
-    ASSERT_TRUE(Scan());
-    EXPECT_EQ(Output(), "TOP\r\n" + (descending ? backwards : NumberedBlocks(1, 300)) + "END\r\n");
-    EXPECT_EQ(seeks, (std::vector<int64_t>{1, 1, 129, 257}));
-  }
-
-  // Gaps: of 16 records read through, of 17 left to a request of their own.
-  static_assert(kGatherReadRecords == 128 && kGatherGapRecords == 16);
-  settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
-  std::vector<UserRecordBytes> users;
-  for (int n = 1; n <= 60; ++n) {
-    const bool listed = n <= 2 || n == 19 || n == 37 || n == 60;
-    users.push_back(
-        User(static_cast<int16_t>(n), ("USER " + std::to_string(n)).c_str(), listed ? 10 : 0));
-  }
-  files.AddFile(kUsers, UserFile(users));
-  seeks.clear();
-  Sort({{31, true}});
   ASSERT_TRUE(Scan());
-  EXPECT_EQ(Output(), "TOP\r\nUser 60\r\n\r\nUser 37\r\n\r\nUser 19\r\n\r\n" +
-                          NumberedBlocks(2, 2) + NumberedBlocks(1, 1) + "END\r\n");
-  EXPECT_EQ(seeks, (std::vector<int64_t>{1, 1, 37, 60}));
+  EXPECT_EQ(Output(), "TOP\r\n" + Blocks({"Two", "One"}) + "END\r\n");
+  EXPECT_EQ(seeks, std::vector<int64_t>{1});
+
+  // A bad spot in the first batch or in a later one, in either layout.
+  files.AddFile(kUsers, NumberedUsers(120));
+  for (const bool single_line : {false, true}) {
+    for (const int64_t bad_record : {1, 51, 52, 120}) {
+      SCOPED_TRACE(bad_record);
+      SCOPED_TRACE(single_line);
+      settings.config.single_line = single_line ? 1 : 0;
+      files.FaultsFor(kUsers).bad_byte = bad_record * int64_t{kUserRecordSize} + 7;
+      files.AddFile(kOutput, "OLD LIST");
+      console = RecordingConsole();
+      EXPECT_FALSE(Scan());
+      // The measuring line of a single-line list is where its scan reads the file.
+      EXPECT_EQ(console.transcript,
+                (single_line ? std::string(kMeasuringLine)
+                             : "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                   std::string(kWritingLine)) +
+                    "\a\a\aUnable to read USER.LST!\n"
+                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
+      EXPECT_EQ(Output(), "OLD LIST");
+      EXPECT_TRUE(OnlyTheListIn(files));
+      // The spinner turned for every record examined before the bad batch (after the line of
+      // the header, where the list is made first).
+      std::vector<uint32_t> spinner = single_line ? std::vector<uint32_t>{} : Steps(1, 1);
+      const std::vector<uint32_t> examined =
+          Steps(1, static_cast<uint32_t>((bad_record - 1) / 51 * 51));
+      spinner.insert(spinner.end(), examined.begin(), examined.end());
+      EXPECT_EQ(console.spinner, spinner);
+    }
+  }
 }
 
-// A list longer than a chunk: the chunks are about the same size, each read through the part of
-// the file its users lie in, and written before the next is read.
+// However many users a chunk of entries holds, the list is the same, made from one pass over
+// the file in batches of 51 records.
 TEST_F(SortedListTest, ListsLongerThanAChunk) {
   settings.output_order[46] = 0;
   settings.output_count = 1;
   files.AddFile(kUsers, NumberedUsers(120));
-  std::vector<int64_t> seeks;
-  files.on_record_seek = [&](const std::string&, int64_t record) {
-    seeks.push_back(record);
-    return true;
+  std::vector<std::size_t> reads;
+  files.after_record_read = [&](const std::string& path, std::size_t records) {
+    if (path == MemoryFileSystem::Normalise(kUsers)) reads.push_back(records);
   };
   std::string backwards;
   for (int n = 120; n >= 1; --n) backwards += NumberedBlocks(n, n);
-  struct Case {
-    std::size_t chunk_users;
-    std::vector<int64_t> seeks;  // the scan's, then each chunk's
-  };
-  const Case cases[] = {
-      {120, {1, 1}},            // one chunk, just big enough
-      {119, {1, 61, 1}},        // two of 60
-      {50, {1, 81, 41, 1}},     // three of 40
-      {1, {1, 120, 119, 118}},  // a user to a chunk (the first three shown)
-  };
   Sort({{31, true}});
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chunk_users);
-    chunk_users = c.chunk_users;
-    seeks.clear();
+  for (const std::size_t chunk_users : {kRenderChunkUsers, std::size_t{120}, std::size_t{119},
+                                        std::size_t{50}, std::size_t{7}, std::size_t{1}}) {
+    SCOPED_TRACE(chunk_users);
+    plan.chunk_users = chunk_users;
+    reads.clear();
     ASSERT_TRUE(Scan());
     EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
-    if (c.chunk_users == 1) seeks.resize(4);
-    EXPECT_EQ(seeks, c.seeks);
+    EXPECT_EQ(reads, (std::vector<std::size_t>{51, 51, 18}));
   }
-
-  // A read that fails stops the run like any other read: the chunks written before go with
-  // the unfinished list, and the list of the run before stays.
-  chunk_users = 50;
-  int count = 0;
-  files.on_record_seek = [&](const std::string&, int64_t) { return ++count != 3; };
-  console = RecordingConsole();
-  EXPECT_FALSE(Scan());
-  EXPECT_EQ(Output(), "TOP\r\n" + backwards + "END\r\n");
-  EXPECT_TRUE(OnlyTheListIn(files));
-  EXPECT_EQ(console.transcript, "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                    std::string(kWritingLine) +
-                                    "\a\a\aUnable to read USER.LST!\n"
-                                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
-}
-
-// Each chunk holds the file as it was when the chunk was read: a change between two chunks is
-// seen by the later one only.
-TEST_F(SortedListTest, HostChangesBetweenTwoChunks) {
-  settings.config.search_sl = {10, NumericOperator::kGreaterOrEqual};
-  settings.output_order[46] = 0;
-  settings.output_count = 1;
-  Sort({{1, false}});  // by name
-  files.AddFile(kUsers, UserFile({User(1, "DOT", 10), User(2, "CID", 10), User(3, "BEN", 10),
-                                  User(4, "ANN", 10)}));
-  // Read in chunks of two: Ann and Ben first, then Cid and Dot.
-  chunk_users = 2;
-  int seeks = 0;
-  files.on_record_seek = [&](const std::string&, int64_t) {
-    if (++seeks == 3) {
-      // Dot no longer user 1, Cid below the level, Ann renamed after her chunk was read.
-      files.RewriteFile(kUsers, UserFile({User(0, "DOT", 10), User(2, "CID", 5), User(3, "BEN", 10),
-                                          User(4, "AMY", 10)}));
-    }
-    return true;
-  };
-  ASSERT_TRUE(Scan());
-  EXPECT_EQ(Output(), "TOP\r\n" + Blocks({"Ann", "Ben"}) + "END\r\n");
 }
 
 // The file may grow while it is scanned: the users beyond what its length promised are kept

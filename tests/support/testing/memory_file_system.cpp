@@ -91,9 +91,14 @@ class MemoryRecordInput : public RecordInput {
     }
     std::size_t available = position_ < data_->size() ? data_->size() - position_ : 0;
     std::size_t bytes = std::min(available, max_records * record_size());
+    if (faults_.bad_byte >= 0 && static_cast<std::size_t>(faults_.bad_byte) >= position_ &&
+        static_cast<std::size_t>(faults_.bad_byte) < position_ + bytes) {
+      return Fail(kFaultReason);
+    }
     std::memcpy(buffer, data_->data() + position_, bytes);
     position_ += bytes;
     records = bytes / record_size();
+    if (files_.after_record_read) files_.after_record_read(path_, records);
     return true;
   }
   bool Close() override { return !faults_.close || Fail(kFaultReason); }

@@ -34,6 +34,8 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
     // Writes fail once this many bytes are in the file (for a list: its new file; a full
     // disk); -1: never.
     int64_t write_limit = -1;
+    // A bad spot at this byte of the file: a record read that would take it in fails; -1: none.
+    int64_t bad_byte = -1;
     // The system's reason that a failing open gives.
     std::string open_reason = "Permission denied";
   };
@@ -67,6 +69,9 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
   // Called with the path and the record every time records are read from an open record
   // file, before they are read: lets a test cut a file short in the middle of a pass.
   std::function<void(const std::string& path, int64_t record)> on_record_read;
+  // Called with the path and the records read every time a read of an open record file
+  // succeeds, after it: lets a test change the file once a pass has read it.
+  std::function<void(const std::string& path, std::size_t records)> after_record_read;
 
   // What the standard output received (an empty output path), and whether it is a terminal.
   std::string standard_output;
