@@ -418,15 +418,7 @@ class CairoPdfCanvas final : public PdfCanvas {
 }  // namespace
 
 int ShapingThreads() {
-  if (const char* value = std::getenv("SELVAN_THREADS"); value != nullptr) {
-    char* end = nullptr;
-    const long n = std::strtol(value, &end, 10);
-    if (end != value && *end == '\0' && n >= 1) {
-      return static_cast<int>(std::min<long>(n, kMaxShapingThreads));
-    }
-  }
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(cores), 1, kMaxShapingThreads);
+  return ThreadsToUse();
 }
 
 std::unique_ptr<PdfCanvas> PdfCanvas::Create(const PdfCanvasOptions& options, PdfByteSink sink,

@@ -20,16 +20,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/threads.h"
+
 namespace selvan {
 
 // Takes the next bytes of the document; false stops it (the document then fails).
 using PdfByteSink = std::function<bool(std::string_view bytes)>;
 
 // The most threads the shaping uses.
-inline constexpr int kMaxShapingThreads = 8;
+inline constexpr int kMaxShapingThreads = kMaxThreads;
 
-// SELVAN_THREADS when it is a number from 1 on (at most kMaxShapingThreads), else the number of
-// processors, at most kMaxShapingThreads.
+// The threads the shaping uses: ThreadsToUse().
 int ShapingThreads();
 
 struct PdfCanvasOptions {

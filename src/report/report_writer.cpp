@@ -449,39 +449,88 @@ bool ReportWriter::Begin() {
   return sink_.Write(names);
 }
 
+void ReportWriter::SetColumns(std::vector<ListedField>& fields, const FieldWidths& widths) const {
+  for (ListedField& field : fields) {
+    field.column = std::size_t{FieldWidth(field.step, widths)} + settings_.config.single_line;
+  }
+}
+
+char* ReportWriter::WriteEntry(const std::vector<ListedField>& fields, const uint8_t* record,
+                               char* out) const {
+  char* const entry = out;
+  if (controls_ == ControlCharacters::kWrittenOut) {
+    const Layout layout = csv_                                ? Layout::kCsv
+                          : settings_.config.single_line == 0 ? Layout::kBlock
+                                                              : Layout::kSingleLine;
+    for (const ListedField& field : fields) {
+      char* const start = out;
+      out = field.write(field.step, record, field.column, out);
+      out = WriteOutControls(start, out, layout, settings_.config.single_line, !utf8_);
+    }
+  } else {
+    for (const ListedField& field : fields)
+      out = field.write(field.step, record, field.column, out);
+  }
+  // The comma behind the last field of a CSV row gives way to the line end.
+  if (csv_ && out != entry) --out;
+  return PutLineEnd(out);
+}
+
+bool ReportWriter::Buffered(std::size_t entry_bytes) {
+  buffered_ += entry_bytes;
+  if (buffered_ >= kHandOnBytes) return HandOn();
+  return true;
+}
+
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {
   if (json_) return WriteJsonLine(record);
   // The columns of the single-line layout follow the widths, which stay the same from one user
   // to the next.
   if (std::memcmp(widths.data(), column_widths_.data(), widths.size()) != 0) {
     column_widths_ = widths;
-    for (ListedField& field : fields_) {
-      field.column = std::size_t{FieldWidth(field.step, widths)} + settings_.config.single_line;
-    }
+    SetColumns(fields_, widths);
   }
   // Every entry finds room: after each one fewer than kHandOnBytes are buffered.
   char* const entry = buffer_.get() + buffered_;
-  char* out = entry;
-  if (controls_ == ControlCharacters::kWrittenOut) {
-    const Layout layout = csv_                                ? Layout::kCsv
-                          : settings_.config.single_line == 0 ? Layout::kBlock
-                                                              : Layout::kSingleLine;
-    for (const ListedField& field : fields_) {
-      char* const start = out;
-      out = field.write(field.step, record.bytes(), field.column, out);
-      out = WriteOutControls(start, out, layout, settings_.config.single_line, !utf8_);
-    }
-  } else {
-    for (const ListedField& field : fields_) {
-      out = field.write(field.step, record.bytes(), field.column, out);
-    }
+  return Buffered(static_cast<std::size_t>(WriteEntry(fields_, record.bytes(), entry) - entry));
+}
+
+bool ReportWriter::TakeEntry(std::string_view entry) {
+  if (json_) return sink_.Write(entry);
+  // An entry is never longer than the entry room, which the buffer has behind a block.
+  std::memcpy(buffer_.get() + buffered_, entry.data(), entry.size());
+  return Buffered(entry.size());
+}
+
+ReportWriter::EntryRenderer::EntryRenderer(const ReportWriter& writer, const FieldWidths& widths)
+    : writer_(writer), fields_(writer.fields_) {
+  writer.SetColumns(fields_, widths);
+}
+
+void ReportWriter::EntryRenderer::Render(const UserRecord& record, EntryBuffer& out) {
+  if (writer_.json_) {
+    json_line_.clear();
+    AppendJsonLine(json_line_, writer_.slots_, record, writer_.options_, json_field_);
+    out.Append(json_line_);
+    return;
   }
-  // The comma behind the last field of a CSV row gives way to the line end.
-  if (csv_ && out != entry) --out;
-  out = PutLineEnd(out);
-  buffered_ += static_cast<std::size_t>(out - entry);
-  if (buffered_ >= kHandOnBytes) return HandOn();
-  return true;
+  out.Commit(writer_.WriteEntry(fields_, record.bytes(), out.Room(writer_.entry_room_)));
+}
+
+char* EntryBuffer::Room(std::size_t bytes) {
+  if (capacity_ - size_ < bytes) {
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + bytes);
+    auto grown = std::make_unique<char[]>(capacity);
+    if (size_ != 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  return data_.get() + size_;
+}
+
+void EntryBuffer::Append(std::string_view bytes) {
+  std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  size_ += bytes.size();
 }
 
 bool ReportWriter::HandOn() {

@@ -49,6 +49,26 @@ struct RenderPlan {
   std::size_t chunk_users = kRenderChunkUsers;
 };
 
+// Entries rendered away from the writer, one after the other, in room that grows as needed and
+// is kept for the next ones. New room is zeroed, so that a word read behind a short text never
+// meets bytes that were not written.
+class EntryBuffer {
+ public:
+  // At least `bytes` of room behind what is held, to be written through and then committed.
+  char* Room(std::size_t bytes);
+  // What was written through Room() up to `end` is held.
+  void Commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+  void Append(std::string_view bytes);
+  void Clear() { size_ = 0; }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Every call that writes gives false when the sink refused the bytes; the sink's error() says
 // why.
 class ReportWriter {
@@ -72,6 +92,14 @@ class ReportWriter {
   // After a fatal stop: the users written so far go to the sink as far as it takes them.
   void Abandon();
 
+  // Renders the entries of this list away from the writer (each thread its own renderer), as
+  // WriteUser would write them with `widths`. The writer outlives its renderers and is not
+  // changed by them.
+  class EntryRenderer;
+  // Takes one entry that a renderer made, as WriteUser would have written it: the sink gets
+  // the same bytes in the same writes.
+  [[nodiscard]] bool TakeEntry(std::string_view entry);
+
  private:
   // A listed field with the function that writes it into an entry of the list's layout: its
   // text, then its line end, its padding to `column` or its comma.
@@ -82,6 +110,12 @@ class ReportWriter {
   };
 
   [[nodiscard]] bool WriteJsonLine(const UserRecord& record);
+  // The listed fields with their columns for `widths`.
+  void SetColumns(std::vector<ListedField>& fields, const FieldWidths& widths) const;
+  // Writes the entry of a text layout at `out` (entry_room_ bytes there); returns its end.
+  char* WriteEntry(const std::vector<ListedField>& fields, const uint8_t* record, char* out) const;
+  // Counts the entry now at the end of the buffer; hands the buffer on once a block is there.
+  [[nodiscard]] bool Buffered(std::size_t entry_bytes);
 
   const Settings& settings_;
   TextOutput& sink_;
@@ -102,6 +136,19 @@ class ReportWriter {
   std::size_t buffered_ = 0;
 
   // A JSON Lines list goes line by line: its lines have no bound the buffer could keep to.
+  std::string json_line_;
+  std::string json_field_;
+};
+
+class ReportWriter::EntryRenderer {
+ public:
+  EntryRenderer(const ReportWriter& writer, const FieldWidths& widths);
+  // Appends the entry of `record` to `out`.
+  void Render(const UserRecord& record, EntryBuffer& out);
+
+ private:
+  const ReportWriter& writer_;
+  std::vector<ListedField> fields_;
   std::string json_line_;
   std::string json_field_;
 };

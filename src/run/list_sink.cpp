@@ -13,8 +13,8 @@ namespace {
 // given up.
 template <typename Sink>
 bool WriteInto(Sink& sink, const Settings& settings, const StringTree* exchanges, FileSystem& files,
-               Console& console) {
-  const Status status = RunPipeline(settings, exchanges, files, console, sink);
+               Console& console, const RenderPlan& plan) {
+  const Status status = RunPipeline(settings, exchanges, files, console, sink, nullptr, plan);
   if (status.ok()) return true;
   // The message first; then the unfinished list goes (on standard output or a device, whatever
   // it still holds is written).
@@ -29,10 +29,10 @@ bool WriteList(const Settings& settings, const StringTree* exchanges, FileSystem
                Console& console, const RenderPlan& plan, StandardOutput standard_output) {
   if (settings.config.output_format == OutputFormat::kLabels) {
     LabelSink sink(settings, files, ShapingThreads(), SourceDateEpochText());
-    return WriteInto(sink, settings, exchanges, files, console);
+    return WriteInto(sink, settings, exchanges, files, console, plan);
   }
   ListSink sink(settings, files, standard_output, plan);
-  return WriteInto(sink, settings, exchanges, files, console);
+  return WriteInto(sink, settings, exchanges, files, console, plan);
 }
 
 Status ListSink::Open(Console& console) {

@@ -49,6 +49,10 @@ class ListSink : public UserSink {
     return writer_->WriteUser(record, widths);
   }
   Status TakeFailure() override { return Status(list_.WriteFailure()); }
+  std::unique_ptr<ReportWriter::EntryRenderer> MakeRenderer(const FieldWidths& widths) override {
+    return std::make_unique<ReportWriter::EntryRenderer>(*writer_, widths);
+  }
+  bool TakeEntry(std::string_view entry) override { return writer_->TakeEntry(entry); }
   Status Flush() override;
   Status Finish(bool any_user_matched, Console& console) override;
   // After a fatal stop: the unfinished list goes, the file of its name stays as it was; on

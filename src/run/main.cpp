@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "platform/system_date.h"
 #include "platform/terminal.h"
+#include "platform/threads.h"
 #include "run/check.h"
 #include "run/command_line.h"
 #include "run/run_program.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   if (selvan::StandardOutputIsATerminal()) {
     options.standard_output = selvan::StandardOutput::kTerminal;
   }
+  // The list's entries are rendered on as many threads as the machine offers (SELVAN_THREADS).
+  options.plan.threads = selvan::ThreadsToUse();
   int code = selvan::RunProgram(command.names, selvan::SystemDate(), files, *console, options);
   selvan::ExitProgram(code);
 }

@@ -7,6 +7,7 @@
 #include "report/report_writer.h"
 #include "report/selection.h"
 #include "run/list_output.h"
+#include "run/threaded_writing.h"
 #include "support/text.h"
 
 namespace selvan {
@@ -117,7 +118,7 @@ Status MeasureWidths(const Settings& settings, const SelectionContext& context, 
 }  // namespace
 
 Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-                   Console& console, UserSink& sink, UserCensus* census) {
+                   Console& console, UserSink& sink, UserCensus* census, const RenderPlan& plan) {
   const SearchConfig& config = settings.config;
   UserCensus unused;
   UserCensus& found = census != nullptr ? *census : unused;
@@ -168,14 +169,22 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
     any_user_matched = true;
     return sink.Take(record, widths);
   });
+  // On more threads than one the entries are rendered by workers and written here in order.
+  std::unique_ptr<ThreadedWriting> threaded;
+  if (plan.threads > 1)
+    threaded = ThreadedWriting::Start(console, sink, widths, plan, any_user_matched);
+  PassReceiver& writer = threaded ? static_cast<PassReceiver&>(*threaded) : write;
   PassEnd end = PassEnd::kDone;
   if (list_order) {
     ConsoleReceiver scan(console, [](const UserRecord&) { return true; });
     if (!scanned) end = list_order->Scan(users.pass(), scan, &counts);
-    if (end == PassEnd::kDone) end = list_order->HandOn(write);
+    if (end == PassEnd::kDone) end = list_order->HandOn(writer);
   } else {
-    end = PassInFileOrder(users.pass(), context, write, &counts);
+    end = PassInFileOrder(users.pass(), context, writer, &counts);
   }
+  // A write that failed came before whatever ended the pass: on one thread it would have
+  // stopped the pass there.
+  if (threaded && !threaded->Finish()) end = PassEnd::kStopped;
   found.examined = counts.examined;
   found.valid = counts.valid;
   found.criteria_met = counts.criteria_met;

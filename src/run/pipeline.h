@@ -8,7 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "config/settings.h"
 #include "host/status_file.h"
@@ -16,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "report/field_render.h"
+#include "report/report_writer.h"
 #include "report/user_passes.h"
 #include "support/failure.h"
 #include "support/string_tree.h"
@@ -34,6 +37,13 @@ class UserSink {
   // TakeFailure() then says why.
   virtual bool Take(const UserRecord& record, const FieldWidths& widths) = 0;
   virtual Status TakeFailure() = 0;
+  // For users rendered on worker threads: a renderer of this sink's entries for one thread
+  // (none: the sink takes its users through Take alone), and an entry one made, taken in list
+  // order in place of Take; false stops the pass, as from Take.
+  virtual std::unique_ptr<ReportWriter::EntryRenderer> MakeRenderer(const FieldWidths&) {
+    return nullptr;
+  }
+  virtual bool TakeEntry(std::string_view) { return false; }
   // After the last user, before the "Done!" of the pass: what was written reaches the file.
   virtual Status Flush() = 0;
   // After the "Done!": the end of the list.
@@ -59,9 +69,10 @@ struct UserCensus {
 
 // Takes the steps with the settings read (`exchanges`: the exchange tree, or null when none was
 // loaded), handing the selected users to `sink`. Progress lines go to `console`; the failure
-// that stops the steps comes back; `census`, when given, is told what the steps found.
+// that stops the steps comes back; `census`, when given, is told what the steps found. `plan`
+// says on how many threads the users' entries are rendered, where the sink can have them so.
 Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSystem& files,
-                   Console& console, UserSink& sink,
-                   UserCensus* census = nullptr);
+                   Console& console, UserSink& sink, UserCensus* census = nullptr,
+                   const RenderPlan& plan = {});
 
 }  // namespace selvan

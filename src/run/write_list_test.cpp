@@ -387,9 +387,9 @@ TEST_F(SortedListTest, TheListIsTheFileAsTheScanFoundIt) {
       ASSERT_TRUE(Scan());
       EXPECT_EQ(seeks, std::vector<int64_t>{1});
       EXPECT_EQ(files.record_opens[MemoryFileSystem::Normalise(kUsers)], 1);
-      EXPECT_EQ(Output(), single_line ? "TOP\r\nEve \r\nDot \r\nCid \r\nBen \r\nAnn \r\nEND\r\n"
-                                      : "TOP\r\n" + Blocks({"Eve", "Dot", "Cid", "Ben", "Ann"}) +
-                                            "END\r\n");
+      EXPECT_EQ(Output(),
+                single_line ? "TOP\r\nEve \r\nDot \r\nCid \r\nBen \r\nAnn \r\nEND\r\n"
+                            : "TOP\r\n" + Blocks({"Eve", "Dot", "Cid", "Ben", "Ann"}) + "END\r\n");
       files.record_opens.clear();
     }
   }
