@@ -11,27 +11,32 @@ std::unique_ptr<ThreadedWriting> ThreadedWriting::Start(Console& console, UserSi
                                                         const FieldWidths& widths,
                                                         const RenderPlan& plan,
                                                         bool& any_user_matched) {
-  const int threads = std::clamp(plan.threads, 1, kMaxThreads);
+  const int renderers = std::clamp(plan.threads, 1, kMaxThreads);
   std::unique_ptr<ThreadedWriting> writing(
       new ThreadedWriting(console, sink, plan, any_user_matched));
-  for (int i = 0; i < threads; ++i) {
+  for (int i = 0; i < renderers; ++i) {
     std::unique_ptr<ReportWriter::EntryRenderer> renderer = sink.MakeRenderer(widths);
     if (!renderer) return nullptr;
     writing->renderers_.push_back(std::move(renderer));
   }
-  // Every worker busy with a chunk, one more rendered and waiting to be written, and one being
-  // gathered.
-  for (int i = 0; i < threads + 2; ++i) {
+  // Every renderer busy with a chunk, one being written, one written and waiting to be shown,
+  // and one being gathered.
+  for (int i = 0; i < renderers + 3; ++i) {
     writing->chunks_.push_back(std::make_unique<Chunk>());
-    writing->chunks_.back()->records.reset(
-        new uint8_t[writing->chunk_users_ * kUserRecordSize]);
+    writing->chunks_.back()->records.reset(new uint8_t[writing->chunk_users_ * kUserRecordSize]);
     writing->free_.push_back(writing->chunks_.back().get());
   }
   writing->gathering_ = writing->free_.back();
   writing->free_.pop_back();
+  // The renderers, then the writer.
   ThreadedWriting* self = writing.get();
-  writing->workers_ =
-      std::make_unique<WorkerThreads>(threads, [self](int index) { self->Work(index); });
+  writing->workers_ = std::make_unique<WorkerThreads>(renderers + 1, [self, renderers](int index) {
+    if (index < renderers) {
+      self->Render(index);
+    } else {
+      self->Write();
+    }
+  });
   return writing;
 }
 
@@ -46,9 +51,9 @@ ThreadedWriting::~ThreadedWriting() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    work_.clear();
   }
   work_ready_.notify_all();
+  chunk_rendered_.notify_all();
   workers_.reset();
 }
 
@@ -62,8 +67,7 @@ bool ThreadedWriting::Take(const UserRecord& record) {
   any_user_matched_ = true;
   if (failed_) return false;
   Chunk& chunk = *gathering_;
-  std::memcpy(chunk.records.get() + chunk.users * kUserRecordSize, record.bytes(),
-              kUserRecordSize);
+  std::memcpy(chunk.records.get() + chunk.users * kUserRecordSize, record.bytes(), kUserRecordSize);
   chunk.events.push_back(kTaken | static_cast<uint32_t>(chunk.users));
   ++chunk.users;
   if (chunk.users >= chunk_users_ || chunk.events.size() >= kMostEvents) Submit();
@@ -72,25 +76,31 @@ bool ThreadedWriting::Take(const UserRecord& record) {
 
 bool ThreadedWriting::Finish() {
   if (!failed_ && !gathering_->events.empty()) Submit();
-  while (!in_order_.empty() && !failed_) WriteReady(true);
+  while (!to_show_.empty() && !failed_) ShowWritten(true);
+  // After a failed write the chunks still on their way are let go by the threads; none of
+  // them is shown, but the sink is the writer's until they are.
+  std::unique_lock lock(mutex_);
+  chunk_written_.wait(lock, [&] {
+    return std::all_of(to_show_.begin(), to_show_.end(), [](const Chunk* c) { return c->written; });
+  });
   return !failed_;
 }
 
 void ThreadedWriting::Submit() {
   Chunk* chunk = gathering_;
-  in_order_.push_back(chunk);
-  if (chunk->users == 0) {
-    chunk->rendered = true;  // nothing to render: no worker ever sees it
-  } else {
-    {
-      std::lock_guard lock(mutex_);
-      work_.push_back(chunk);
-    }
-    work_ready_.notify_one();
+  to_show_.push_back(chunk);
+  {
+    std::lock_guard lock(mutex_);
+    // A chunk with nobody to render goes to the writer as it is.
+    chunk->rendered = chunk->users == 0;
+    if (!chunk->rendered) to_render_.push_back(chunk);
+    to_write_.push_back(chunk);
   }
+  work_ready_.notify_one();
+  chunk_rendered_.notify_one();
   // Waits for the oldest chunk when no other is free; only a failed write leaves none free, and
   // after it nothing more is gathered.
-  WriteReady(free_.empty());
+  ShowWritten(free_.empty());
   gathering_ = nullptr;
   if (free_.empty()) return;
   gathering_ = free_.back();
@@ -99,55 +109,45 @@ void ThreadedWriting::Submit() {
   gathering_->events.clear();
   gathering_->entries.Clear();
   gathering_->ends.clear();
-  gathering_->rendered = false;
+  gathering_->written = false;
+  gathering_->failed_event = kNoFailure;
 }
 
-void ThreadedWriting::WriteReady(bool wait) {
-  while (!in_order_.empty() && !failed_) {
-    Chunk* front = in_order_.front();
+void ThreadedWriting::ShowWritten(bool wait) {
+  while (!to_show_.empty() && !failed_) {
+    Chunk* front = to_show_.front();
+    std::size_t shown = front->events.size();
     {
       std::unique_lock lock(mutex_);
-      if (!front->rendered) {
+      if (!front->written) {
         if (!wait) return;
-        chunk_rendered_.wait(lock, [&] { return front->rendered; });
+        chunk_written_.wait(lock, [&] { return front->written; });
+      }
+      if (front->failed_event != kNoFailure) {
+        shown = front->failed_event;
+        failed_ = true;
       }
     }
     wait = false;
-    in_order_.pop_front();
-    Write(*front);
+    for (std::size_t i = 0; i < shown; ++i) {
+      if ((front->events[i] & kTaken) == 0) console_.AdvanceSpinner(front->events[i]);
+    }
+    if (failed_) return;
+    to_show_.pop_front();
     free_.push_back(front);
   }
 }
 
-void ThreadedWriting::Write(Chunk& chunk) {
-  for (const uint32_t event : chunk.events) {
-    if ((event & kTaken) == 0) {
-      console_.AdvanceSpinner(event);
-      continue;
-    }
-    const std::size_t user = event & ~kTaken;
-    const std::size_t begin = user == 0 ? 0 : chunk.ends[user - 1];
-    if (!sink_.TakeEntry(
-            std::string_view(chunk.entries.data() + begin, chunk.ends[user] - begin))) {
-      failed_ = true;
-      // The renderers stop: nothing they would make is written any more.
-      std::lock_guard lock(mutex_);
-      work_.clear();
-      return;
-    }
-  }
-}
-
-void ThreadedWriting::Work(int index) {
+void ThreadedWriting::Render(int index) {
   ReportWriter::EntryRenderer& renderer = *renderers_[static_cast<std::size_t>(index)];
   for (;;) {
     Chunk* chunk = nullptr;
     {
       std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [&] { return stopping_ || !work_.empty(); });
+      work_ready_.wait(lock, [&] { return stopping_ || !to_render_.empty(); });
       if (stopping_) return;
-      chunk = work_.front();
-      work_.pop_front();
+      chunk = to_render_.front();
+      to_render_.pop_front();
     }
     for (std::size_t user = 0; user < chunk->users; ++user) {
       renderer.Render(UserRecord(chunk->records.get() + user * kUserRecordSize), chunk->entries);
@@ -157,7 +157,49 @@ void ThreadedWriting::Work(int index) {
       std::lock_guard lock(mutex_);
       chunk->rendered = true;
     }
-    chunk_rendered_.notify_all();
+    chunk_rendered_.notify_one();
+  }
+}
+
+void ThreadedWriting::Write() {
+  for (;;) {
+    Chunk* chunk = nullptr;
+    bool failed = false;
+    {
+      std::unique_lock lock(mutex_);
+      chunk_rendered_.wait(
+          lock, [&] { return stopping_ || (!to_write_.empty() && to_write_.front()->rendered); });
+      if (stopping_) return;
+      chunk = to_write_.front();
+      to_write_.pop_front();
+      failed = write_failed_;
+    }
+    std::size_t failed_event = kNoFailure;
+    for (std::size_t i = 0; i < chunk->events.size() && !failed; ++i) {
+      const uint32_t event = chunk->events[i];
+      if ((event & kTaken) == 0) continue;
+      const std::size_t user = event & ~kTaken;
+      const std::size_t begin = user == 0 ? 0 : chunk->ends[user - 1];
+      if (!sink_.TakeEntry(
+              std::string_view(chunk->entries.data() + begin, chunk->ends[user] - begin))) {
+        failed_event = i;
+        failed = true;
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      chunk->written = true;
+      chunk->failed_event = failed_event;
+      if (failed_event != kNoFailure) {
+        // The renderers stop: what they would make is never written. The chunks they leave are
+        // let go as they are.
+        write_failed_ = true;
+        for (Chunk* left : to_render_) left->rendered = true;
+        to_render_.clear();
+      }
+    }
+    chunk_written_.notify_one();
+    chunk_rendered_.notify_one();
   }
 }
 

@@ -1,12 +1,12 @@
-// The writing pass with the users' entries rendered on worker threads.
+// The writing pass with the users' entries rendered on worker threads and written by one more.
 //
-// The pass goes on in the calling thread: it reads the user file, turns the spinner and picks
-// the users. Here the users it hands on are gathered in chunks, each chunk rendered by one of
-// the workers into a buffer of its own, and the entries are handed to the sink in list order by
-// the calling thread. What the pass told the console comes with its chunk and is shown only as
-// the chunk is written: so the spinner turns, and a write that fails stops, at the user where a
-// run on one thread would have turned it or stopped, and what is written before a failure is
-// what one thread would have written.
+// The pass goes on in the calling thread: it reads the user file, picks the users and says
+// what it examines. Here the users it hands on are gathered in chunks; each chunk is rendered
+// by one of the renderers into a buffer of its own, and the writer hands the entries to the
+// sink in list order. What the pass told the console comes with its chunk and is shown by the
+// calling thread only once the chunk is written: so the spinner turns, and a write that fails
+// stops, at the user where a run on one thread would have turned it or stopped, and what is
+// written before a failure is what one thread would have written.
 #pragma once
 
 #include <condition_variable>
@@ -29,7 +29,7 @@ namespace selvan {
 class ThreadedWriting : public PassReceiver {
  public:
   // Null when the sink takes its users only one by one (UserSink::MakeRenderer gives none).
-  // `any_user_matched` is set once a user is handed on.
+  // `any_user_matched` is set once a user is handed on. Until Finish, the sink is the writer's.
   static std::unique_ptr<ThreadedWriting> Start(Console& console, UserSink& sink,
                                                 const FieldWidths& widths, const RenderPlan& plan,
                                                 bool& any_user_matched);
@@ -38,21 +38,26 @@ class ThreadedWriting : public PassReceiver {
   void Examine(uint32_t position) override;
   bool Take(const UserRecord& record) override;
   // After the pass, however it ended: everything it handed on is written, and the spinner
-  // turned, in order. False when a write failed (UserSink::TakeFailure says why): that failure
-  // came before whatever ended the pass.
+  // turned, in order; the sink is the caller's again. False when a write failed
+  // (UserSink::TakeFailure says why): that failure came before whatever ended the pass.
   [[nodiscard]] bool Finish();
 
  private:
+  static constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
   // The users of a chunk and, in order, what the pass said while it gathered them: a record
   // examined (its position) or a user handed on (kTaken and the user's place in the chunk).
   struct Chunk {
     std::unique_ptr<uint8_t[]> records;  // room for chunk_users_ records
     std::size_t users = 0;
     std::vector<uint32_t> events;
-    // Rendered by a worker: the entries and where each ends.
+    // Made by a renderer: the entries and where each ends.
     EntryBuffer entries;
     std::vector<std::size_t> ends;
-    bool rendered = false;  // under mutex_
+    // Under mutex_: rendered (or left alone after a failed write), then written, and the event
+    // whose entry the sink refused.
+    bool rendered = false;
+    bool written = false;
+    std::size_t failed_event = kNoFailure;
   };
   static constexpr uint32_t kTaken = uint32_t{1} << 31;
   // A chunk of no more than this many events is written, so that the spinner keeps turning
@@ -61,32 +66,34 @@ class ThreadedWriting : public PassReceiver {
 
   ThreadedWriting(Console& console, UserSink& sink, const RenderPlan& plan, bool& any_user_matched);
 
-  // The chunk being gathered goes to the workers; the next one is taken.
+  // The chunk being gathered goes to the renderers and the writer; the next one is taken.
   void Submit();
-  // Writes the chunks at the front that are rendered; with `wait`, the first one at least.
-  void WriteReady(bool wait);
-  // Shows the chunk's events and hands its entries to the sink; stops at a failed write.
-  void Write(Chunk& chunk);
-  void Work(int index);
+  // Shows the chunks at the front that are written; with `wait`, the first one at least.
+  void ShowWritten(bool wait);
+  void Render(int index);
+  void Write();
 
   Console& console_;
   UserSink& sink_;
   std::size_t chunk_users_;
   bool& any_user_matched_;
-  bool failed_ = false;
+  bool failed_ = false;  // a write failed: nothing more is gathered or shown
 
   std::vector<std::unique_ptr<Chunk>> chunks_;
   std::vector<Chunk*> free_;
   Chunk* gathering_ = nullptr;
-  std::deque<Chunk*> in_order_;  // submitted, not yet written
+  std::deque<Chunk*> to_show_;  // submitted, not yet shown
   std::vector<std::unique_ptr<ReportWriter::EntryRenderer>> renderers_;
 
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable chunk_rendered_;
-  std::deque<Chunk*> work_;  // under mutex_
-  bool stopping_ = false;    // under mutex_
-  // Last, so that the workers are joined before anything they use goes.
+  std::condition_variable work_ready_;      // for the renderers
+  std::condition_variable chunk_rendered_;  // for the writer
+  std::condition_variable chunk_written_;   // for the calling thread
+  std::deque<Chunk*> to_render_;            // under mutex_
+  std::deque<Chunk*> to_write_;             // under mutex_
+  bool write_failed_ = false;               // under mutex_
+  bool stopping_ = false;                   // under mutex_
+  // Last, so that the threads are joined before anything they use goes.
   std::unique_ptr<WorkerThreads> workers_;
 };
 
