@@ -83,14 +83,15 @@ asan-build: test-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The tests labelled "threaded" (ctest -L threaded) run a third time, in a build with
-# ThreadSanitizer, where any data race fails its test.
+# ThreadSanitizer, where any data race fails its test. Only their targets are built there.
 TSAN_BUILD := build-tsan
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
+TSAN_TARGETS := selvan_label_threads_tests selvan_run_threads_tests selvan_platform_threads_tests
 
 tsan-build: test-deps
 	@grep -qs '$(TESTS_ON)' $(TSAN_BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(TSAN_BUILD) -G Ninja -DSELVAN_TSAN=ON -DSELVAN_TESTS=ON $(CMAKE_FLAGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
 
 test: test-build asan-build tsan-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
