@@ -43,7 +43,7 @@ enum class ControlCharacters : uint8_t {
 
 // How the users' entries are made: on how many threads (1: each as it comes, on the thread of
 // the pass), and how many users a thread renders at a time.
-inline constexpr std::size_t kRenderChunkUsers = 256;
+inline constexpr std::size_t kRenderChunkUsers = 64;
 struct RenderPlan {
   int threads = 1;
   std::size_t chunk_users = kRenderChunkUsers;

@@ -76,7 +76,8 @@ class ListOrderPass {
   // (the measuring of a single-line list); false from it stops the scan. `counts` counts what
   // it looked at.
   [[nodiscard]] PassEnd Scan(PassFile& users, PassReceiver& scan, PassCounts* counts = nullptr);
-  // After the scan: the users kept, handed to `receiver` in list order.
+  // After the scan: the users kept, handed to `receiver` in list order; their records stay
+  // where they are until the pass goes.
   [[nodiscard]] PassEnd HandOn(PassReceiver& receiver);
 
  private:

@@ -178,6 +178,7 @@ Status RunPipeline(const Settings& settings, const StringTree* exchanges, FileSy
   if (list_order) {
     ConsoleReceiver scan(console, [](const UserRecord&) { return true; });
     if (!scanned) end = list_order->Scan(users.pass(), scan, &counts);
+    if (threaded) threaded->RecordsStay();
     if (end == PassEnd::kDone) end = list_order->HandOn(writer);
   } else {
     end = PassInFileOrder(users.pass(), context, writer, &counts);

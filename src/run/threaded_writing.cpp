@@ -23,7 +23,7 @@ std::unique_ptr<ThreadedWriting> ThreadedWriting::Start(Console& console, UserSi
   // and one being gathered.
   for (int i = 0; i < renderers + 3; ++i) {
     writing->chunks_.push_back(std::make_unique<Chunk>());
-    writing->chunks_.back()->records.reset(new uint8_t[writing->chunk_users_ * kUserRecordSize]);
+    writing->chunks_.back()->record_of.reserve(writing->chunk_users_);
     writing->free_.push_back(writing->chunks_.back().get());
   }
   writing->gathering_ = writing->free_.back();
@@ -67,7 +67,15 @@ bool ThreadedWriting::Take(const UserRecord& record) {
   any_user_matched_ = true;
   if (failed_) return false;
   Chunk& chunk = *gathering_;
-  std::memcpy(chunk.records.get() + chunk.users * kUserRecordSize, record.bytes(), kUserRecordSize);
+  if (records_stay_) {
+    chunk.record_of.push_back(record.bytes());
+  } else {
+    // The pass reads its next records where these lie.
+    if (!chunk.records) chunk.records.reset(new uint8_t[chunk_users_ * kUserRecordSize]);
+    uint8_t* copy = chunk.records.get() + chunk.users * kUserRecordSize;
+    std::memcpy(copy, record.bytes(), kUserRecordSize);
+    chunk.record_of.push_back(copy);
+  }
   chunk.events.push_back(kTaken | static_cast<uint32_t>(chunk.users));
   ++chunk.users;
   if (chunk.users >= chunk_users_ || chunk.events.size() >= kMostEvents) Submit();
@@ -106,6 +114,7 @@ void ThreadedWriting::Submit() {
   gathering_ = free_.back();
   free_.pop_back();
   gathering_->users = 0;
+  gathering_->record_of.clear();
   gathering_->events.clear();
   gathering_->entries.Clear();
   gathering_->ends.clear();
@@ -150,7 +159,7 @@ void ThreadedWriting::Render(int index) {
       to_render_.pop_front();
     }
     for (std::size_t user = 0; user < chunk->users; ++user) {
-      renderer.Render(UserRecord(chunk->records.get() + user * kUserRecordSize), chunk->entries);
+      renderer.Render(UserRecord(chunk->record_of[user]), chunk->entries);
       chunk->ends.push_back(chunk->entries.size());
     }
     {

@@ -41,13 +41,17 @@ class ThreadedWriting : public PassReceiver {
   // turned, in order; the sink is the caller's again. False when a write failed
   // (UserSink::TakeFailure says why): that failure came before whatever ended the pass.
   [[nodiscard]] bool Finish();
+  // The records handed on from now on stay where they are until Finish (the records a sorted
+  // list kept): they are rendered from there, not copied.
+  void RecordsStay() { records_stay_ = true; }
 
  private:
   static constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
   // The users of a chunk and, in order, what the pass said while it gathered them: a record
   // examined (its position) or a user handed on (kTaken and the user's place in the chunk).
   struct Chunk {
-    std::unique_ptr<uint8_t[]> records;  // room for chunk_users_ records
+    std::unique_ptr<uint8_t[]> records;     // copies of the users' records, where they are copied
+    std::vector<const uint8_t*> record_of;  // each user's record
     std::size_t users = 0;
     std::vector<uint32_t> events;
     // Made by a renderer: the entries and where each ends.
@@ -78,6 +82,7 @@ class ThreadedWriting : public PassReceiver {
   std::size_t chunk_users_;
   bool& any_user_matched_;
   bool failed_ = false;  // a write failed: nothing more is gathered or shown
+  bool records_stay_ = false;
 
   std::vector<std::unique_ptr<Chunk>> chunks_;
   std::vector<Chunk*> free_;
