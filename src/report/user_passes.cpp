@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/large_block.h"
 #include "report/sort_keys.h"
 
 namespace selvan {
@@ -77,23 +78,21 @@ PassEnd RunPass(PassFile& file, const SelectionContext& context, Receiver& recei
   }
 }
 
-// The records of the users a sorted list holds, in pages taken as they fill, so that no more is
-// held than the list needs and nothing is moved as it grows; each found by its position.
+// The records of the users a sorted list holds, in one block with room for as many as a user
+// file can hold (its pages taken only as they fill), each found by its position.
 class KeptRecords {
  public:
-  // False when there was no memory for it.
-  bool Add(const UserRecord& record) {
-    if (count_ % kPageRecords == 0) {
-      std::unique_ptr<uint8_t[]> page(new (std::nothrow) uint8_t[kPageRecords * kUserRecordSize]);
-      if (!page) return false;
-      pages_.push_back(std::move(page));
-    }
+  // A valid user's position is its user number, from 1 to 32,767, and each is kept once.
+  static constexpr std::size_t kMostUsers = 32767;
+
+  KeptRecords() : block_(kMostUsers * kUserRecordSize) {}
+  // False when there was no memory for the block.
+  bool ok() const { return block_.data() != nullptr; }
+  void Add(const UserRecord& record) {
     std::memcpy(Slot(count_), record.bytes(), kUserRecordSize);
-    // A valid user's position is its user number, from 1 to 32,767.
     index_of_[static_cast<std::size_t>(record.Get(user_field::USER_NUMBER))] =
         static_cast<uint16_t>(count_);
     ++count_;
-    return true;
   }
   // The record of the user at `position`, which was added.
   const uint8_t* At(int32_t position) const {
@@ -101,14 +100,11 @@ class KeptRecords {
   }
 
  private:
-  static constexpr std::size_t kPageRecords = 512;  // some 300 KB
-  uint8_t* Slot(std::size_t index) const {
-    return pages_[index / kPageRecords].get() + (index % kPageRecords) * kUserRecordSize;
-  }
+  uint8_t* Slot(std::size_t index) const { return block_.data() + index * kUserRecordSize; }
 
-  std::vector<std::unique_ptr<uint8_t[]>> pages_;
+  LargeBlock block_;
   std::size_t count_ = 0;
-  std::vector<uint16_t> index_of_ = std::vector<uint16_t>(std::size_t{1} << 15);
+  std::vector<uint16_t> index_of_ = std::vector<uint16_t>(kMostUsers + 1);
 };
 
 // Keeps each user the scan of a sorted list hands on, and tells the receiver of the scan of each
@@ -119,20 +115,15 @@ class KeyGatherer {
       : order_(order), records_(records), receiver_(receiver) {}
   void Examine(uint32_t position) { receiver_.Examine(position); }
   bool Take(const UserRecord& record) {
-    if (!records_.Add(record)) {
-      out_of_memory_ = true;
-      return false;
-    }
+    records_.Add(record);
     order_.Add(record);
     return receiver_.Take(record);
   }
-  bool out_of_memory() const { return out_of_memory_; }
 
  private:
   UserOrder& order_;
   KeptRecords& records_;
   PassReceiver& receiver_;
-  bool out_of_memory_ = false;
 };
 
 }  // namespace
@@ -170,9 +161,9 @@ PassEnd ListOrderPass::Scan(PassFile& users, PassReceiver& scan, PassCounts* cou
       std::make_unique<std::pmr::monotonic_buffer_resource>(kept_->key_block.get(), block_bytes);
   kept_->order = std::make_unique<UserOrder>(keys, options_, kept_->key_memory.get(), true);
   kept_->order->Reserve(capacity);
+  if (!kept_->records.ok()) return PassEnd::kOutOfMemory;
   KeyGatherer gatherer(*kept_->order, kept_->records, scan);
-  const PassEnd end = RunPass(users, context_, gatherer, counts);
-  return gatherer.out_of_memory() ? PassEnd::kOutOfMemory : end;
+  return RunPass(users, context_, gatherer, counts);
 }
 
 PassEnd ListOrderPass::HandOn(PassReceiver& receiver) {
