@@ -102,6 +102,11 @@ class TextOutput : public OpenFile {
   // After a failure: a new file is removed, the file of the list's name left as it was;
   // standard output and devices are handed what is still buffered, and closed.
   virtual void Abandon() = 0;
+  // An output that is handed on in pieces ending on multiples of PieceBytes() of the file (0:
+  // wherever its buffer fills), and the bytes still to come before the next such multiple. A
+  // writer that hands on just that much, from a buffer of its own, spares the output a copy.
+  virtual std::size_t PieceBytes() const { return 0; }
+  virtual std::size_t BytesToPieceEnd() const { return 0; }
 
  protected:
   using OpenFile::OpenFile;

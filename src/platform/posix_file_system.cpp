@@ -66,12 +66,20 @@ class FdTextInput : public BufferedTextInput {
   UniqueFd fd_;
 };
 
+// A regular file is written in pieces that end on its 64 KiB offsets: larger pieces measured
+// slower here, since the buffer they are written from no longer stays in the processor's
+// cache.
+constexpr std::size_t kFilePiece = std::size_t{1} << 16;
+
 class FdTextOutput : public BufferedTextOutput {
  public:
   // The list written to a new file, which takes the list's name once it is whole. `path` is
-  // the list's own path, which every failure names.
+  // the list's own path, which every failure names. The file is a regular file, so it is
+  // handed whole pieces, counted from its start.
   FdTextOutput(std::unique_ptr<ReplacementFile> file, std::string path)
-      : BufferedTextOutput(std::move(path)), fd_(file->fd()), replacement_(std::move(file)) {}
+      : BufferedTextOutput(std::move(path)), fd_(file->fd()), replacement_(std::move(file)) {
+    AlignPieces(kFilePiece);
+  }
   // A device of the list's name, written straight into and closed with the output.
   FdTextOutput(UniqueFd fd, std::string path)
       : BufferedTextOutput(std::move(path)), fd_(fd.get()), owned_(std::move(fd)) {}

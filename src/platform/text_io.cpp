@@ -95,16 +95,46 @@ bool BufferedTextInput::Close() {
   return CloseSource();
 }
 
+void BufferedTextOutput::AlignPieces(std::size_t piece) {
+  piece_ = piece;
+  pending_.reserve(piece);
+}
+
+bool BufferedTextOutput::Hand(std::string_view data) {
+  if (!WriteBytes(data)) {
+    failed_ = true;
+    return false;
+  }
+  handed_ += data.size();
+  return true;
+}
+
+bool BufferedTextOutput::WriteAligned(std::string_view text) {
+  auto to_multiple = [&] { return BytesToPieceEnd(); };
+  if (!pending_.empty() && text.size() >= to_multiple()) {
+    const std::size_t fill = to_multiple();
+    pending_.append(text.substr(0, fill));
+    text.remove_prefix(fill);
+    if (!Hand(pending_)) return false;
+    pending_.clear();
+  }
+  // Whole pieces go from `text` as they are, without a copy.
+  if (pending_.empty() && text.size() >= to_multiple()) {
+    const std::size_t whole = to_multiple() + (text.size() - to_multiple()) / piece_ * piece_;
+    if (!Hand(text.substr(0, whole))) return false;
+    text.remove_prefix(whole);
+  }
+  pending_.append(text);
+  return true;
+}
+
 bool BufferedTextOutput::Write(std::string_view text) {
   // After a failed write, the reason of that failure stays.
   if (closed_) return Fail(kClosed);
   if (failed_) return false;
+  if (piece_ != 0) return WriteAligned(text);
   // A block as large as the buffer goes to the sink as it is when nothing waits before it.
-  if (pending_.empty() && text.size() >= kCapacity) {
-    if (WriteBytes(text)) return true;
-    failed_ = true;
-    return false;
-  }
+  if (pending_.empty() && text.size() >= kCapacity) return Hand(text);
   pending_.append(text);
   if (pending_.size() >= kCapacity) return Flush();
   return true;
@@ -119,10 +149,7 @@ bool BufferedTextOutput::Flush() {
   if (closed_) return Fail(kClosed);
   if (failed_) return false;
   if (pending_.empty()) return true;
-  if (!WriteBytes(pending_)) {
-    failed_ = true;
-    return false;
-  }
+  if (!Hand(pending_)) return false;
   pending_.clear();
   return true;
 }

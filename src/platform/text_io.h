@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,14 +53,30 @@ class BufferedTextOutput : public TextOutput {
   // is still buffered.
   bool PutInPlace() override { return true; }
   void Abandon() override;
+  std::size_t PieceBytes() const override { return piece_; }
+  std::size_t BytesToPieceEnd() const override {
+    return piece_ == 0 ? 0 : piece_ - (handed_ + pending_.size()) % piece_;
+  }
 
  protected:
   // Writes all of `data`; false when that fails.
   virtual bool WriteBytes(std::string_view data) = 0;
   virtual bool CloseSink() = 0;
+  // From now on every write but the last ends on a multiple of `piece` bytes of the output (a
+  // regular file takes whole, aligned blocks for less than odd ones); what lies beyond the last
+  // such multiple waits for the next write. Before it, the bytes are handed on once 64 KiB or
+  // more are buffered, wherever that ends, as a pipe or a terminal wants them.
+  void AlignPieces(std::size_t piece);
 
  private:
   static constexpr std::size_t kCapacity = 64 * 1024;
+  // Aligned pieces: what `text` brings up to and across the multiples of piece_.
+  bool WriteAligned(std::string_view text);
+  // Hands `data` to the sink; a failure sticks.
+  bool Hand(std::string_view data);
+
+  std::size_t piece_ = 0;  // 0 until AlignPieces
+  uint64_t handed_ = 0;    // bytes handed to the sink so far
   std::string pending_;
   bool failed_ = false;
   bool closed_ = false;

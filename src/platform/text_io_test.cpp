@@ -189,12 +189,15 @@ class StringOutput : public BufferedTextOutput {
   std::string data;
   std::size_t limit = std::string::npos;
   int writes = 0;
+  std::vector<std::size_t> write_ends;  // where each write ended
   bool fail_close = false;
   bool sink_closed = false;
+  using BufferedTextOutput::AlignPieces;
 
  protected:
   bool WriteBytes(std::string_view bytes) override {
     ++writes;
+    write_ends.push_back(data.size() + bytes.size());
     if (data.size() + bytes.size() > limit) return false;
     data.append(bytes);
     return true;
@@ -249,6 +252,41 @@ TEST(TextOutputTest, LargeBlocksPassStraightThroughInOrder) {
   EXPECT_FALSE(full.Write("x"));
   EXPECT_FALSE(full.Close());
   EXPECT_EQ(full.data, "");
+}
+
+// Aligned to pieces of 16 bytes behind a header of 5 that was flushed: every write ends on a
+// multiple of 16 of the output but the last, whatever the sizes written, and the bytes are
+// those written, in order; a refused piece sticks.
+TEST(TextOutputTest, AlignedPiecesEndOnTheirMultiples) {
+  StringOutput output;
+  ASSERT_TRUE(output.Write("HEAD\n"));
+  ASSERT_TRUE(output.Flush());
+  output.AlignPieces(16);
+  std::string expected = "HEAD\n";
+  const std::size_t sizes[] = {1, 10, 0, 3, 16, 40, 2, 15, 1, 64, 7, 33};
+  char next = 'a';
+  for (const std::size_t size : sizes) {
+    const std::string text(size, next++);
+    ASSERT_TRUE(output.Write(text));
+    expected += text;
+    for (std::size_t i = 1; i < output.write_ends.size(); ++i) {
+      EXPECT_EQ(output.write_ends[i] % 16, 0u) << i;
+    }
+    // Never more than a piece waits.
+    EXPECT_LT(expected.size() - output.data.size(), 16u);
+  }
+  ASSERT_TRUE(output.Close());
+  EXPECT_EQ(output.data, expected);
+  EXPECT_EQ(output.write_ends.front(), 5u);
+
+  StringOutput full;
+  full.AlignPieces(16);
+  full.limit = 20;
+  ASSERT_TRUE(full.Write(std::string(17, 'x')));
+  EXPECT_FALSE(full.Write(std::string(16, 'y')));
+  EXPECT_FALSE(full.Write("z"));
+  EXPECT_FALSE(full.Close());
+  EXPECT_EQ(full.data, std::string(16, 'x'));
 }
 
 TEST(TextOutputTest, AFailedWriteSticksAndCloseReportsIt) {

@@ -433,8 +433,10 @@ ReportWriter::ReportWriter(const Settings& settings, TextOutput& sink, ControlCh
          std::size_t{FieldWidth(step, column_widths_)} + settings.config.single_line});
   }
   entry_room_ = fields_.size() * kFieldEntryRoom + 2;
+  // An output in aligned pieces is handed a whole piece at a time from this buffer.
+  piece_bytes_ = sink_.PieceBytes();
   // Zeroed, so that a word read behind a short text never meets bytes that were not written.
-  buffer_ = std::make_unique<char[]>(kHandOnBytes + entry_room_);
+  buffer_ = std::make_unique<char[]>(std::max(kHandOnBytes, piece_bytes_) + entry_room_);
 }
 
 bool ReportWriter::Begin() {
@@ -478,8 +480,15 @@ char* ReportWriter::WriteEntry(const std::vector<ListedField>& fields, const uin
 
 bool ReportWriter::Buffered(std::size_t entry_bytes) {
   buffered_ += entry_bytes;
-  if (buffered_ >= kHandOnBytes) return HandOn();
-  return true;
+  if (piece_bytes_ == 0) return buffered_ < kHandOnBytes || HandOn();
+  // Once the buffer reaches the end of the output's piece, that much goes, and the rest of the
+  // entry that crossed it waits at the buffer's start for the next piece.
+  const std::size_t piece_end = sink_.BytesToPieceEnd();
+  if (buffered_ < piece_end) return true;
+  const bool written = sink_.Write(std::string_view(buffer_.get(), piece_end));
+  std::memmove(buffer_.get(), buffer_.get() + piece_end, buffered_ - piece_end);
+  buffered_ -= piece_end;
+  return written;
 }
 
 bool ReportWriter::WriteUser(const UserRecord& record, const FieldWidths& widths) {

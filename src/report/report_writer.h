@@ -132,6 +132,7 @@ class ReportWriter {
   // The users' entries are written straight into this buffer and handed to the output in
   // blocks. It has room for a block and for the longest entry the listed fields can make.
   std::size_t entry_room_;
+  std::size_t piece_bytes_ = 0;  // the output's, when it is handed on in aligned pieces
   std::unique_ptr<char[]> buffer_;
   std::size_t buffered_ = 0;
 

@@ -30,6 +30,7 @@ struct Outcome {
   std::string list;
   std::string transcript;
   std::vector<uint32_t> spinner;
+  std::vector<std::size_t> write_ends;  // where each write of the list ended
   bool operator==(const Outcome&) const = default;
 };
 
@@ -38,6 +39,7 @@ struct Outcome {
 struct Fault {
   int64_t write_limit = -1;
   int64_t bad_byte = -1;
+  std::size_t piece_bytes = 0;  // the list handed on in pieces ending on such multiples
 };
 
 std::string SampleUsers() {
@@ -76,6 +78,7 @@ Outcome MakeList(const Settings& settings, const std::string& users, const Rende
   files.AddFile(kFooter, "END\r\n");
   files.AddFile(kOutput, "OLD LIST\r\n");
   files.FaultsFor(kOutput).write_limit = fault.write_limit;
+  files.FaultsFor(kOutput).piece_bytes = fault.piece_bytes;
   files.FaultsFor(kUsers).bad_byte = fault.bad_byte;
   RecordingConsole console;
   Outcome outcome;
@@ -83,6 +86,7 @@ Outcome MakeList(const Settings& settings, const std::string& users, const Rende
   outcome.list = files.Contents(kOutput);
   outcome.transcript = console.transcript;
   outcome.spinner = console.spinner;
+  outcome.write_ends = files.output_write_ends;
   return outcome;
 }
 
@@ -119,12 +123,22 @@ TEST(ThreadedWritingTest, EveryThreadCountAndChunkSizeGivesTheListOfOneThread) {
       const Outcome one = MakeList(settings, users, Plan(1, kRenderChunkUsers));
       ASSERT_TRUE(one.ok) << one.transcript;
       ASSERT_GT(one.list.size(), std::size_t{100'000});
+      // In aligned pieces: the same list, every write of the users' entries ending on a
+      // multiple of the piece (the header's, the last of the entries and the footer's aside).
+      const Fault aligned{-1, -1, 4096};
+      const Outcome pieces = MakeList(settings, users, Plan(1, kRenderChunkUsers), aligned);
+      EXPECT_EQ(pieces.list, one.list);
+      ASSERT_GT(pieces.write_ends.size(), 4u);
+      for (std::size_t i = 1; i + 2 < pieces.write_ends.size(); ++i) {
+        EXPECT_EQ(pieces.write_ends[i] % 4096, 0u) << i;
+      }
       for (const int threads : {2, 3, 8}) {
         for (const std::size_t chunk_users : {std::size_t{1}, std::size_t{2}, std::size_t{7},
                                               std::size_t{101}, kRenderChunkUsers}) {
           SCOPED_TRACE(threads);
           SCOPED_TRACE(chunk_users);
           EXPECT_EQ(MakeList(settings, users, Plan(threads, chunk_users)), one);
+          EXPECT_EQ(MakeList(settings, users, Plan(threads, chunk_users), aligned), pieces);
         }
       }
     }
@@ -154,6 +168,10 @@ TEST(ThreadedWritingTest, FailuresStopWhereOneThreadStops) {
       // A bad spot in USER.LST: in its first batch, at the edge of two, in the last one.
       for (const int64_t record : {1, 51, 52, 200, kRecords - 1}) {
         faults.push_back({-1, record * int64_t{kUserRecordSize} + 100});
+      }
+      // A full disk with the list in aligned pieces.
+      for (const int64_t limit : {int64_t{4095}, int64_t{4096}, int64_t{70000}, length / 2}) {
+        faults.push_back({limit, -1, 4096});
       }
       for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.write_limit);

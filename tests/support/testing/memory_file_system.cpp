@@ -48,11 +48,12 @@ class MemoryTextInput : public BufferedTextInput {
 // Standard output: what the run writes there is kept.
 class MemoryStandardOutput : public BufferedTextOutput {
  public:
-  MemoryStandardOutput(std::string* data, std::string path)
-      : BufferedTextOutput(std::move(path)), data_(data) {}
+  MemoryStandardOutput(std::string* data, std::string path, std::vector<std::size_t>* write_ends)
+      : BufferedTextOutput(std::move(path)), data_(data), write_ends_(write_ends) {}
 
  protected:
   bool WriteBytes(std::string_view bytes) override {
+    write_ends_->push_back(data_->size() + bytes.size());
     data_->append(bytes);
     return true;
   }
@@ -60,6 +61,7 @@ class MemoryStandardOutput : public BufferedTextOutput {
 
  private:
   std::string* data_;
+  std::vector<std::size_t>* write_ends_;
 };
 
 class MemoryRecordInput : public RecordInput {
@@ -125,6 +127,7 @@ class MemoryListOutput : public BufferedTextOutput {
     MemoryFileSystem::File& made = files_.files_[new_name_];
     made.data = std::make_shared<std::string>();
     data_ = made.data;
+    if (faults_.piece_bytes != 0) AlignPieces(faults_.piece_bytes);
   }
   ~MemoryListOutput() override { Discard(); }
 
@@ -148,6 +151,7 @@ class MemoryListOutput : public BufferedTextOutput {
 
  protected:
   bool WriteBytes(std::string_view bytes) override {
+    files_.output_write_ends.push_back(data_->size() + bytes.size());
     if (faults_.write_limit >= 0 &&
         static_cast<int64_t>(data_->size() + bytes.size()) > faults_.write_limit) {
       data_->append(bytes.substr(0, static_cast<std::size_t>(faults_.write_limit) -
@@ -271,7 +275,9 @@ Opened<TextOutput> MemoryFileSystem::CreateTextOutput(const OutputPlan& plan) {
       return {nullptr, {plan.path_tried, plan.reason}};
     case OutputAction::kStandardOutput:
       standard_output.clear();
-      return {std::make_unique<MemoryStandardOutput>(&standard_output, plan.path_tried), {}};
+      return {std::make_unique<MemoryStandardOutput>(&standard_output, plan.path_tried,
+                                                     &output_write_ends),
+              {}};
     case OutputAction::kCreate:
     case OutputAction::kReplace:
     case OutputAction::kWriteInto:

@@ -34,6 +34,9 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
     // Writes fail once this many bytes are in the file (for a list: its new file; a full
     // disk); -1: never.
     int64_t write_limit = -1;
+    // An output handed on in pieces that end on multiples of this many bytes, as a regular
+    // file is; 0: wherever its buffer fills, as a device.
+    std::size_t piece_bytes = 0;
     // A bad spot at this byte of the file: a record read that would take it in fails; -1: none.
     int64_t bad_byte = -1;
     // The system's reason that a failing open gives.
@@ -73,6 +76,8 @@ class MemoryFileSystem : public FileSystem, public FileQueries {
   // succeeds, after it: lets a test change the file once a pass has read it.
   std::function<void(const std::string& path, std::size_t records)> after_record_read;
 
+  // Where each write to an output ended, in order.
+  std::vector<std::size_t> output_write_ends;
   // What the standard output received (an empty output path), and whether it is a terminal.
   std::string standard_output;
   bool standard_output_is_terminal = false;
