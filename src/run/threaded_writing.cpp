@@ -29,6 +29,7 @@ std::unique_ptr<ThreadedWriting> ThreadedWriting::Start(Console& console, UserSi
   writing->gathering_ = writing->free_.back();
   writing->free_.pop_back();
   // The renderers, then the writer.
+  writing->awake_renderers_ = static_cast<std::size_t>(renderers);
   ThreadedWriting* self = writing.get();
   writing->workers_ = std::make_unique<WorkerThreads>(renderers + 1, [self, renderers](int index) {
     if (index < renderers) {
@@ -97,15 +98,21 @@ bool ThreadedWriting::Finish() {
 void ThreadedWriting::Submit() {
   Chunk* chunk = gathering_;
   to_show_.push_back(chunk);
+  bool wake_renderer = false;
+  bool wake_writer = false;
   {
     std::lock_guard lock(mutex_);
     // A chunk with nobody to render goes to the writer as it is.
     chunk->rendered = chunk->users == 0;
     if (!chunk->rendered) to_render_.push_back(chunk);
     to_write_.push_back(chunk);
+    // A renderer is woken only when those awake have more to do than they can take at once:
+    // one that ends a chunk takes the next without sleeping.
+    wake_renderer = to_render_.size() > awake_renderers_;
+    wake_writer = chunk->rendered && to_write_.front() == chunk;
   }
-  work_ready_.notify_one();
-  chunk_rendered_.notify_one();
+  if (wake_renderer) work_ready_.notify_one();
+  if (wake_writer) chunk_rendered_.notify_one();
   // Waits for the oldest chunk when no other is free; only a failed write leaves none free, and
   // after it nothing more is gathered.
   ShowWritten(free_.empty());
@@ -153,7 +160,11 @@ void ThreadedWriting::Render(int index) {
     Chunk* chunk = nullptr;
     {
       std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [&] { return stopping_ || !to_render_.empty(); });
+      if (to_render_.empty() && !stopping_) {
+        --awake_renderers_;
+        work_ready_.wait(lock, [&] { return stopping_ || !to_render_.empty(); });
+        ++awake_renderers_;
+      }
       if (stopping_) return;
       chunk = to_render_.front();
       to_render_.pop_front();
@@ -162,11 +173,14 @@ void ThreadedWriting::Render(int index) {
       renderer.Render(UserRecord(chunk->record_of[user]), chunk->entries);
       chunk->ends.push_back(chunk->entries.size());
     }
+    bool wake_writer = false;
     {
       std::lock_guard lock(mutex_);
       chunk->rendered = true;
+      // The writer waits for the oldest chunk only.
+      wake_writer = !to_write_.empty() && to_write_.front() == chunk;
     }
-    chunk_rendered_.notify_one();
+    if (wake_writer) chunk_rendered_.notify_one();
   }
 }
 
@@ -208,7 +222,6 @@ void ThreadedWriting::Write() {
       }
     }
     chunk_written_.notify_one();
-    chunk_rendered_.notify_one();
   }
 }
 

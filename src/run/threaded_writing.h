@@ -98,6 +98,7 @@ class ThreadedWriting : public PassReceiver {
   std::deque<Chunk*> to_write_;             // under mutex_
   bool write_failed_ = false;               // under mutex_
   bool stopping_ = false;                   // under mutex_
+  std::size_t awake_renderers_ = 0;         // under mutex_: those not waiting for work
   // Last, so that the threads are joined before anything they use goes.
   std::unique_ptr<WorkerThreads> workers_;
 };
