@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
 
 #include "platform/process.h"
 
@@ -28,7 +29,14 @@ WorkerThreads::WorkerThreads(int count, const std::function<void(int index)>& wo
   // A new thread starts with the signal mask of the thread that made it.
   SignalsHeld held;
   threads_.reserve(static_cast<std::size_t>(std::max(count, 0)));
-  for (int index = 0; index < count; ++index) threads_.emplace_back(work, index);
+  for (int index = 0; index < count; ++index) {
+    try {
+      threads_.emplace_back(work, index);
+    } catch (const std::system_error&) {
+      started_all_ = false;
+      return;
+    }
+  }
 }
 
 WorkerThreads::~WorkerThreads() {

@@ -19,7 +19,9 @@ inline constexpr int kMaxThreads = 8;
 int ThreadsToUse();
 
 // `count` threads, each running `work` with its index (0 to count - 1), with the ending and
-// stopping signals held back; they are joined when the object goes.
+// stopping signals held back; they are joined when the object goes. The system may refuse a
+// thread (a limit on this account's processes): the ones before it run, and started_all() is
+// false, so that the caller can do without them.
 class WorkerThreads {
  public:
   WorkerThreads(int count, const std::function<void(int index)>& work);
@@ -27,8 +29,11 @@ class WorkerThreads {
   WorkerThreads(const WorkerThreads&) = delete;
   WorkerThreads& operator=(const WorkerThreads&) = delete;
 
+  bool started_all() const { return started_all_; }
+
  private:
   std::vector<std::thread> threads_;
+  bool started_all_ = true;
 };
 
 }  // namespace selvan

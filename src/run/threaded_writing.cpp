@@ -38,6 +38,9 @@ std::unique_ptr<ThreadedWriting> ThreadedWriting::Start(Console& console, UserSi
       self->Write();
     }
   });
+  // Without all its threads (the system refused one) the pass is made on the calling thread;
+  // those started are stopped.
+  if (!writing->workers_->started_all()) return nullptr;
   return writing;
 }
 

@@ -28,7 +28,8 @@ namespace selvan {
 
 class ThreadedWriting : public PassReceiver {
  public:
-  // Null when the sink takes its users only one by one (UserSink::MakeRenderer gives none).
+  // Null when the sink takes its users only one by one (UserSink::MakeRenderer gives none) or
+  // the system would not start the threads.
   // `any_user_matched` is set once a user is handed on. Until Finish, the sink is the writer's.
   static std::unique_ptr<ThreadedWriting> Start(Console& console, UserSink& sink,
                                                 const FieldWidths& widths, const RenderPlan& plan,

@@ -181,6 +181,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     }
     errno = 0;
     if (options.run_as && !SwitchUser(*options.run_as)) GiveUp(report, kSwitchUser, 125);
+    if (options.most_processes) {
+      const rlimit limit{*options.most_processes, *options.most_processes};
+      if (setrlimit(RLIMIT_NPROC, &limit) != 0) GiveUp(report, kSwitchUser, 125);
+    }
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
       GiveUp(report, kEnterDirectory, 126);
     }

@@ -41,6 +41,9 @@ struct ProcessOptions {
   // When set, the program may hold no more descriptors than this, as `ulimit -n` sets it, and
   // gets none open but 0, 1 and 2.
   std::optional<rlim_t> open_file_limit;
+  // When set, the most processes and threads the account may have (RLIMIT_NPROC), set in the
+  // child after the switch of user: with 1, the program may start no thread.
+  std::optional<rlim_t> most_processes;
 };
 
 // The account that unprivileged runs use: nobody's user and group number.
