@@ -114,8 +114,9 @@ fuzz:
 	@bash fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 # `make bench`: a Release build of its own with the benchmarks, then the end-to-end benchmark
-# (65,535-record user file, all fields, every user) and the rendering micro benchmarks; first the
-# address labels of the densest user file, beside glabels-3-batch on the same labels.
+# (the densest and the largest user file, all fields, every user, each layout against the floor
+# of the same input and output) and the rendering micro benchmarks; first the address labels of
+# the densest user file, beside glabels-3-batch on the same labels.
 BENCH_BUILD := build-bench
 
 bench:
