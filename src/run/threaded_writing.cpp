@@ -48,7 +48,7 @@ ThreadedWriting::ThreadedWriting(Console& console, UserSink& sink, const RenderP
                                  bool& any_user_matched)
     : console_(console),
       sink_(sink),
-      chunk_users_(std::max<std::size_t>(plan.chunk_users, 1)),
+      chunk_users_(std::clamp<std::size_t>(plan.chunk_users, 1, 32767)),
       any_user_matched_(any_user_matched) {}
 
 ThreadedWriting::~ThreadedWriting() {
