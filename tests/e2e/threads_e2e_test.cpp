@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ TEST(ThreadsE2eTest, RefusedThreadsLeaveTheRunToOneThread) {
                            {"SELVAN_THREADS", c.threads}};
     options.run_as = kNobody;
     options.most_processes = c.most_processes;
+    if (c.most_processes) {
+      // The leak check at the end of a sanitized program needs a thread of its own.
+      const char* sanitizer = std::getenv("ASAN_OPTIONS");
+      options.environment["ASAN_OPTIONS"] =
+          std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+    }
     const ProcessResult result = RunSelvan({}, options);
     ASSERT_NE(result.exit_status, kCouldNotStart);
     EXPECT_EQ(result.exit_status, 0) << result.standard_error;
