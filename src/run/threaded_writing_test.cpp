@@ -31,6 +31,7 @@ struct Outcome {
   std::string transcript;
   std::vector<uint32_t> spinner;
   std::vector<std::size_t> write_ends;  // where each write of the list ended
+  std::vector<std::string> files;       // the files there after the run
   bool operator==(const Outcome&) const = default;
 };
 
@@ -87,8 +88,14 @@ Outcome MakeList(const Settings& settings, const std::string& users, const Rende
   outcome.transcript = console.transcript;
   outcome.spinner = console.spinner;
   outcome.write_ends = files.output_write_ends;
+  outcome.files = files.FileNames();
   return outcome;
 }
+
+// The files a run begins with, as the in-memory file system names them.
+const std::vector<std::string> kFilesBefore = {"C:\\BBS\\DATA\\USER.LST", "C:\\BBS\\FOOT.TXT",
+                                               "C:\\BBS\\HEAD.TXT", "C:\\BBS\\STATUS.DAT",
+                                               "C:\\LISTS\\MAIL.TXT"};
 
 // The layouts, each unsorted and sorted.
 struct Layout {
@@ -145,8 +152,9 @@ TEST(ThreadedWritingTest, EveryThreadCountAndChunkSizeGivesTheListOfOneThread) {
   }
 }
 
-// Where a list is made as far as a failure, every thread count makes it as far as one thread
-// does, stops at the same user with the same message and leaves the same spinner behind.
+// Where a failure stops the list, every thread count writes its new file as far as one thread
+// does, stops at the same user with the same message and leaves the same spinner behind; and
+// the new file goes, leaving the old list as it was and nothing beside it.
 TEST(ThreadedWritingTest, FailuresStopWhereOneThreadStops) {
   const std::string users = SampleUsers();
   for (const Layout* layout : {&kLayouts[0], &kLayouts[1], &kLayouts[3]}) {
@@ -178,6 +186,10 @@ TEST(ThreadedWritingTest, FailuresStopWhereOneThreadStops) {
         SCOPED_TRACE(fault.bad_byte);
         const Outcome one = MakeList(settings, users, Plan(1, kRenderChunkUsers), fault);
         EXPECT_FALSE(one.ok && fault.bad_byte >= 0);
+        if (!one.ok) {
+          EXPECT_EQ(one.list, "OLD LIST\r\n");
+          EXPECT_EQ(one.files, kFilesBefore);
+        }
         for (const int threads : {2, 8}) {
           for (const std::size_t chunk_users : {std::size_t{1}, std::size_t{7}}) {
             SCOPED_TRACE(threads);

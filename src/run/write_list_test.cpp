@@ -425,12 +425,11 @@ TEST_F(SortedListTest, LongTextTiesAndReadFailures) {
       console = RecordingConsole();
       EXPECT_FALSE(Scan());
       // The measuring line of a single-line list is where its scan reads the file.
-      EXPECT_EQ(console.transcript,
-                (single_line ? std::string(kMeasuringLine)
-                             : "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
-                                   std::string(kWritingLine)) +
-                    "\a\a\aUnable to read USER.LST!\n"
-                    "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
+      EXPECT_EQ(console.transcript, (single_line ? std::string(kMeasuringLine)
+                                                 : "Adding HEAD.TXT to MAIL.TXT ... Done!\n" +
+                                                       std::string(kWritingLine)) +
+                                        "\a\a\aUnable to read USER.LST!\n"
+                                        "  C:\\BBS\\DATA\\USER.LST: Input/output error\n");
       EXPECT_EQ(Output(), "OLD LIST");
       EXPECT_TRUE(OnlyTheListIn(files));
       // The spinner turned for every record examined before the bad batch (after the line of
@@ -561,9 +560,9 @@ class WriteListFailureTest : public WriteListTest {
   bool OutputUntouched() const { return Output() == "OLD LIST" && OnlyTheListIn(files); }
 };
 
-// Every stop after the list was begun, at each moment it can strike: the run says where and
-// why in both lines, the list that was there keeps every byte, nothing is left beside it, and
-// no input changes.
+// Every stop after the list was begun, at each moment it can strike, on one thread or several,
+// sorted or not: the run says where and why in both lines, the list that was there keeps every
+// byte, nothing is left beside it, and no input changes.
 TEST_F(WriteListFailureTest, TheOldListSurvivesEveryStop) {
   settings.config.output_header_path = kHeader;
   settings.config.output_footer_path = kFooter;
@@ -613,23 +612,35 @@ TEST_F(WriteListFailureTest, TheOldListSurvivesEveryStop) {
            "\a\a\aUnable to read FOOT.TXT!\n  C:\\BBS\\FOOT.TXT: Input/output error\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.moment);
-    files = MemoryFileSystem();
-    console = RecordingConsole();
-    files.AddFile(kStatus, status);
-    files.AddFile(kUsers, users);
-    files.AddFile(kHeader, "TOP\r\n");
-    files.AddFile(kFooter, "END\r\n");
-    files.AddFile(kOutput, "OLD LIST");
-    files.FaultsFor(c.path) = c.faults;
-    EXPECT_FALSE(Scan());
-    EXPECT_EQ(console.transcript, c.transcript);
-    EXPECT_TRUE(OutputUntouched());
-    EXPECT_EQ(files.Contents(kUsers), users);
-    EXPECT_EQ(files.Contents(kHeader), "TOP\r\n");
-    EXPECT_EQ(files.Contents(kFooter), "END\r\n");
-    EXPECT_EQ(files.Contents(kStatus), status);
+    for (const int threads : {1, 2, 3, 8}) {
+      for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(c.moment);
+        SCOPED_TRACE(threads);
+        SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+        plan.threads = threads;
+        plan.chunk_users = 7;
+        settings.config.sort_by.clear();
+        if (sorted) settings.config.sort_by.push_back({31, true});  // by user number, descending
+        files = MemoryFileSystem();
+        console = RecordingConsole();
+        files.AddFile(kStatus, status);
+        files.AddFile(kUsers, users);
+        files.AddFile(kHeader, "TOP\r\n");
+        files.AddFile(kFooter, "END\r\n");
+        files.AddFile(kOutput, "OLD LIST");
+        files.FaultsFor(c.path) = c.faults;
+        EXPECT_FALSE(Scan());
+        EXPECT_EQ(console.transcript, c.transcript);
+        EXPECT_TRUE(OutputUntouched());
+        EXPECT_EQ(files.Contents(kUsers), users);
+        EXPECT_EQ(files.Contents(kHeader), "TOP\r\n");
+        EXPECT_EQ(files.Contents(kFooter), "END\r\n");
+        EXPECT_EQ(files.Contents(kStatus), status);
+      }
+    }
   }
+  plan = RenderPlan();
+  settings.config.sort_by.clear();
   // Without a fault the same run replaces the list, and nothing is left beside it.
   files = MemoryFileSystem();
   files.AddFile(kStatus, status);

@@ -2,7 +2,8 @@
 // fail by a library preloaded into it (fault_shim.cpp): every failure stops the run with its
 // message and the path and reason under it, the list of the run before keeps every byte,
 // nothing is left beside it, and no input changes. Calls that the system asks to be made again
-// (interrupted, or a busy pipe) are made again, and the run ends as always.
+// (interrupted, or a busy pipe) are made again, and the run ends as always. All of it on one
+// thread and with the list's entries rendered and written on threads of their own.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "host_bytes/host_bytes.h"
+#include "preloaded_shim.h"
 #include "process_runner.h"
 
 namespace selvan::testing {
@@ -26,38 +28,8 @@ constexpr const char* kConfig =
     "OUTPUT_FOOTER_PATH FOOT.TXT\r\nUSER_NAME\r\n";
 constexpr const char* kYesterdaysList = "YESTERDAY'S LIST\r\n";
 constexpr int kUsers = 6000;  // a list longer than the buffer in front of it
-
-// The shim where the dynamic loader can take it: LD_PRELOAD ends a path at a blank or a colon,
-// so a build below such a path is copied somewhere plain.
-class PreloadedShim {
- public:
-  PreloadedShim() {
-    const std::string built = SELVAN_FAULT_SHIM;
-    if (built.find_first_of(" :") == std::string::npos) {
-      path_ = built;
-      return;
-    }
-    const char* tmpdir = std::getenv("TMPDIR");
-    for (const char* base : {tmpdir, "/tmp", "/var/tmp"}) {
-      if (base == nullptr || std::string(base).find_first_of(" :") != std::string::npos) continue;
-      std::string pattern = std::string(base) + "/selvan-shim-XXXXXX";
-      if (::mkdtemp(pattern.data()) == nullptr) continue;
-      copy_ = pattern;
-      path_ = copy_ + "/fault_shim.so";
-      fs::copy_file(built, path_);
-      return;
-    }
-  }
-  ~PreloadedShim() {
-    std::error_code ignored;
-    if (!copy_.empty()) fs::remove_all(copy_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::string copy_;
-};
+// One thread, and the entries rendered and written on threads of their own.
+constexpr int kThreadCounts[] = {1, 2, 8};
 
 class ListFaultsE2eTest : public ::testing::Test {
  protected:
@@ -73,9 +45,10 @@ class ListFaultsE2eTest : public ::testing::Test {
     for (int i = 1; i <= kUsers; ++i) entries_ += "User " + std::to_string(i) + "\r\n\r\n";
   }
 
-  // Runs the program in work/ with the shim's `rules`, after yesterday's list (of mode 0640) is
-  // put in place; the faults the shim made come back in `faults`.
-  ProcessResult Run(const std::string& rules, long& faults, const std::string& config = kConfig) {
+  // Runs the program in work/ with the shim's `rules` on `threads` threads, after yesterday's
+  // list (of mode 0640) is put in place; the faults the shim made come back in `faults`.
+  ProcessResult Run(const std::string& rules, int threads, long& faults,
+                    const std::string& config = kConfig) {
     dir_.Write("work/SELVAN.CFG", config);
     dir_.Write("work/LIST.TXT", kYesterdaysList);
     EXPECT_EQ(::chmod((Work() / "LIST.TXT").c_str(), 0640), 0);
@@ -87,6 +60,7 @@ class ListFaultsE2eTest : public ::testing::Test {
                            {"LD_PRELOAD", shim_.path()},
                            {"SELVAN_FAULTS", rules},
                            {"SELVAN_FAULTS_COUNT", count.string()},
+                           {"SELVAN_THREADS", std::to_string(threads)},
                            // The shim comes before the sanitizer's runtime, in a sanitizing build.
                            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
     const auto host = Snapshot(dir_.path() / "c");
@@ -158,15 +132,18 @@ TEST_F(ListFaultsE2eTest, EveryFailureLeavesYesterdaysList) {
            ReasonLine(users, "Input/output error")},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.moment);
-    long faults = 0;
-    const ProcessResult result = Run(c.rules, faults);
-    EXPECT_GT(faults, 0) << "the fault never struck";
-    EXPECT_EQ(result.standard_error, config_done + c.lines);
-    EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(dir_.Read("work/LIST.TXT"), kYesterdaysList);
-    EXPECT_EQ(WorkEntries(),
-              (std::vector<std::string>{"FOOT.TXT", "HEAD.TXT", "LIST.TXT", "SELVAN.CFG"}));
+    for (const int threads : kThreadCounts) {
+      SCOPED_TRACE(c.moment);
+      SCOPED_TRACE(threads);
+      long faults = 0;
+      const ProcessResult result = Run(c.rules, threads, faults);
+      EXPECT_GT(faults, 0) << "the fault never struck";
+      EXPECT_EQ(result.standard_error, config_done + c.lines);
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(dir_.Read("work/LIST.TXT"), kYesterdaysList);
+      EXPECT_EQ(WorkEntries(),
+                (std::vector<std::string>{"FOOT.TXT", "HEAD.TXT", "LIST.TXT", "SELVAN.CFG"}));
+    }
   }
 }
 
@@ -178,30 +155,33 @@ TEST_F(ListFaultsE2eTest, WhatTheSystemAsksToBeDoneAgainIsDoneAgain) {
   const std::string lines =
       "Reading SELVAN.CFG ... Done!\nAdding HEAD.TXT to LIST.TXT ... Done!\n"
       "Reading USER.LST and Writing LIST.TXT ... Done!\nAdding FOOT.TXT to LIST.TXT ... Done!\n";
-  for (const char* rules : {"fchown=EPERM", "interrupt"}) {
-    SCOPED_TRACE(rules);
-    long faults = 0;
-    const ProcessResult result = Run(rules, faults);
-    EXPECT_GT(faults, 0) << "the fault never struck";
-    EXPECT_EQ(result.standard_error, lines);
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(dir_.Read("work/LIST.TXT"), whole);
-    struct stat info {};
-    ASSERT_EQ(::stat((Work() / "LIST.TXT").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(WorkEntries(),
-              (std::vector<std::string>{"FOOT.TXT", "HEAD.TXT", "LIST.TXT", "SELVAN.CFG"}));
-  }
+  for (const int threads : kThreadCounts) {
+    SCOPED_TRACE(threads);
+    for (const char* rules : {"fchown=EPERM", "interrupt"}) {
+      SCOPED_TRACE(rules);
+      long faults = 0;
+      const ProcessResult result = Run(rules, threads, faults);
+      EXPECT_GT(faults, 0) << "the fault never struck";
+      EXPECT_EQ(result.standard_error, lines);
+      EXPECT_EQ(result.exit_status, 0);
+      EXPECT_EQ(dir_.Read("work/LIST.TXT"), whole);
+      struct stat info {};
+      ASSERT_EQ(::stat((Work() / "LIST.TXT").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+      EXPECT_EQ(WorkEntries(),
+                (std::vector<std::string>{"FOOT.TXT", "HEAD.TXT", "LIST.TXT", "SELVAN.CFG"}));
+    }
 
-  // The list on standard output, which now and then takes nothing (EAGAIN): waited for.
-  long faults = 0;
-  std::string config = kConfig;
-  config.replace(config.find("OUTPUT_PATH LIST.TXT"), 20, "OUTPUT_PATH");
-  const ProcessResult result = Run("busy", faults, config);
-  EXPECT_GT(faults, 0) << "the fault never struck";
-  EXPECT_EQ(result.exit_status, 0) << result.standard_error;
-  EXPECT_EQ(result.standard_output, whole);
-  EXPECT_EQ(dir_.Read("work/LIST.TXT"), kYesterdaysList);
+    // The list on standard output, which now and then takes nothing (EAGAIN): waited for.
+    long faults = 0;
+    std::string config = kConfig;
+    config.replace(config.find("OUTPUT_PATH LIST.TXT"), 20, "OUTPUT_PATH");
+    const ProcessResult result = Run("busy", threads, faults, config);
+    EXPECT_GT(faults, 0) << "the fault never struck";
+    EXPECT_EQ(result.exit_status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_output, whole);
+    EXPECT_EQ(dir_.Read("work/LIST.TXT"), kYesterdaysList);
+  }
 }
 
 }  // namespace
