@@ -130,38 +130,50 @@ TEST_F(ShrinkingUserFileTest, UserFileCutShortWhileAPassReadsIt) {
        measuring + "Done!\n" + writing, "(60 of 121 records)"},
       {"the scan of a sorted list", 0, 0, true, 1, users.substr(0, 60 * record), writing,
        "(60 of 121 records)"},
+      {"the scan of a sorted single-line list, on its measuring line", 1, 0, true, 1,
+       users.substr(0, 60 * record), measuring, "(60 of 121 records)"},
       {"the one user asked for", 0, 100, false, 1, users.substr(0, 60 * record), writing,
        "(60 of 121 records)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Reset();
-    settings_.config.single_line = c.single_line;
-    settings_.config.search_user_number = c.user_number;
-    settings_.config.sort_by.clear();
-    if (c.sorted) settings_.config.sort_by.push_back(SortKey{1});  // by USER_NAME
-    files_.AddFile(kUserFile, users);
-    files_.AddFile("LIST.TXT", "YESTERDAY'S LIST\r\n");
-    int opens = 0;
-    files_.on_record_open = [&](const std::string& path, int) {
-      if (path == MemoryFileSystem::Normalise(kUserFile)) ++opens;
-    };
-    bool cut = false;
-    files_.on_record_read = [&](const std::string& path, int64_t at) {
-      // After the first batch, or as the one record is read.
-      if (cut || opens != c.pass || path != MemoryFileSystem::Normalise(kUserFile)) return;
-      if (at > 1 || c.user_number > 0) {
-        files_.RewriteFile(kUserFile, c.cut_to);
-        cut = true;
-      }
-    };
-    EXPECT_FALSE(WriteList(settings_, nullptr, files_, console_));
-    EXPECT_TRUE(cut);
-    EXPECT_EQ(console_.transcript,
-              c.transcript + stop + "shorter than when the run began " + c.counts + "\n");
-    EXPECT_EQ(files_.Contents("LIST.TXT"), "YESTERDAY'S LIST\r\n");
-    EXPECT_EQ(files_.FileNames(), (std::vector<std::string>{"C:\\BBS\\DATA\\USER.LST",
-                                                            "C:\\BBS\\STATUS.DAT", "LIST.TXT"}));
+    // The same stop, at the same record, on one thread and on several.
+    std::vector<uint32_t> spinner_of_one;
+    for (const int threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(threads);
+      Reset();
+      RenderPlan plan;
+      plan.threads = threads;
+      plan.chunk_users = 7;
+      settings_.config.single_line = c.single_line;
+      settings_.config.search_user_number = c.user_number;
+      settings_.config.sort_by.clear();
+      if (c.sorted) settings_.config.sort_by.push_back(SortKey{1});  // by USER_NAME
+      files_.AddFile(kUserFile, users);
+      files_.AddFile("LIST.TXT", "YESTERDAY'S LIST\r\n");
+      int opens = 0;
+      files_.on_record_open = [&](const std::string& path, int) {
+        if (path == MemoryFileSystem::Normalise(kUserFile)) ++opens;
+      };
+      bool cut = false;
+      files_.on_record_read = [&](const std::string& path, int64_t at) {
+        // After the first batch, or as the one record is read.
+        if (cut || opens != c.pass || path != MemoryFileSystem::Normalise(kUserFile)) return;
+        if (at > 1 || c.user_number > 0) {
+          files_.RewriteFile(kUserFile, c.cut_to);
+          cut = true;
+        }
+      };
+      EXPECT_FALSE(WriteList(settings_, nullptr, files_, console_, plan));
+      EXPECT_TRUE(cut);
+      EXPECT_EQ(console_.transcript,
+                c.transcript + stop + "shorter than when the run began " + c.counts + "\n");
+      EXPECT_EQ(files_.Contents("LIST.TXT"), "YESTERDAY'S LIST\r\n");
+      EXPECT_EQ(files_.FileNames(), (std::vector<std::string>{"C:\\BBS\\DATA\\USER.LST",
+                                                              "C:\\BBS\\STATUS.DAT", "LIST.TXT"}));
+      if (threads == 1) spinner_of_one = console_.spinner;
+      EXPECT_EQ(console_.spinner, spinner_of_one);
+    }
   }
 }
 
