@@ -4,6 +4,8 @@
 //
 //   create=E    the open that makes the list's new file (O_CREAT | O_EXCL) fails with E
 //   write=E@N   writes to that new file fail with E once it holds N bytes (a full disk)
+//   stall@N     writes to that new file wait for good once it holds N bytes (a disk that stops
+//               answering), so that a test can signal the run while its list is half written
 //   fchown=E, fchmod=E, close=E
 //               that call on the new file fails with E (close closes it all the same)
 //   rename=E    the rename that puts the list in place fails with E
@@ -32,6 +34,7 @@ struct Rules {
   int create = 0;
   int write = 0;
   long write_at = 0;
+  long stall_at = -1;
   int fchown = 0;
   int fchmod = 0;
   int close = 0;
@@ -56,19 +59,20 @@ int ErrorNamed(const char* name, std::size_t length) {
   return EIO;
 }
 
-// One rule, "name", "name=E" or "name=E@N".
+// One rule, "name", "name@N", "name=E" or "name=E@N".
 void TakeRule(const char* rule, std::size_t length, Rules& rules) {
+  const char* end = rule + length;
   const char* equals = static_cast<const char*>(std::memchr(rule, '=', length));
-  const std::size_t name_length = equals != nullptr ? equals - rule : length;
+  const char* sign = static_cast<const char*>(std::memchr(rule, '@', length));
+  const char* name_end = equals != nullptr ? equals : (sign != nullptr ? sign : end);
+  const auto name_length = static_cast<std::size_t>(name_end - rule);
   int error = 0;
   long at = 0;
   if (equals != nullptr) {
     const char* value = equals + 1;
-    const char* end = rule + length;
-    const char* sign = static_cast<const char*>(std::memchr(value, '@', end - value));
-    error = ErrorNamed(value, (sign != nullptr ? sign : end) - value);
-    if (sign != nullptr) at = std::strtol(sign + 1, nullptr, 10);
+    error = ErrorNamed(value, (sign != nullptr && sign > equals ? sign : end) - value);
   }
+  if (sign != nullptr) at = std::strtol(sign + 1, nullptr, 10);
   const auto is = [&](const char* name) {
     return std::strlen(name) == name_length && std::strncmp(name, rule, name_length) == 0;
   };
@@ -77,6 +81,7 @@ void TakeRule(const char* rule, std::size_t length, Rules& rules) {
     rules.write = error;
     rules.write_at = at;
   }
+  if (is("stall")) rules.stall_at = at;
   if (is("fchown")) rules.fchown = error;
   if (is("fchmod")) rules.fchmod = error;
   if (is("close")) rules.close = error;
@@ -234,6 +239,14 @@ ssize_t write(int fd, const void* data, std::size_t count) {
   if (fd == new_file && TheRules().write != 0) {
     if (new_file_bytes >= TheRules().write_at) return Fail(TheRules().write);
     const auto room = static_cast<std::size_t>(TheRules().write_at - new_file_bytes);
+    if (count > room) count = room;
+  }
+  if (fd == new_file && TheRules().stall_at >= 0) {
+    // Never to return: the run goes on only as far as a signal that ends it.
+    if (new_file_bytes >= TheRules().stall_at) {
+      for (;;) ::pause();
+    }
+    const auto room = static_cast<std::size_t>(TheRules().stall_at - new_file_bytes);
     if (count > room) count = room;
   }
   static const auto real = Next<ssize_t (*)(int, const void*, std::size_t)>("write");
