@@ -71,7 +71,8 @@ Settings ListSettings() {
 }
 
 Outcome MakeList(const Settings& settings, const std::string& users, const RenderPlan& plan,
-                 const Fault& fault = {}) {
+                 const Fault& fault = {},
+                 StandardOutput standard_output = StandardOutput::kNotATerminal) {
   MemoryFileSystem files;
   files.AddFile(kStatus, host_bytes::StatusRecord("C:\\BBS\\DATA\\").bytes());
   files.AddFile(kUsers, users);
@@ -83,8 +84,9 @@ Outcome MakeList(const Settings& settings, const std::string& users, const Rende
   files.FaultsFor(kUsers).bad_byte = fault.bad_byte;
   RecordingConsole console;
   Outcome outcome;
-  outcome.ok = WriteList(settings, nullptr, files, console, plan);
-  outcome.list = files.Contents(kOutput);
+  outcome.ok = WriteList(settings, nullptr, files, console, plan, standard_output);
+  outcome.list =
+      settings.config.output_path.empty() ? files.standard_output : files.Contents(kOutput);
   outcome.transcript = console.transcript;
   outcome.spinner = console.spinner;
   outcome.write_ends = files.output_write_ends;
@@ -197,6 +199,43 @@ TEST(ThreadedWritingTest, FailuresStopWhereOneThreadStops) {
             EXPECT_EQ(MakeList(settings, users, Plan(threads, chunk_users), fault), one);
           }
         }
+      }
+    }
+  }
+}
+
+// A list on a terminal has its users' control characters written out, on every thread as on
+// one: no user's text reaches the terminal as a control.
+TEST(ThreadedWritingTest, OnATerminalEveryThreadWritesTheControlsOut) {
+  std::vector<host_bytes::UserRecordBytes> records;
+  for (int n = 1; n <= 300; ++n) {
+    records.push_back(host_bytes::UserRecordBytes()
+                          .Number(n)
+                          .Name("USER " + std::to_string(n))
+                          .Set(host_bytes::user::SECURITY_LEVEL, 30)
+                          .Set(host_bytes::user::SYSOP_NOTE,
+                               "A\x1B[2J\a\x9B"
+                               "B\x7F"));
+  }
+  const std::string users = host_bytes::UserFile(records);
+  for (const Layout& layout : kLayouts) {
+    for (const bool sorted : {false, true}) {
+      SCOPED_TRACE(layout.name);
+      SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+      Settings settings = ListSettings();
+      settings.config.output_path = "";
+      layout.set(settings.config);
+      if (sorted) settings.config.sort_by = kOrder;
+      const Outcome one =
+          MakeList(settings, users, Plan(1, kRenderChunkUsers), {}, StandardOutput::kTerminal);
+      ASSERT_TRUE(one.ok) << one.transcript;
+      EXPECT_EQ(one.list.find('\x1B'), std::string::npos);
+      // JSON Lines escapes them anyway.
+      const bool json = settings.config.output_format == OutputFormat::kJson;
+      EXPECT_NE(one.list.find(json ? "\\u001b[2J" : "\\x1B[2J"), std::string::npos);
+      for (const int threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(MakeList(settings, users, Plan(threads, 7), {}, StandardOutput::kTerminal), one);
       }
     }
   }
