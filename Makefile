@@ -86,7 +86,8 @@ asan-build: test-deps
 # ThreadSanitizer, where any data race fails its test. Only their targets are built there.
 TSAN_BUILD := build-tsan
 TSAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:exitcode=66
-TSAN_TARGETS := selvan_label_threads_tests selvan_run_threads_tests selvan_platform_threads_tests
+TSAN_TARGETS := selvan_label_threads_tests selvan_run_threads_tests selvan_platform_threads_tests \
+  selvan_reliability_threads_tests selvan_label_run_tests
 
 tsan-build: test-deps
 	@grep -qs '$(TESTS_ON)' $(TSAN_BUILD)/CMakeCache.txt || \
