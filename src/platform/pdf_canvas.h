@@ -9,6 +9,10 @@
 // once, as subsets. The same texts, drawn in the same order, give the same bytes whatever the
 // number of threads.
 //
+// The program reaches the canvas through the PDF module (pdf_module.h), which it opens on the
+// first Create, so that only a run that draws loads cairo, pango and fontconfig; the tests and
+// tools link the canvas itself (cairo_pdf_canvas.h).
+//
 // Lengths are PDF points from the page's top left corner, y downwards.
 #pragma once
 
@@ -51,7 +55,8 @@ struct PdfFontChoice {
 
 class PdfCanvas {
  public:
-  // Null with `error` set when the font or the document cannot be made.
+  // Null with `error` set when the font or the document cannot be made, or the PDF module
+  // cannot be opened.
   static std::unique_ptr<PdfCanvas> Create(const PdfCanvasOptions& options, PdfByteSink sink,
                                            std::string& error);
   virtual ~PdfCanvas() = default;
