@@ -105,13 +105,21 @@ std::string BuiltProgram() {
 }
 
 // A copy of `program`, mode 0755, in a directory of mode 0755 that every account can pass
-// through; made once for the test process and removed at its end.
+// through, with the PDF module beside it as in the build directory; made once for the test
+// process and removed at its end.
 const std::string& SharedCopyOf(const std::string& program) {
   static const TempDir dir(TempDir::Reach::kEveryAccount);
   static const std::string copy = [&] {
     const fs::path path = dir.path() / fs::path(program).filename();
     fs::copy_file(program, path);
     if (chmod(path.c_str(), 0755) != 0) throw std::runtime_error("cannot chmod " + path.string());
+    const fs::path module = fs::path(program).parent_path() / SELVAN_PDF_MODULE_NAME;
+    if (fs::exists(module)) {
+      fs::copy_file(module, dir.path() / SELVAN_PDF_MODULE_NAME);
+      if (chmod((dir.path() / SELVAN_PDF_MODULE_NAME).c_str(), 0644) != 0) {
+        throw std::runtime_error("cannot chmod the copy of " + module.string());
+      }
+    }
     return path.string();
   }();
   return copy;

@@ -40,6 +40,11 @@ def main():
         program = os.path.join(build, "selvan")
         shutil.copy(selvan, program)
         os.chmod(program, 0o755)
+        # The PDF module beside it, as in the build directory.
+        module = os.path.join(os.path.dirname(selvan), "selvan-pdf.so")
+        if os.path.exists(module):
+            shutil.copy(module, os.path.join(build, "selvan-pdf.so"))
+            os.chmod(os.path.join(build, "selvan-pdf.so"), 0o644)
         temporary = os.path.join(private, "tmp dir")
         os.mkdir(temporary)
         os.chmod(temporary, 0o700)
