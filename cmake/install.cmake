@@ -9,6 +9,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS selvan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# The PDF module, where the program looks for it: ../lib/selvan from its own directory (so not
+# the multiarch library directory). A module that is only opened, never run, is not executable.
+install(TARGETS selvan-pdf LIBRARY DESTINATION lib/selvan COMPONENT program
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES examples/SELVAN.CFG examples/SELVAN.FON
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
@@ -63,7 +67,11 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Depends comes from dpkg-shlibdeps on the program and the PDF module (cmake/deb_depends.cmake).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/deb_depends.cmake)
+set(CPACK_SELVAN_BINARY_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_SELVAN_DEB_OBJECTS ${CMAKE_BINARY_DIR}/selvan ${CMAKE_BINARY_DIR}/selvan-pdf.so)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_CMAKE_PROJECTS

@@ -15,6 +15,7 @@ import tempfile
 PREFIX = "/opt/selvan-test"
 EXPECTED = {
     "bin/selvan": 0o755,
+    "lib/selvan/selvan-pdf.so": 0o644,
     "share/man/man1/selvan.1": 0o644,
     "share/doc/selvan/README.md": 0o644,
     "share/doc/selvan/examples/SELVAN.CFG": 0o644,

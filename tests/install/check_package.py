@@ -23,6 +23,7 @@ import tempfile
 
 FILES = {
     "usr/bin/selvan": 0o755,
+    "usr/lib/selvan/selvan-pdf.so": 0o644,
     "usr/share/man/man1/selvan.1.gz": 0o644,
     "usr/share/doc/selvan/README.md": 0o644,
     "usr/share/doc/selvan/copyright": 0o644,
@@ -96,7 +97,8 @@ def contents(work, generator):
     check(fields["Section"] == "utils", "Section: %r" % fields["Section"])
     # Worked out from the shared libraries the program uses.
     depends = [entry.split()[0] for entry in fields["Depends"].split(",") if entry.strip()]
-    for library in ("libc6", "libstdc++6", "libtinfo6"):
+    # The drawing libraries come from the PDF module, which the program opens when it draws.
+    for library in ("libc6", "libstdc++6", "libtinfo6", "libcairo2", "libpango-1.0-0"):
         check(library in depends, "Depends: %r lacks %s" % (fields["Depends"], library))
     synopsis, _, extended = fields["Description"].partition("\n")
     check(synopsis and len(synopsis) <= 80 and len(extended.split()) > 20,
@@ -120,6 +122,11 @@ def contents(work, generator):
         described = run(["file", "-b", program]).stdout
         check("ELF" in described and ", stripped" in described,
               "usr/bin/selvan is not a stripped program: " + described)
+        module = os.path.join(root, "usr/lib/selvan/selvan-pdf.so")
+        if os.path.exists(module):
+            described = run(["file", "-b", module]).stdout
+            check("ELF" in described and "shared object" in described and ", stripped" in described,
+                  "usr/lib/selvan/selvan-pdf.so is not a stripped shared object: " + described)
         for name in ("usr/share/man/man1/selvan.1.gz", "usr/share/doc/selvan/changelog.gz"):
             path = os.path.join(root, name)
             if os.path.exists(path):
@@ -160,6 +167,17 @@ def contents(work, generator):
                 with open(listed, "rb") as f:
                     users = f.read().count(b"\r\n\r\n")
                 check(users > 0, "the list from the unpacked program names nobody")
+            # Its labels, drawn by the module that it opens from ../lib/selvan.
+            labels = subprocess.run([program, os.path.join(directory, "BBS", "LABELS.CFG")],
+                                    cwd=work_dir, env=environment, capture_output=True,
+                                    text=True, timeout=60)
+            pdf = os.path.join(work_dir, "LABELS.PDF")
+            check(labels.returncode == 0 and os.path.exists(pdf),
+                  "the unpacked program's labels: status %d\n%s"
+                  % (labels.returncode, labels.stderr))
+            if os.path.exists(pdf):
+                with open(pdf, "rb") as f:
+                    check(f.read(5) == b"%PDF-", "LABELS.PDF is no PDF")
     return "the package holds its %d files and its program listed %d users" % (len(FILES), users)
 
 
