@@ -14,6 +14,8 @@ install(TARGETS selvan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT pro
 install(TARGETS selvan-pdf LIBRARY DESTINATION lib/selvan COMPONENT program
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+# The picture the README shows, where its link leads from the installed README too.
+install(FILES doc/sample-labels.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc COMPONENT program)
 install(FILES examples/SELVAN.CFG examples/SELVAN.FON
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
 install(FILES doc/selvan.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)

@@ -18,6 +18,7 @@ EXPECTED = {
     "lib/selvan/selvan-pdf.so": 0o644,
     "share/man/man1/selvan.1": 0o644,
     "share/doc/selvan/README.md": 0o644,
+    "share/doc/selvan/doc/sample-labels.png": 0o644,
     "share/doc/selvan/examples/SELVAN.CFG": 0o644,
     "share/doc/selvan/examples/SELVAN.FON": 0o644,
 }
@@ -25,6 +26,7 @@ EXPECTED = {
 FROM_SOURCE = {
     "share/man/man1/selvan.1": "doc/selvan.1",
     "share/doc/selvan/README.md": "README.md",
+    "share/doc/selvan/doc/sample-labels.png": "doc/sample-labels.png",
     "share/doc/selvan/examples/SELVAN.CFG": "examples/SELVAN.CFG",
     "share/doc/selvan/examples/SELVAN.FON": "examples/SELVAN.FON",
 }
@@ -104,8 +106,9 @@ def main():
                  os.path.join(source, "cmake", "uninstall.cmake")], destdir)
             left = files_below(root)
             check(left == {"bin/other-tool"}, "left after uninstall: %s" % sorted(left))
-            check(not os.path.exists(os.path.join(root, "share/doc/selvan")),
-                  "share/doc/selvan is left after uninstall")
+            for own in ("share/doc/selvan", "lib/selvan"):
+                check(not os.path.exists(os.path.join(root, own)),
+                      own + " is left after uninstall")
             check(os.path.isdir(os.path.join(root, "share/man/man1")),
                   "uninstall removed share/man/man1, which other programs share")
 

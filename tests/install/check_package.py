@@ -26,6 +26,7 @@ FILES = {
     "usr/lib/selvan/selvan-pdf.so": 0o644,
     "usr/share/man/man1/selvan.1.gz": 0o644,
     "usr/share/doc/selvan/README.md": 0o644,
+    "usr/share/doc/selvan/doc/sample-labels.png": 0o644,
     "usr/share/doc/selvan/copyright": 0o644,
     "usr/share/doc/selvan/changelog.gz": 0o644,
     "usr/share/doc/selvan/examples/SELVAN.CFG": 0o644,
