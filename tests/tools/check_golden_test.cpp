@@ -49,8 +49,9 @@ constexpr const char* kSlips =
 // The report of a check made in the sample's directory, with `args`.
 std::string CheckSample(const std::vector<std::string>& args, const std::string& slips,
                         int expected_status) {
-  char pattern[] = "/tmp/selvan-golden-XXXXXX";
-  const char* made = ::mkdtemp(pattern);
+  // In TMPDIR when it is set, as every scratch directory of the tests.
+  std::string pattern = (fs::temp_directory_path() / "selvan-golden-XXXXXX").string();
+  const char* made = ::mkdtemp(pattern.data());
   EXPECT_NE(made, nullptr);
   if (made == nullptr) return {};
   const fs::path root = made;
