@@ -8,28 +8,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "testing/as_nobody.h"
+#include "testing/file_contents.h"
+
 namespace selvan {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  ASSERT_TRUE(out.good()) << path;
-}
 
 // The list made as a run makes it: planned, then created as planned.
 Opened<TextOutput> MakeList(PosixFileSystem& files, std::string_view path) {
@@ -583,12 +571,21 @@ TEST_F(PosixFileSystemTest, RecordFileOpenFailures) {
   WriteAll(path, std::string(585, '\0'));
   EXPECT_EQ(files_.OpenRecordFile(path, 585, 0x07).file, nullptr);  // not an access code
 
-  // Read and write access is refused on a read-only file (the owner of the file may still
-  // write it when running as root, so that half is checked only for others).
+  // Read and write access is refused on a read-only file. Root may write any file, so as root
+  // that half is seen by a child that has become an ordinary account.
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   EXPECT_NE(files_.OpenRecordFile(path, 585, 0x40).file, nullptr);
   if (::geteuid() != 0) {
     EXPECT_EQ(files_.OpenRecordFile(path, 585, 2).file, nullptr);
+  } else {
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    EXPECT_EQ(AsNobody::Run([&] {
+                PosixFileSystem files;
+                const bool read = files.OpenRecordFile(path, 585, 0x40).file != nullptr;
+                const bool refused = files.OpenRecordFile(path, 585, 2).file == nullptr;
+                return read && refused ? 0 : 1;
+              }),
+              0);
   }
   EXPECT_EQ(ReadAll(path), std::string(585, '\0'));
 }

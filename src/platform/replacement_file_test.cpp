@@ -5,40 +5,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/posix_file_system.h"
+#include "testing/as_nobody.h"
+#include "testing/file_contents.h"
 
 namespace selvan {
 namespace {
-
-constexpr uid_t kNobody = 65534;
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
-
-void WriteAll(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << data;
-  ASSERT_TRUE(out.good()) << path;
-}
 
 // The names in a directory, "." and ".." left out, in order.
 std::vector<std::string> Names(const std::string& directory) {
@@ -65,30 +47,6 @@ bool WriteWholeList(PosixFileSystem& files, const std::string& path, const std::
   std::unique_ptr<TextOutput> list = files.CreateTextOutput(files.PlanTextOutput(path)).file;
   return list != nullptr && list->WriteLine(text) && list->Close() && list->PutInPlace();
 }
-
-// Runs `body` in a child that has given up root for nobody; its result is the child's exit
-// status. Skips the test, with the reason, when this process may not switch accounts.
-class AsNobody {
- public:
-  static bool Possible(std::string& why) {
-    if (::geteuid() == 0) return true;
-    why = "only root can run a child as another account";
-    return false;
-  }
-  static int Run(const std::function<int()>& body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-        ::_exit(125);
-      }
-      ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-};
 
 class ReplacementFileTest : public ::testing::Test {
  protected:
