@@ -611,6 +611,15 @@ TEST_F(WriteListFailureTest, TheOldListSurvivesEveryStop) {
        header_done + users_done + adding_footer +
            "\a\a\aUnable to read FOOT.TXT!\n  C:\\BBS\\FOOT.TXT: Input/output error\n"},
   };
+  // The BBS's files and yesterday's list, afresh for each run.
+  const auto refill = [&] {
+    files = MemoryFileSystem();
+    files.AddFile(kStatus, status);
+    files.AddFile(kUsers, users);
+    files.AddFile(kHeader, "TOP\r\n");
+    files.AddFile(kFooter, "END\r\n");
+    files.AddFile(kOutput, "OLD LIST");
+  };
   for (const auto& c : cases) {
     for (const int threads : {1, 2, 3, 8}) {
       for (const bool sorted : {false, true}) {
@@ -621,13 +630,8 @@ TEST_F(WriteListFailureTest, TheOldListSurvivesEveryStop) {
         plan.chunk_users = 7;
         settings.config.sort_by.clear();
         if (sorted) settings.config.sort_by.push_back({31, true});  // by user number, descending
-        files = MemoryFileSystem();
+        refill();
         console = RecordingConsole();
-        files.AddFile(kStatus, status);
-        files.AddFile(kUsers, users);
-        files.AddFile(kHeader, "TOP\r\n");
-        files.AddFile(kFooter, "END\r\n");
-        files.AddFile(kOutput, "OLD LIST");
         files.FaultsFor(c.path) = c.faults;
         EXPECT_FALSE(Scan());
         EXPECT_EQ(console.transcript, c.transcript);
@@ -642,12 +646,7 @@ TEST_F(WriteListFailureTest, TheOldListSurvivesEveryStop) {
   plan = RenderPlan();
   settings.config.sort_by.clear();
   // Without a fault the same run replaces the list, and nothing is left beside it.
-  files = MemoryFileSystem();
-  files.AddFile(kStatus, status);
-  files.AddFile(kUsers, users);
-  files.AddFile(kHeader, "TOP\r\n");
-  files.AddFile(kFooter, "END\r\n");
-  files.AddFile(kOutput, "OLD LIST");
+  refill();
   ASSERT_TRUE(Scan());
   EXPECT_EQ(Output(), "TOP\r\n" + entries + "END\r\n");
   EXPECT_TRUE(OnlyTheListIn(files));
